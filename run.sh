@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the monitor in Release and starts it.
+# Run as root once: the built program then gets the capture capabilities (setcap), so that
+# any user can start it afterwards without root. The window itself never runs as root
+# when started by a normal user.
+set -euo pipefail
+cd "$(dirname "$0")"
+source scripts/deps.sh
+
+vq_ensure_packages "${VQ_BUILD_PACKAGES[@]}" libcap2-bin
+
+build=build-release
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVQ_BUILD_TESTS=OFF -DVQ_BUILD_BENCH=OFF >/dev/null
+cmake --build "$build" -j"$(nproc)" --target vantrel-quilvane
+program="$build/app/vantrel-quilvane"
+
+if [ "$(id -u)" -eq 0 ]; then
+    # Capturing needs raw packet sockets (CAP_NET_RAW); CAP_NET_ADMIN lets libpcap set up
+    # the capture on interfaces where it has to change socket options of the interface.
+    setcap cap_net_raw,cap_net_admin=eip "$program"
+    echo "Capture rights granted to $program; it now starts without root."
+elif ! getcap "$program" 2>/dev/null | grep -q cap_net_raw; then
+    echo "Note: $program has no capture rights yet; run ./run.sh once as root to grant them." >&2
+fi
+
+exec "$program" "$@"

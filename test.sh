@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds with warnings as errors under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and runs every suite through ctest on the offscreen platform.
+set -euo pipefail
+cd "$(dirname "$0")"
+source scripts/deps.sh
+
+# iproute2 makes the network namespaces of the capture tests; libcap2-bin drops capture
+# rights for the test that checks a start without them.
+vq_ensure_packages "${VQ_BUILD_PACKAGES[@]}" iproute2 libcap2-bin
+
+build=build-test
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVQ_WERROR=ON -DVQ_SANITIZE=ON >/dev/null
+cmake --build "$build" -j"$(nproc)"
+
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1"
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+cd "$build"
+exec ctest --output-on-failure -j"$(nproc)"
