@@ -102,6 +102,14 @@ void TCustomGrid::SetColWidths(int col, int width)
     InvalidateGrid();
 }
 
+void TCustomGrid::SetColWidths(const std::vector<int> &widths)
+{
+    for (std::size_t c = 0; c < colWidths_.size() && c < widths.size(); ++c)
+        colWidths_[c] = std::max(widths[c], 0);
+    UpdateScrollBars();
+    InvalidateGrid();
+}
+
 void TCustomGrid::SetDefaultColWidth(int value)
 {
     defaultColWidth_ = std::max(value, 0);

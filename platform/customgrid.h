@@ -41,6 +41,8 @@ public:
 
     int ColWidths(int col) const;
     void SetColWidths(int col, int width);
+    // Sets every column's width at once (one entry per column).
+    void SetColWidths(const std::vector<int> &widths);
     int DefaultColWidth() const { return defaultColWidth_; }
     void SetDefaultColWidth(int value);
     int DefaultRowHeight() const { return defaultRowHeight_; }

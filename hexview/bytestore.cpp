@@ -1,0 +1,212 @@
+#include "bytestore.h"
+
+#include "platform/exception.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr qint64 MoveChunk = 1 << 20;
+
+QByteArray NativePath(const QString &name)
+{
+    return QFile::encodeName(name);
+}
+
+} // namespace
+
+QString MakeWorkFileName()
+{
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::TempLocation).trimmed();
+    if (dir.isEmpty())
+        dir = QDir::tempPath();
+    if (!dir.endsWith(u'/'))
+        dir += u'/';
+    QString candidate;
+    do {
+        // The monotonic millisecond count, as a tick count of the system.
+        const auto now = std::chrono::steady_clock::now().time_since_epoch();
+        const quint32 ticks = quint32(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+        candidate = dir + QStringLiteral("%1.KVTD").arg(ticks, 8, 16, QChar(u'0')).toUpper();
+    } while (QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink());
+    return candidate;
+}
+
+TByteStore::TByteStore(QString fileName)
+    : fileName_(std::move(fileName))
+    , cache_(std::make_unique<std::array<unsigned char, CacheSize>>())
+{}
+
+TByteStore::~TByteStore()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+void TByteStore::Fail(const char *what) const
+{
+    const int error = errno;
+    throw Exception(QStringLiteral("%1 %2: %3")
+                        .arg(QString::fromLatin1(what), fileName_,
+                             QString::fromLocal8Bit(std::strerror(error))));
+}
+
+void TByteStore::Create()
+{
+    if (fd_ >= 0)
+        return;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray path = NativePath(fileName_);
+        struct stat st {};
+        if (::lstat(path.constData(), &st) == 0) {
+            if (S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+                ::unlink(path.constData());
+        }
+        const int fd = ::open(path.constData(),
+                              O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            fd_ = fd;
+            return;
+        }
+        if (errno != EEXIST && errno != ELOOP)
+            break;
+        fileName_ = MakeWorkFileName();
+    }
+    throw Exception(QStringLiteral("Cannot create file %1").arg(fileName_));
+}
+
+void TByteStore::Close()
+{
+    if (fd_ < 0)
+        return;
+    (void)::ftruncate(fd_, 0);
+    ::close(fd_);
+    fd_ = -1;
+}
+
+void TByteStore::Remove()
+{
+    const QByteArray path = NativePath(fileName_);
+    struct stat st {};
+    if (::lstat(path.constData(), &st) == 0)
+        ::unlink(path.constData());
+}
+
+qint64 TByteStore::FileSize() const
+{
+    if (fd_ < 0)
+        return 0;
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0)
+        Fail("Cannot read the size of file");
+    return st.st_size;
+}
+
+void TByteStore::SetFileSize(qint64 size)
+{
+    const qint64 old = FileSize();
+    // Reserving the space first makes a full disk fail here, before any byte has moved.
+    if (size > old) {
+        const int error = ::posix_fallocate(fd_, old, size - old);
+        if (error != 0 && error != EOPNOTSUPP && error != EINVAL) {
+            errno = error;
+            Fail("Cannot write file");
+        }
+    }
+    if (::ftruncate(fd_, size) != 0)
+        Fail("Cannot write file");
+}
+
+void TByteStore::Read(char *dest, qint64 position, qint64 count) const
+{
+    while (count > 0) {
+        ++readCount_;
+        const ssize_t n = ::pread(fd_, dest, std::size_t(count), position);
+        if (n < 0 && errno == EINTR)
+            continue;
+        // A regular file reads short only at its end.
+        if (n <= 0 || n < count)
+            return;
+        dest += n;
+        position += n;
+        count -= n;
+    }
+}
+
+void TByteStore::Write(const char *source, qint64 position, qint64 count)
+{
+    while (count > 0) {
+        const ssize_t n = ::pwrite(fd_, source, std::size_t(count), position);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = ENOSPC;
+            Fail("Cannot write file");
+        }
+        source += n;
+        position += n;
+        count -= n;
+    }
+}
+
+void TByteStore::Move(qint64 from, qint64 to, qint64 count)
+{
+    if (count <= 0 || from == to)
+        return;
+    std::vector<char> chunk(std::size_t(std::min(count, MoveChunk)));
+    if (to > from) {
+        // Moving up: copy from the end back, so no chunk overwrites bytes still to be read.
+        for (qint64 done = 0; done < count;) {
+            const qint64 n = std::min<qint64>(MoveChunk, count - done);
+            const qint64 offset = count - done - n;
+            Read(chunk.data(), from + offset, n);
+            Write(chunk.data(), to + offset, n);
+            done += n;
+        }
+    } else {
+        for (qint64 done = 0; done < count;) {
+            const qint64 n = std::min<qint64>(MoveChunk, count - done);
+            Read(chunk.data(), from + done, n);
+            Write(chunk.data(), to + done, n);
+            done += n;
+        }
+    }
+}
+
+int TByteStore::DataSize()
+{
+    if (cachedSize_ != -1 && cacheStart_ != -1)
+        return cachedSize_;
+    cachedSize_ = int(FileSize());
+    return cachedSize_;
+}
+
+void TByteStore::EnsureCached(int position, int bytesPerLine)
+{
+    if (cacheStart_ != -1 && cacheStart_ <= position
+        && qint64(position) + bytesPerLine <= qint64(cacheStart_) + CacheSize)
+        return;
+    cachedSize_ = -1;
+    const int start = std::max(position - CacheSize / 2, 0);
+    if (fd_ >= 0)
+        Read(reinterpret_cast<char *>(cache_->data()), start, CacheSize);
+    cacheStart_ = start;
+}
+
+void TByteStore::UpdateCache(int position, unsigned char value)
+{
+    if (cacheStart_ != -1 && cacheStart_ <= position && qint64(position) < qint64(cacheStart_) + CacheSize)
+        (*cache_)[std::size_t(position - cacheStart_)] = value;
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+// The bytes of a hex view, kept in a private working file with a 64 KiB read window in front
+// of it for painting. The file holds exactly the bytes, position 0 first, with no header;
+// every write reaches it at once, so whenever an operation has returned the file and the
+// view agree.
+//
+// The file is created exclusively (new, owner-only, never through a symbolic link); if its
+// name is taken, a fresh name is chosen. Failures raise Exception with a message naming the
+// file. Positions and sizes are 32-bit: data beyond 2 GiB is outside the design.
+class TByteStore
+{
+public:
+    static constexpr int CacheSize = 65536;
+
+    explicit TByteStore(QString fileName);
+    ~TByteStore();
+    TByteStore(const TByteStore &) = delete;
+    TByteStore &operator=(const TByteStore &) = delete;
+
+    const QString &FileName() const { return fileName_; }
+    bool IsOpen() const { return fd_ >= 0; }
+
+    // Creates the working file anew, empty. A stale regular file of ours under the name is
+    // replaced; anything else there (another user's file, a link) makes us choose a new name.
+    void Create();
+    // Empties and closes the file; the empty file stays on disk.
+    void Close();
+    // Deletes the file by name (after Close), if it exists.
+    void Remove();
+
+    qint64 FileSize() const;
+    void SetFileSize(qint64 size);
+    // Short reads are not errors: the rest of the destination stays as it was.
+    void Read(char *dest, qint64 position, qint64 count) const;
+    void Write(const char *source, qint64 position, qint64 count);
+    // Copies count bytes from one position to another in bounded chunks, in the direction
+    // that keeps overlapping runs intact.
+    void Move(qint64 from, qint64 to, qint64 count);
+
+    // The size, remembered while the read window is valid.
+    int DataSize();
+    void ForgetSize() { cachedSize_ = -1; }
+    int CachedSize() const { return cachedSize_; }
+
+    // The read window: a copy of the bytes from CacheStart() on, or none (-1).
+    int CacheStart() const { return cacheStart_; }
+    void InvalidateCache() { cacheStart_ = -1; }
+    // Makes the window hold the row of bytesPerLine bytes at position; refills it from 32 KiB
+    // before the position when it does not.
+    void EnsureCached(int position, int bytesPerLine);
+    unsigned char CachedByte(int position) const
+    {
+        return (*cache_)[std::size_t(position - cacheStart_)];
+    }
+    void UpdateCache(int position, unsigned char value);
+
+    // File reads made so far (benchmarks count them).
+    quint64 ReadCount() const { return readCount_; }
+
+private:
+    [[noreturn]] void Fail(const char *what) const;
+
+    QString fileName_;
+    int fd_ = -1;
+    int cachedSize_ = -1;
+    int cacheStart_ = -1;
+    std::unique_ptr<std::array<unsigned char, CacheSize>> cache_;
+    mutable quint64 readCount_ = 0;
+};
+
+// A fresh working-file name in the user's temporary directory: eight upper-case hexadecimal
+// digits of the millisecond tick count and ".KVTD", not yet taken by any file.
+QString MakeWorkFileName();

@@ -1,0 +1,326 @@
+// THexEditor: the five journalled edits, the journal gate and undo.
+//
+// Every edit asks RecordEdit first; an allowed edit is journalled before the bytes change,
+// so the journal always holds what is needed to take it back. If the change itself then
+// fails (the working file cannot grow), its record is taken out again before the failure
+// goes on to the caller: the bytes are as they were, and undo must not revert an edit that
+// never happened.
+#include "hexeditor.h"
+
+#include <algorithm>
+
+namespace {
+bool ChangesSize(int kind)
+{
+    return kind == ukBytesRemoved || kind == ukInsertBuffer || kind == ukReplaceSelection
+           || kind == ukAppendBuffer || kind == ukConvert;
+}
+} // namespace
+
+bool THexEditor::RecordEdit(UndoKind kind, int position, int count, int replacedCount)
+{
+    bool allowed = DataSize() > 0 || kind == ukInsertBuffer || kind == ukAppendBuffer;
+    if (noSizeChange_ && allowed) {
+        switch (kind) {
+        case ukByteChanged:
+        case ukConvert: break;
+        case ukReplaceSelection: allowed = count == replacedCount; break;
+        default: allowed = false; break;
+        }
+    }
+    if (allowed) {
+        canUndo_ = true;
+        WriteUndoRecord(kind, position, count, replacedCount);
+        modified_ = true;
+    }
+    NotifyStateChange();
+    return allowed;
+}
+
+void THexEditor::WriteUndoRecord(UndoKind kind, int position, int count, int replacedCount)
+{
+    // Runs of bytes are about to move: the window must not be trusted from here on.
+    struct InvalidateOnExit
+    {
+        TByteStore &store;
+        bool active;
+        ~InvalidateOnExit()
+        {
+            if (active)
+                store.InvalidateCache();
+        }
+    } invalidate{store_, ChangesSize(kind)};
+
+    undoDescription_ = UndoKindDescription(kind);
+    if (++undoCount_ > TUndoJournal::Limit)
+        DropOldestUndo();
+
+    UndoRecord record;
+    record.Kind = kind;
+    record.OldModified = modified_ ? 1 : 0;
+    record.CaretPos = CellToPosition(Col(), Row());
+    record.CaretInChars = inCharArea_ ? 1 : 0;
+    if (!inCharArea_)
+        record.CaretDigit = quint8(Col() - PositionToCell(record.CaretPos, false).x());
+    record.SelFirst = selFirst_;
+    record.SelLast = selLast_;
+    record.SelAnchor = selAnchor_;
+    record.Position = position;
+    record.Count = count;
+    record.ReplacedCount = kind == ukReplaceSelection ? replacedCount : 0;
+    switch (kind) {
+    case ukByteChanged:
+    case ukInsertNibble:
+    case ukDeleteNibble:
+        record.OldChanged = IsByteChanged(position) ? 1 : 0;
+        record.SavedBytes = QByteArray(1, char(ReadByteAt(position)));
+        break;
+    case ukBytesRemoved:
+    case ukConvert:
+    case ukReplaceSelection: {
+        const int saved = kind == ukReplaceSelection ? replacedCount : count;
+        record.SavedBytes = QByteArray(std::max(saved, 0), '\0');
+        ReadBlockAt(record.SavedBytes.data(), position, int(record.SavedBytes.size()));
+        break;
+    }
+    case ukInsertBuffer:
+    case ukAppendBuffer: record.SavedBytes = QByteArray(1, '\0'); break;
+    }
+    undoJournal_.Append(record);
+}
+
+void THexEditor::DropOldestUndo()
+{
+    undoJournal_.DropOldest();
+    --undoCount_;
+}
+
+// The newest record describes an edit whose change failed: take it out again.
+void THexEditor::AbandonNewestRecord()
+{
+    undoJournal_.DropNewest();
+    undoCount_ = std::max(undoCount_ - 1, 0);
+    const auto newest = undoJournal_.Newest();
+    undoDescription_ = newest ? UndoKindDescription(newest->Kind) : QStringLiteral("No Undo");
+    canUndo_ = undoCount_ > 0;
+}
+
+template<typename Change>
+void THexEditor::Carry(Change &&change)
+{
+    try {
+        change();
+    } catch (...) {
+        AbandonNewestRecord();
+        store_.InvalidateCache();
+        UpdateGridSize();
+        InvalidateGrid();
+        throw;
+    }
+}
+
+THexEditor::Range THexEditor::EditRange()
+{
+    Range range{};
+    if (SelLength() == 0) {
+        range.First = CellToPosition(Col(), Row());
+        range.EndPos = range.First + 1;
+        range.Col = Col();
+        range.Row = Row();
+    } else {
+        range.First = selFirst_;
+        range.EndPos = selLast_ + 1;
+        CellToPosition(Col(), Row());
+        const QPoint cell = PositionToCell(selFirst_, inCharArea_);
+        range.Col = cell.x();
+        range.Row = cell.y();
+    }
+    CutChangedBytes(range.First);
+    return range;
+}
+
+void THexEditor::DeleteSelection()
+{
+    const Range range = EditRange();
+    if (RecordEdit(ukBytesRemoved, range.First, range.EndPos - range.First, 0))
+        Carry([&] { RemoveRange(range.First, range.EndPos, range.Col, range.Row); });
+}
+
+void THexEditor::InsertBuffer(const char *buffer, int count, int position)
+{
+    if (!RecordEdit(ukInsertBuffer, position, count, 0))
+        return;
+    Carry([&] { InsertRaw(buffer, count, position); });
+    CutChangedBytes(position);
+    // A buffer inserted at the cursor comes out selected; nothing to select for no bytes.
+    if (count > 0 && position == CellToPosition(Col(), Row())) {
+        selAnchor_ = selFirst_ = position;
+        selLast_ = position + count - 1;
+        NotifyStateChange();
+    }
+    InvalidateGrid();
+}
+
+void THexEditor::AppendBuffer(const char *buffer, int count)
+{
+    if (!RecordEdit(ukAppendBuffer, DataSize(), count, 0))
+        return;
+    CutChangedBytes(DataSize());
+    const int old = DataSize();
+    Carry([&] { AppendRaw(buffer, count); });
+    if (count > 0) {
+        CellToPosition(Col(), Row());
+        const QPoint cell = PositionToCell(old, inCharArea_);
+        MoveColRow(cell.x(), cell.y(), true, true);
+        selAnchor_ = selFirst_ = old;
+        selLast_ = old + count - 1;
+    }
+    NotifyStateChange();
+    InvalidateGrid();
+}
+
+void THexEditor::ReplaceSelection(const char *buffer, int count)
+{
+    if (SelLength() == 0) {
+        InsertBuffer(buffer, count, SelStart());
+        return;
+    }
+    if (noSizeChange_ && count >= 1) {
+        if (count > SelLength()) {
+            count = SelLength();
+        } else if (count < SelLength()) {
+            SetSelStart(std::min(SelStart(), SelEnd()));
+            SetSelEnd(SelStart() + count - 1);
+        }
+    }
+    if (!RecordEdit(ukReplaceSelection, selFirst_, count, SelLength()))
+        return;
+    const int c0 = Col();
+    const int r0 = Row();
+    const Range range = EditRange();
+    Carry([&] {
+        RemoveRange(range.First, range.EndPos, range.Col, range.Row);
+        InsertRaw(buffer, count, range.First);
+    });
+    CutChangedBytes(std::max(range.First, 0));
+    if (count > 0 && CellToPosition(c0, r0) == range.First && range.First < DataSize()) {
+        MoveColRow(c0, r0, true, true);
+        selAnchor_ = selFirst_ = range.First;
+        selLast_ = range.First + count - 1;
+        NotifyStateChange();
+    }
+}
+
+void THexEditor::DeleteAtCaret(bool backspace)
+{
+    const int a = CaretPosition();
+    if (backspace) {
+        if (a == 0)
+            return;
+        if (RecordEdit(ukBytesRemoved, a - 1, 1, 0)) {
+            Carry([&] { RemoveRange(a - 1, a, Col(), Row()); });
+            SeekCaret(a - 1, 0, true);
+        }
+    } else {
+        if (a == DataSize())
+            return;
+        if (RecordEdit(ukBytesRemoved, a, 1, 0))
+            Carry([&] { RemoveRange(a, a + 1, Col(), Row()); });
+    }
+}
+
+int THexEditor::CaretPosition()
+{
+    const int p = CellToPosition(Col(), Row());
+    return std::min(std::max(p, 0), std::max(0, DataSize() - 1));
+}
+
+bool THexEditor::SeekCaret(int offset, int origin, bool strict)
+{
+    int target;
+    switch (origin) {
+    case 0: target = offset; break;
+    case 1: target = CaretPosition() + offset; break;
+    case 2: target = DataSize() - 1 + offset; break;
+    default: target = CaretPosition(); break;
+    }
+    if (DataSize() == 0)
+        return false;
+    if (target < 0) {
+        target = 0;
+        if (strict)
+            return false;
+    }
+    if (target >= DataSize()) {
+        target = DataSize() - 1;
+        if (strict)
+            return false;
+    }
+    SetSelStart(target);
+    return true;
+}
+
+bool THexEditor::Undo()
+{
+    const auto record = undoJournal_.Newest();
+    if (!record)
+        return false;
+    const UndoRecord &r = *record;
+    const char *saved = r.SavedBytes.constData();
+    switch (r.Kind) {
+    case ukByteChanged:
+        WriteByteAt(r.Position, quint8(saved[0]));
+        UpdateCache(r.Position, quint8(saved[0]));
+        if (r.OldChanged)
+            SetChangedBit(r.Position);
+        else if (std::size_t(r.Position) < changedBytes_.size())
+            changedBytes_[std::size_t(r.Position)] = false;
+        break;
+    case ukBytesRemoved:
+        InsertRaw(saved, r.Count, r.Position);
+        CutChangedBytes(r.Position);
+        break;
+    case ukInsertBuffer:
+    case ukAppendBuffer:
+        if (r.Count > 0)
+            RemoveRange(r.Position, r.Position + r.Count, 2, 0);
+        CutChangedBytes(r.Position);
+        break;
+    case ukReplaceSelection:
+        if (r.Count > 0)
+            RemoveRange(r.Position, r.Position + r.Count, 2, 0);
+        InsertRaw(saved, r.ReplacedCount, r.Position);
+        CutChangedBytes(r.Position);
+        break;
+    default: break; // kinds no edit produces
+    }
+    undoJournal_.DropNewest();
+    --undoCount_;
+    const auto newest = undoJournal_.Newest();
+    undoDescription_ = newest ? UndoKindDescription(newest->Kind) : QStringLiteral("No Undo");
+    canUndo_ = undoCount_ > 0;
+    modified_ = r.OldModified != 0;
+    RestoreCursor(r);
+    NotifyStateChange();
+    InvalidateGrid();
+    return true;
+}
+
+// Puts the cursor back on the byte, area and digit it had before the edit, then the
+// selection as it was.
+void THexEditor::RestoreCursor(const UndoRecord &r)
+{
+    const int size = DataSize();
+    QPoint cell(2, 0);
+    if (size > 0) {
+        const int position = std::clamp(int(r.CaretPos), 0, size - 1);
+        cell = PositionToCell(position, r.CaretInChars != 0);
+        if (!r.CaretInChars && position == r.CaretPos)
+            cell.rx() += r.CaretDigit;
+    }
+    MoveColRow(cell.x(), cell.y(), true, true);
+    selecting_ = false;
+    selFirst_ = r.SelFirst;
+    selLast_ = r.SelLast;
+    selAnchor_ = r.SelAnchor;
+}
