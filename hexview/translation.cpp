@@ -85,7 +85,7 @@ Page DecodePage(const char *name)
 {
     QStringDecoder decoder(name, QStringDecoder::Flag::Stateless);
     if (!decoder.isValid())
-        qFatal("Code page %s is not available: Qt was built without ICU", name);
+        qFatal("Code page %s is not available from Qt's ICU codecs", name);
     Page page;
     for (int b = 0; b < 256; ++b) {
         const char byte = char(b);

@@ -391,6 +391,7 @@ void TestTranslation::byteToDisplayChar_data()
 
     row("ascii e acute masked", ttASCII, true, 0xE9, '.');
     row("ascii e acute masked, control codes shown", ttASCII, false, 0xE9, '.');
+    row("ascii 437 e acute byte masked", ttASCII, true, 0x82, '.');
     row("ascii high byte with another mask", ttASCII, false, 0x82, '*', '*');
     row("ascii A", ttASCII, true, 0x41, 'A');
     row("ascii tab masked", ttASCII, true, 0x09, '.');
