@@ -198,8 +198,8 @@ private:
     void WriteUndoRecord(UndoKind kind, int position, int count, int replacedCount);
     void DropOldestUndo();
     void AbandonNewestRecord();
-    template<typename Change>
-    void Carry(Change &&change);
+    // Runs the change of a journalled edit; if it fails, the edit's record is taken out.
+    void Carry(const std::function<void()> &change);
     struct Range
     {
         int First;

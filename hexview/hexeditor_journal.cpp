@@ -105,8 +105,7 @@ void THexEditor::AbandonNewestRecord()
     canUndo_ = undoCount_ > 0;
 }
 
-template<typename Change>
-void THexEditor::Carry(Change &&change)
+void THexEditor::Carry(const std::function<void()> &change)
 {
     try {
         change();
