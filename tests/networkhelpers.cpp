@@ -116,6 +116,11 @@ TestNetwork::~TestNetwork() { TearDown(); }
 
 bool TestNetwork::RemoveLink() { return Run({"link", "del", localLink_}); }
 
+bool TestNetwork::SetLinkUp(bool up)
+{
+    return Run({"link", "set", localLink_, up ? QStringLiteral("up") : QStringLiteral("down")});
+}
+
 bool TestNetwork::Run(const QStringList &arguments)
 {
     QProcess ip;

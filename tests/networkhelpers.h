@@ -44,6 +44,8 @@ public:
     QByteArray FarAddress() const { return far_; }
     // Deletes the veth pair while the namespace stays.
     bool RemoveLink();
+    // Takes the local end down or up again.
+    bool SetLinkUp(bool up);
 
 private:
     bool Run(const QStringList &arguments);

@@ -117,6 +117,8 @@ private slots:
     void loopbackIcmp();
     void largeDatagramIsCopiedWhole();
     void namespaceTrafficBothWaysAndNoLoopback();
+    void interfaceRemovedEndsCapture();
+    void interfaceDownAndUpAgain();
     void startFailuresStayIdle_data();
     void startFailuresStayIdle();
     void startWithoutCaptureRights();
@@ -344,6 +346,56 @@ void TestLiveCapture::namespaceTrafficBothWaysAndNoLoopback()
     }
     QTest::mouseClick(Button("Button2"), Qt::LeftButton);
     VerifyIdle();
+}
+
+void TestLiveCapture::interfaceRemovedEndsCapture()
+{
+    TestNetwork network;
+    if (!network.IsUp())
+        QSKIP(qPrintable(QStringLiteral("cannot make a network namespace: ") + network.Error()));
+    Start(QString::fromLatin1(network.LocalAddress()));
+    QVERIFY(window->Capturing());
+    QVERIFY(network.RemoveLink());
+    // The capture ends by itself into Idle and says why, instead of waiting on a dead socket.
+    QTRY_VERIFY_WITH_TIMEOUT(!window->Capturing(), RowTimeoutMs);
+    VerifyIdle();
+    QCOMPARE(messages, QStringList{QStringLiteral(
+                           "La captura se ha detenido: la interfaz ya no está disponible.")});
+}
+
+void TestLiveCapture::interfaceDownAndUpAgain()
+{
+    TestNetwork network;
+    if (!network.IsUp())
+        QSKIP(qPrintable(QStringLiteral("cannot make a network namespace: ") + network.Error()));
+    const QByteArray local = network.LocalAddress();
+    const QByteArray far = network.FarAddress();
+    MessageRecorder recorder(window.get());
+    Start(QString::fromLatin1(local));
+    QVERIFY(window->Capturing());
+    QVERIFY(network.SetLinkUp(false));
+    QTest::qWait(200);
+    // While the interface is down the capture stays, and stays quiet: no stream of read
+    // events for a socket with nothing to read.
+    const qsizetype before = recorder.Messages.size();
+    QTest::qWait(500);
+    QVERIFY2(recorder.Messages.size() - before <= 2,
+             qPrintable(QStringLiteral("%1 read events while the interface was down")
+                            .arg(recorder.Messages.size() - before)));
+    QVERIFY(window->Capturing());
+
+    QVERIFY(network.SetLinkUp(true));
+    UdpEndpoint near(local.constData());
+    UdpEndpoint away(far.constData(), network.Namespace());
+    QVERIFY(near.IsOpen() && away.IsOpen());
+    const QStringList incoming{QString::fromLatin1(far), QString::fromLatin1(local), "UDP",
+                               "32", QString::number(away.Port()), QString::number(near.Port())};
+    for (int attempt = 0; attempt < 30 && FindRow(window->PacketList(), incoming) < 0; ++attempt) {
+        QVERIFY(away.SendTo(local.constData(), near.Port(), QByteArray("back")));
+        QTest::qWait(100);
+    }
+    QVERIFY2(FindRow(window->PacketList(), incoming) >= 0, "no rows after the interface came back");
+    QVERIFY(messages.isEmpty());
 }
 
 void TestLiveCapture::startFailuresStayIdle_data()
