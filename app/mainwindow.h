@@ -46,6 +46,8 @@ public:
     bool Capturing() const { return capture_ != nullptr; }
 
     TPacketListModel *PacketList() const { return packetList_; }
+    // The capture under way, or null.
+    const TPacketCapture *Capture() const { return capture_.get(); }
 
     // Takes the waiting datagrams into the list; called once per read event.
     void ReceivePacket();

@@ -11,8 +11,10 @@
 
 namespace {
 
-// One read event takes at most this much, so that a flood never holds the window up.
-constexpr int MaxFramesPerEvent = 512;
+// One read event takes at most this much, so that a flood never holds the window up. The
+// time bound keeps the window responsive; the count bound is high enough that each
+// insertion (and the list's relayout it causes) carries thousands of rows during a flood.
+constexpr int MaxFramesPerEvent = 4096;
 constexpr qint64 MaxReceiveNs = 10'000'000;
 
 } // namespace

@@ -7,11 +7,14 @@
 
 namespace {
 
-// Kernel buffer for a live capture: room for a burst of tens of thousands of small
-// datagrams while the window is busy painting, where libpcap's 2 MiB default overflows.
+// Kernel buffer for a live capture: room for a burst of about 200,000 small datagrams
+// while the window is busy, where libpcap's 2 MiB default overflows within milliseconds.
 constexpr int BufferSize = 32 << 20;
-// Required by libpcap, but unused in immediate mode.
-constexpr int ReadTimeoutMs = 100;
+// The longest a datagram waits in the kernel's buffer before it is handed over. Not
+// immediate mode: there libpcap gives every datagram a ring slot sized for the largest frame
+// (64 KiB on loopback), so 32 MiB holds only some 500 datagrams and a flood loses most of
+// them; with a short hand-over time the datagrams are packed back to back instead.
+constexpr int HandOverMs = 10;
 
 const QString FailOpen = QStringLiteral("INVALID_SOCKET");
 const QString FailSettings = QStringLiteral("No se ha podido abrir el puerto.");
@@ -41,9 +44,9 @@ std::unique_ptr<TPacketCapture> TPacketCapture::OpenLive(const QString &interfac
     if (!handle)
         throw CaptureError(FailOpen, QString::fromLocal8Bit(errorBuffer));
     if (pcap_set_snaplen(handle.get(), SnapLength) != 0 || pcap_set_promisc(handle.get(), 0) != 0
-        || pcap_set_immediate_mode(handle.get(), 1) != 0
+        || pcap_set_immediate_mode(handle.get(), 0) != 0
         || pcap_set_buffer_size(handle.get(), BufferSize) != 0
-        || pcap_set_timeout(handle.get(), ReadTimeoutMs) != 0)
+        || pcap_set_timeout(handle.get(), HandOverMs) != 0)
         throw CaptureError(FailSettings, PcapText(handle.get()));
     const int activated = pcap_activate(handle.get());
     if (activated < 0) {

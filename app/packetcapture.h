@@ -23,7 +23,7 @@ public:
                                     std::int64_t timestampUs)>;
 
     // Opens a live capture of every IPv4 datagram the interface sends or receives: filter
-    // "ip", immediate delivery, not promiscuous, whole datagrams. Throws CaptureError:
+    // "ip", handed over within 10 ms, not promiscuous, whole datagrams. Throws CaptureError:
     // "INVALID_SOCKET" when the capture cannot be opened (no rights, no such interface),
     // "No se ha podido abrir el puerto." when its settings are refused, "SOCKET_ERROR" when
     // the filter cannot be installed.

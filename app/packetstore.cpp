@@ -8,10 +8,13 @@ void TPacketStore::Append(const std::uint8_t *bytes, std::uint32_t length,
 {
     length = std::min(length, MaxLength);
     const std::size_t size = HeaderSize + length;
-    if (used_ + size > ChunkSize) {
-        chunks_.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(ChunkSize));
+    if (used_ + size > lastCapacity_) {
+        const std::size_t capacity = std::max(ChunkSize, size);
+        chunks_.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(capacity));
         chunkFirstRow_.push_back(Count());
         used_ = 0;
+        lastCapacity_ = capacity;
+        chunkBytes_ += capacity;
     }
     std::uint8_t *record = chunks_.back().get() + used_;
     std::memcpy(record, &timestampUs, sizeof timestampUs);
@@ -36,17 +39,16 @@ PacketCopy TPacketStore::At(int index) const
 
 void TPacketStore::Clear()
 {
-    chunks_.clear();
-    chunks_.shrink_to_fit();
-    chunkFirstRow_.clear();
-    chunkFirstRow_.shrink_to_fit();
-    offsets_.clear();
-    offsets_.shrink_to_fit();
-    used_ = ChunkSize;
+    std::vector<std::unique_ptr<std::uint8_t[]>>().swap(chunks_);
+    std::vector<int>().swap(chunkFirstRow_);
+    std::deque<std::uint32_t>().swap(offsets_);
+    used_ = 0;
+    lastCapacity_ = 0;
+    chunkBytes_ = 0;
 }
 
 std::size_t TPacketStore::AllocatedBytes() const
 {
-    return chunks_.size() * ChunkSize + offsets_.capacity() * sizeof(std::uint32_t)
-           + chunkFirstRow_.capacity() * sizeof(int);
+    return chunkBytes_ + offsets_.size() * sizeof(std::uint32_t)
+           + chunkFirstRow_.capacity() * sizeof(int) + chunks_.capacity() * sizeof(void *);
 }

@@ -31,11 +31,12 @@ void TestPacketListModel::initTestCase()
 
 void TestPacketListModel::storeKeepsEveryRecordAcrossChunks()
 {
-    // Sizes from 0 up to 300,000 bytes, so that records fill and overflow several chunks.
+    // Sizes from 0 up to the largest, so that records fill and overflow several chunks and
+    // the largest get chunks of their own.
     TPacketStore store;
     std::vector<QByteArray> sent;
     for (int i = 0; i < 120; ++i) {
-        const int size = (i * 7919) % 300001;
+        const int size = (i * 7919) % int(TPacketStore::MaxLength + 1);
         QByteArray bytes(size, char(i));
         if (size > 0)
             bytes[size - 1] = char(0xA5);
