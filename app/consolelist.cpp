@@ -78,8 +78,9 @@ std::optional<ConsoleOptions> Parse(int argc, char *argv[], int &exitCode)
             bool ok = false;
             options.Count = given->toULongLong(&ok);
             if (!ok || options.Count == 0) {
-                exitCode = Fail(2, QStringLiteral("--count necesita un número entero positivo, no «%1»")
-                                       .arg(*given));
+                exitCode
+                    = Fail(2, QStringLiteral("--count necesita un número entero positivo, no «%1»")
+                                  .arg(*given));
                 return std::nullopt;
             }
             countGiven = true;
@@ -116,7 +117,8 @@ bool PrintRow(const std::uint8_t *bytes, std::uint32_t length, std::int64_t time
 int PrintSummary(quint64 received, quint64 dropped)
 {
     std::fprintf(stderr, "%llu datagramas recibidos, %llu descartados por el núcleo\n",
-                 static_cast<unsigned long long>(received), static_cast<unsigned long long>(dropped));
+                 static_cast<unsigned long long>(received),
+                 static_cast<unsigned long long>(dropped));
     return 0;
 }
 
@@ -136,8 +138,9 @@ std::unique_ptr<TPacketCapture> OpenInterface(const QString &text, int &exitCode
     try {
         return TPacketCapture::OpenLive(*interfaceName);
     } catch (const CaptureError &error) {
-        exitCode = Fail(1, QStringLiteral("no se puede capturar en %1: %2")
-                               .arg(*interfaceName, error.Detail()));
+        exitCode = Fail(
+            1,
+            QStringLiteral("no se puede capturar en %1: %2").arg(*interfaceName, error.Detail()));
         return nullptr;
     }
 }
@@ -169,7 +172,8 @@ int RunConsoleList(int argc, char *argv[])
         try {
             capture = TPacketCapture::OpenFile(options->File);
         } catch (const CaptureError &error) {
-            return Fail(1, QStringLiteral("no se puede leer %1: %2").arg(options->File, error.Detail()));
+            return Fail(
+                1, QStringLiteral("no se puede leer %1: %2").arg(options->File, error.Detail()));
         }
     } else {
         capture = OpenInterface(options->Interface, exitCode);
@@ -179,16 +183,16 @@ int RunConsoleList(int argc, char *argv[])
 
     quint64 received = 0;
     bool outputFailed = false;
-    const TPacketCapture::Sink print = [&](const std::uint8_t *bytes, std::uint32_t length,
-                                           std::int64_t timestampUs) {
-        if (outputFailed || (options->Count != 0 && received >= options->Count))
-            return;
-        ++received;
-        if (!PrintRow(bytes, length, timestampUs))
-            outputFailed = true;
-        if (outputFailed || (options->Count != 0 && received >= options->Count))
-            capture->BreakLoop();
-    };
+    const TPacketCapture::Sink print
+        = [&](const std::uint8_t *bytes, std::uint32_t length, std::int64_t timestampUs) {
+              if (outputFailed || (options->Count != 0 && received >= options->Count))
+                  return;
+              ++received;
+              if (!PrintRow(bytes, length, timestampUs))
+                  outputFailed = true;
+              if (outputFailed || (options->Count != 0 && received >= options->Count))
+                  capture->BreakLoop();
+          };
 
     liveCapture = capture.get();
     std::signal(SIGINT, RequestStop);

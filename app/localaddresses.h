@@ -9,8 +9,8 @@
 // One IPv4 address of a local interface.
 struct LocalAddress
 {
-    QString Interface;      // the interface's name, as libpcap opens it
-    std::uint32_t Address;  // network byte order
+    QString Interface;     // the interface's name, as libpcap opens it
+    std::uint32_t Address; // network byte order
 };
 
 // The machine's IPv4 interface addresses in the order the system lists them, loopback

@@ -52,7 +52,10 @@ TformMenuPrincipal::TformMenuPrincipal(QWidget *parent)
 }
 
 // Out of line, where TPacketCapture is complete; closing the window ends any capture.
-TformMenuPrincipal::~TformMenuPrincipal() { CloseCapture(); }
+TformMenuPrincipal::~TformMenuPrincipal()
+{
+    CloseCapture();
+}
 
 void TformMenuPrincipal::CreateControls()
 {
@@ -172,7 +175,10 @@ void TformMenuPrincipal::ListLocalAddresses()
         ComboBox1->addItem(DottedText(address.Address));
 }
 
-void TformMenuPrincipal::LWEBClick2() { ShellOpen(LWEB->text()); }
+void TformMenuPrincipal::LWEBClick2()
+{
+    ShellOpen(LWEB->text());
+}
 
 bool TformMenuPrincipal::eventFilter(QObject *watched, QEvent *event)
 {

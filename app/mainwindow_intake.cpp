@@ -39,10 +39,10 @@ void TformMenuPrincipal::ReceivePacket()
 
 void TformMenuPrincipal::ReceiveBatch()
 {
-    const TPacketCapture::Sink stage = [this](const std::uint8_t *bytes, std::uint32_t length,
-                                              std::int64_t timestampUs) {
-        packetList_->Stage(bytes, length, timestampUs);
-    };
+    const TPacketCapture::Sink stage
+        = [this](const std::uint8_t *bytes, std::uint32_t length, std::int64_t timestampUs) {
+              packetList_->Stage(bytes, length, timestampUs);
+          };
     QElapsedTimer elapsed;
     elapsed.start();
     int frames = 0;
@@ -59,8 +59,12 @@ void TformMenuPrincipal::ReceiveBatch()
     if (failed) {
         // The interface went away or down: the capture cannot go on.
         Button2Click();
-        ShowMessage(QStringLiteral("La captura se ha detenido: la interfaz ya no está disponible."));
+        ShowMessage(
+            QStringLiteral("La captura se ha detenido: la interfaz ya no está disponible."));
     }
 }
 
-void TformMenuPrincipal::Button3Click() { packetList_->Clear(); }
+void TformMenuPrincipal::Button3Click()
+{
+    packetList_->Clear();
+}

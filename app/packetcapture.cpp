@@ -26,7 +26,10 @@ struct PcapCloser
 };
 using PcapHandle = std::unique_ptr<pcap_t, PcapCloser>;
 
-QString PcapText(pcap_t *handle) { return QString::fromLocal8Bit(pcap_geterr(handle)); }
+QString PcapText(pcap_t *handle)
+{
+    return QString::fromLocal8Bit(pcap_geterr(handle));
+}
 
 } // namespace
 
@@ -35,7 +38,10 @@ TPacketCapture::TPacketCapture(pcap_t *handle)
     , linkType_(pcap_datalink(handle))
 {}
 
-TPacketCapture::~TPacketCapture() { pcap_close(handle_); }
+TPacketCapture::~TPacketCapture()
+{
+    pcap_close(handle_);
+}
 
 std::unique_ptr<TPacketCapture> TPacketCapture::OpenLive(const QString &interfaceName)
 {
@@ -50,8 +56,9 @@ std::unique_ptr<TPacketCapture> TPacketCapture::OpenLive(const QString &interfac
         throw CaptureError(FailSettings, PcapText(handle.get()));
     const int activated = pcap_activate(handle.get());
     if (activated < 0) {
-        const QString reason = activated == PCAP_ERROR ? PcapText(handle.get())
-                                                       : QString::fromLatin1(pcap_statustostr(activated));
+        const QString reason = activated == PCAP_ERROR
+                                   ? PcapText(handle.get())
+                                   : QString::fromLatin1(pcap_statustostr(activated));
         throw CaptureError(FailOpen, reason);
     }
     bpf_program program{};
@@ -80,7 +87,10 @@ bool TPacketCapture::SetNonBlocking()
     return pcap_setnonblock(handle_, 1, errorBuffer) == 0;
 }
 
-int TPacketCapture::SelectableFd() const { return pcap_get_selectable_fd(handle_); }
+int TPacketCapture::SelectableFd() const
+{
+    return pcap_get_selectable_fd(handle_);
+}
 
 int TPacketCapture::Read(int maxFrames, const Sink &sink)
 {
@@ -93,17 +103,21 @@ int TPacketCapture::Read(int maxFrames, const Sink &sink)
     return taken < 0 ? -1 : taken;
 }
 
-void TPacketCapture::BreakLoop() { pcap_breakloop(handle_); }
+void TPacketCapture::BreakLoop()
+{
+    pcap_breakloop(handle_);
+}
 
-void TPacketCapture::Deliver(unsigned char *user, const pcap_pkthdr *header,
+void TPacketCapture::Deliver(unsigned char *user,
+                             const pcap_pkthdr *header,
                              const unsigned char *frame)
 {
     const auto *self = reinterpret_cast<TPacketCapture *>(user);
     const IPv4Datagram datagram = FindIPv4Datagram(self->linkType_, frame, header->caplen);
     if (datagram.Bytes == nullptr)
         return;
-    const std::int64_t timestampUs = std::int64_t(header->ts.tv_sec) * 1000000
-                                     + std::int64_t(header->ts.tv_usec);
+    const std::int64_t timestampUs
+        = std::int64_t(header->ts.tv_sec) * 1000000 + std::int64_t(header->ts.tv_usec);
     (*self->sink_)(datagram.Bytes, std::uint32_t(datagram.Length), timestampUs);
 }
 
@@ -115,4 +129,7 @@ std::uint64_t TPacketCapture::KernelDrops() const
     return stats.ps_drop;
 }
 
-QString TPacketCapture::ErrorText() const { return PcapText(handle_); }
+QString TPacketCapture::ErrorText() const
+{
+    return PcapText(handle_);
+}

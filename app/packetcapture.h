@@ -19,8 +19,8 @@ public:
 
     // Receives one datagram: its bytes (IPv4 header first), their count and the capture
     // time in microseconds since the Unix epoch. The bytes are valid during the call only.
-    using Sink = std::function<void(const std::uint8_t *bytes, std::uint32_t length,
-                                    std::int64_t timestampUs)>;
+    using Sink = std::function<void(
+        const std::uint8_t *bytes, std::uint32_t length, std::int64_t timestampUs)>;
 
     // Opens a live capture of every IPv4 datagram the interface sends or receives: filter
     // "ip", handed over within 10 ms, not promiscuous, whole datagrams. Throws CaptureError:
@@ -57,8 +57,8 @@ public:
 
 private:
     explicit TPacketCapture(pcap_t *handle);
-    static void Deliver(unsigned char *user, const struct pcap_pkthdr *header,
-                        const unsigned char *frame);
+    static void
+    Deliver(unsigned char *user, const struct pcap_pkthdr *header, const unsigned char *frame);
 
     pcap_t *handle_;
     int linkType_;

@@ -5,8 +5,7 @@
 namespace {
 
 const char *const Captions[PacketTexts::ColumnCount] = {
-    "Hora",   "IP Origen",     "IP Destino",     "Protocolo",
-    "Tamaño", "Puerto origen", "Puerto destino",
+    "Hora", "IP Origen", "IP Destino", "Protocolo", "Tamaño", "Puerto origen", "Puerto destino",
 };
 
 } // namespace
@@ -41,7 +40,8 @@ QVariant TPacketListModel::headerData(int section, Qt::Orientation orientation, 
     return QString::fromUtf8(Captions[section]);
 }
 
-void TPacketListModel::Stage(const std::uint8_t *bytes, std::uint32_t length,
+void TPacketListModel::Stage(const std::uint8_t *bytes,
+                             std::uint32_t length,
                              std::int64_t timestampUs)
 {
     store_.Append(bytes, length, timestampUs);

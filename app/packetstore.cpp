@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-void TPacketStore::Append(const std::uint8_t *bytes, std::uint32_t length,
-                          std::int64_t timestampUs)
+void TPacketStore::Append(const std::uint8_t *bytes, std::uint32_t length, std::int64_t timestampUs)
 {
     length = std::min(length, MaxLength);
     const std::size_t size = HeaderSize + length;

@@ -33,10 +33,10 @@ private:
     static constexpr std::size_t ChunkSize = std::size_t(256) << 10;
 
     std::vector<std::unique_ptr<std::uint8_t[]>> chunks_;
-    std::vector<int> chunkFirstRow_;     // index of the first record of each chunk
-    std::deque<std::uint32_t> offsets_;  // each record's offset inside its chunk; a deque
-                                         // grows without the spare half a vector may hold
-    std::size_t used_ = 0;               // bytes used in the last chunk
-    std::size_t lastCapacity_ = 0;       // size of the last chunk
-    std::size_t chunkBytes_ = 0;         // size of all chunks
+    std::vector<int> chunkFirstRow_;    // index of the first record of each chunk
+    std::deque<std::uint32_t> offsets_; // each record's offset inside its chunk; a deque
+                                        // grows without the spare half a vector may hold
+    std::size_t used_ = 0;              // bytes used in the last chunk
+    std::size_t lastCapacity_ = 0;      // size of the last chunk
+    std::size_t chunkBytes_ = 0;        // size of all chunks
 };

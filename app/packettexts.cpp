@@ -38,11 +38,12 @@ PacketTexts DecodePacket(const std::uint8_t *bytes, std::size_t length, std::int
     if (holds(SourceAddressOffset, 4))
         row.Texts[PacketTexts::SourceAddress] = DottedAddress(bytes + SourceAddressOffset);
     if (holds(DestinationAddressOffset, 4))
-        row.Texts[PacketTexts::DestinationAddress] = DottedAddress(bytes + DestinationAddressOffset);
+        row.Texts[PacketTexts::DestinationAddress]
+            = DottedAddress(bytes + DestinationAddressOffset);
     if (holds(TotalLengthOffset, 2)) {
         const std::uint16_t totalLength = ReadBigEndian16(bytes + TotalLengthOffset);
-        row.Texts[PacketTexts::Size] = QString::number(totalLength != 0 ? std::size_t(totalLength)
-                                                                         : length);
+        row.Texts[PacketTexts::Size]
+            = QString::number(totalLength != 0 ? std::size_t(totalLength) : length);
     }
     if (!holds(ProtocolOffset, 1))
         return row;

@@ -14,8 +14,8 @@
 #include <QTimer>
 
 #include <atomic>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 
 #include <arpa/inet.h>
@@ -49,7 +49,9 @@ int BoundUdpSocket(std::uint16_t &port)
 }
 
 // Rows that hold one of the flood's datagrams, found by their ports.
-int CountFloodRows(const TPacketListModel &rows, std::uint16_t sourcePort, std::uint16_t destinationPort)
+int CountFloodRows(const TPacketListModel &rows,
+                   std::uint16_t sourcePort,
+                   std::uint16_t destinationPort)
 {
     int count = 0;
     for (int row = 0; row < rows.rowCount(); ++row) {
@@ -88,10 +90,12 @@ int main(int argc, char *argv[])
     TformMenuPrincipal window;
     window.show();
     QApplication::processEvents();
-    window.findChild<QComboBox *>(QStringLiteral("ComboBox1"))->setEditText(QStringLiteral("127.0.0.1"));
+    window.findChild<QComboBox *>(QStringLiteral("ComboBox1"))
+        ->setEditText(QStringLiteral("127.0.0.1"));
     window.Button1Click();
     if (!window.Capturing()) {
-        std::fprintf(stderr, "capturebench: the capture did not start (root or CAP_NET_RAW needed)\n");
+        std::fprintf(stderr,
+                     "capturebench: the capture did not start (root or CAP_NET_RAW needed)\n");
         return 1;
     }
     TPacketListModel &rows = *window.PacketList();
@@ -102,9 +106,8 @@ int main(int argc, char *argv[])
     qint64 longestStallMs = 0;
     QTimer ticker;
     ticker.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        longestStallMs = std::max(longestStallMs, sinceTick.restart() - 10);
-    });
+    QObject::connect(&ticker, &QTimer::timeout,
+                     [&] { longestStallMs = std::max(longestStallMs, sinceTick.restart() - 10); });
     sinceTick.start();
     ticker.start(10);
 
@@ -120,7 +123,8 @@ int main(int argc, char *argv[])
         char payload[PayloadSize] = {};
         for (int i = 0; i < total; ++i) {
             std::memcpy(payload, &i, sizeof i);
-            if (sendto(sender, payload, sizeof payload, 0, reinterpret_cast<sockaddr *>(&to), sizeof to)
+            if (sendto(sender, payload, sizeof payload, 0, reinterpret_cast<sockaddr *>(&to),
+                       sizeof to)
                 == PayloadSize)
                 ++sent;
         }
@@ -163,10 +167,12 @@ int main(int argc, char *argv[])
     std::printf("lost                  %d\n", sent.load() - made);
     std::printf("kernel drops          %llu\n", static_cast<unsigned long long>(drops));
     std::printf("wall time             %lld ms\n", static_cast<long long>(wallMs));
-    std::printf("heap per row          %.1f bytes for %u-byte datagrams (%.1f above; rows' own store %.1f)\n",
+    std::printf("heap per row          %.1f bytes for %u-byte datagrams (%.1f above; rows' own "
+                "store %.1f)\n",
                 perRow, DatagramSize, perRow - DatagramSize, storePerRow);
     std::printf("longest stall         %lld ms\n", static_cast<long long>(longestStallMs));
     const bool met = made == sent && perRow <= DatagramSize + 64 && longestStallMs <= 100;
-    std::printf("targets (no loss, <= bytes + 64 per row, stall <= 100 ms): %s\n", met ? "met" : "NOT met");
+    std::printf("targets (no loss, <= bytes + 64 per row, stall <= 100 ms): %s\n",
+                met ? "met" : "NOT met");
     return met ? 0 : 3;
 }

@@ -21,19 +21,20 @@ void PutAddress(QByteArray &bytes, int offset, const char *text)
 
 } // namespace
 
-QByteArray BuildDatagram(const DatagramSpec &spec)
+QByteArray BuildDatagram(const DatagramFields &fields)
 {
     QByteArray bytes(20, '\0');
-    const int words = spec.HeaderWords >= 0 ? spec.HeaderWords : 5 + int(spec.Options.size()) / 4;
+    const int words
+        = fields.HeaderWords >= 0 ? fields.HeaderWords : 5 + int(fields.Options.size()) / 4;
     bytes[0] = char(0x40 | (words & 0x0F));
     bytes[8] = 64; // time to live
-    bytes[9] = char(spec.Protocol);
-    PutBigEndian16(bytes, 6, spec.FragmentWord);
-    PutAddress(bytes, 12, spec.Source);
-    PutAddress(bytes, 16, spec.Destination);
-    bytes += spec.Options;
-    bytes += spec.Transport;
-    const int total = spec.TotalLength >= 0 ? spec.TotalLength : int(bytes.size());
+    bytes[9] = char(fields.Protocol);
+    PutBigEndian16(bytes, 6, fields.FragmentWord);
+    PutAddress(bytes, 12, fields.Source);
+    PutAddress(bytes, 16, fields.Destination);
+    bytes += fields.Options;
+    bytes += fields.Transport;
+    const int total = fields.TotalLength >= 0 ? fields.TotalLength : int(bytes.size());
     PutBigEndian16(bytes, 2, std::uint16_t(total));
     return bytes;
 }

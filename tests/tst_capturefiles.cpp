@@ -22,12 +22,12 @@ Decoded ReadCapture(const QString &name)
 {
     Decoded decoded;
     auto capture = TPacketCapture::OpenFile(QDir(QStringLiteral(VQ_CAPTURES_DIR)).filePath(name));
-    const TPacketCapture::Sink sink = [&](const std::uint8_t *bytes, std::uint32_t length,
-                                          std::int64_t timestampUs) {
-        const PacketTexts texts = DecodePacket(bytes, length, timestampUs);
-        decoded.Rows.append(QStringList(std::begin(texts.Texts), std::end(texts.Texts)));
-        decoded.Received.append(length);
-    };
+    const TPacketCapture::Sink sink
+        = [&](const std::uint8_t *bytes, std::uint32_t length, std::int64_t timestampUs) {
+              const PacketTexts texts = DecodePacket(bytes, length, timestampUs);
+              decoded.Rows.append(QStringList(std::begin(texts.Texts), std::end(texts.Texts)));
+              decoded.Received.append(length);
+          };
     while (capture->Read(-1, sink) > 0) {
     }
     return decoded;
@@ -76,25 +76,30 @@ void TestCaptureFiles::wholeRows_data()
         << QStringList{"09:19:54:740", "192.168.1.11", "209.87.249.18", "UDP", "84", "43966", "53"};
     QTest::newRow("ethernet dns answer")
         << "dns_udp.pcap" << 1
-        << QStringList{"09:19:54:870", "209.87.249.18", "192.168.1.11", "UDP", "252", "53", "43966"};
-    QTest::newRow("raw ip")
-        << "LINKTYPE_RAW_ipv4.pcap" << 0
-        << QStringList{"17:59:11:951", "192.168.1.100", "9.9.9.9", "UDP", "57", "12345", "53"};
+        << QStringList{"09:19:54:870", "209.87.249.18", "192.168.1.11", "UDP", "252",
+                       "53",           "43966"};
+    QTest::newRow("raw ip") << "LINKTYPE_RAW_ipv4.pcap" << 0
+                            << QStringList{"17:59:11:951", "192.168.1.100", "9.9.9.9", "UDP",
+                                           "57",           "12345",         "53"};
     QTest::newRow("cooked v1, nanosecond stamps")
         << "tcp-handshake-nano.pcap" << 0
-        << QStringList{"17:16:09:924", "131.155.215.69", "137.116.81.94", "TCP", "60", "46656", "80"};
+        << QStringList{
+               "17:16:09:924", "131.155.215.69", "137.116.81.94", "TCP", "60", "46656", "80"};
     QTest::newRow("cooked v1, third segment")
         << "tcp-handshake-nano.pcap" << 2
-        << QStringList{"17:16:10:052", "131.155.215.69", "137.116.81.94", "TCP", "52", "46656", "80"};
+        << QStringList{
+               "17:16:10:052", "131.155.215.69", "137.116.81.94", "TCP", "52", "46656", "80"};
     QTest::newRow("igmp with router alert")
         << "IGMP_V2.pcap" << 1
         << QStringList{"10:21:48:627", "192.168.1.64", "239.255.255.250", "IGMP", "32", "", ""};
     QTest::newRow("segmentation offload")
         << "gso-ipv4.pcap" << 0
-        << QStringList{"16:26:52:155", "10.25.132.11", "10.25.132.13", "TCP", "7292", "38407", "39701"};
+        << QStringList{"16:26:52:155", "10.25.132.11", "10.25.132.13", "TCP",
+                       "7292",         "38407",        "39701"};
     QTest::newRow("total length one above the bytes")
         << "ipv4_invalid_total_length.pcap" << 0
-        << QStringList{"08:57:44:621", "140.211.9.206", "45.33.127.156", "UDP", "85", "39095", "53"};
+        << QStringList{
+               "08:57:44:621", "140.211.9.206", "45.33.127.156", "UDP", "85", "39095", "53"};
 }
 
 void TestCaptureFiles::wholeRows()
@@ -164,11 +169,13 @@ void TestCaptureFiles::offloadedDatagramsShowTheReceivedLength()
     // and its hex dump the ports.
     const Decoded tso = ReadCapture(QStringLiteral("ipv4_tcp_http_xml_tso.pcap"));
     QCOMPARE(tso.Rows.size(), 1);
-    QCOMPARE(tso.Rows[0].mid(1), (QStringList{"30.7.181.121", "199.43.68.163", "TCP", "2016", "39556", "8080"}));
+    QCOMPARE(tso.Rows[0].mid(1),
+             (QStringList{"30.7.181.121", "199.43.68.163", "TCP", "2016", "39556", "8080"}));
     const Decoded big = ReadCapture(QStringLiteral("bigtcp-ipv4.pcap"));
     QCOMPARE(big.Rows.size(), 1);
     QCOMPARE(big.Received[0], std::uint32_t(80052));
-    QCOMPARE(big.Rows[0].mid(1), (QStringList{"10.25.132.13", "10.25.132.11", "TCP", "80052", "35871", "36425"}));
+    QCOMPARE(big.Rows[0].mid(1),
+             (QStringList{"10.25.132.13", "10.25.132.11", "TCP", "80052", "35871", "36425"}));
 }
 
 void TestCaptureFiles::malformedHeadersReadNothingBeyondTheBytes()

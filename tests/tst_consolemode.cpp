@@ -1,6 +1,7 @@
 // The program's console mode, run as a user would run it, on capture files the test writes.
+#include "capturerights.h"
 #include "datagrambuilder.h"
-#include "networkhelpers.h"
+#include "udpendpoint.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -95,29 +96,30 @@ void TestConsoleMode::initTestCase()
     QVERIFY(dir.isValid());
     capturePath = dir.filePath(QStringLiteral("small.pcap"));
 
-    DatagramSpec udp;
+    DatagramFields udp;
     udp.Protocol = 17;
     udp.Source = "192.168.0.10";
     udp.Destination = "192.168.0.20";
     udp.Transport = Ports(5000, 53, 4 + 8);
-    DatagramSpec tcp;
+    DatagramFields tcp;
     tcp.Source = "10.1.1.1";
     tcp.Destination = "10.1.1.2";
     tcp.Transport = Ports(443, 51000, 16);
-    DatagramSpec icmp;
+    DatagramFields icmp;
     icmp.Protocol = 1;
     icmp.Transport = QByteArray(16, '\0');
-    DatagramSpec cut = udp;
+    DatagramFields cut = udp;
     cut.Transport = Ports(6000, 7000, 72);
     const QByteArray cutFrame = Macs + QByteArray::fromHex("0800") + BuildDatagram(cut);
 
-    QVERIFY(WriteCapture(capturePath,
-                         {{Macs + QByteArray::fromHex("0800") + BuildDatagram(udp), -1},
-                          {Macs + QByteArray::fromHex("0806") + QByteArray(28, '\0'), -1},
-                          {Macs + QByteArray::fromHex("86dd6000000000003b40") + QByteArray(32, '\0'), -1},
-                          {Macs + QByteArray::fromHex("810000070800") + BuildDatagram(tcp), -1},
-                          {Macs + QByteArray::fromHex("0800") + BuildDatagram(icmp), -1},
-                          {cutFrame, 14 + 22}}));
+    QVERIFY(WriteCapture(
+        capturePath,
+        {{Macs + QByteArray::fromHex("0800") + BuildDatagram(udp), -1},
+         {Macs + QByteArray::fromHex("0806") + QByteArray(28, '\0'), -1},
+         {Macs + QByteArray::fromHex("86dd6000000000003b40") + QByteArray(32, '\0'), -1},
+         {Macs + QByteArray::fromHex("810000070800") + BuildDatagram(tcp), -1},
+         {Macs + QByteArray::fromHex("0800") + BuildDatagram(icmp), -1},
+         {cutFrame, 14 + 22}}));
 }
 
 void TestConsoleMode::version()
@@ -147,12 +149,14 @@ void TestConsoleMode::badInvocations_data()
     QTest::addColumn<QString>("message");
     const QString file = dir.filePath(QStringLiteral("small.pcap"));
     QTest::newRow("no source") << QStringList{"--list"} << 2 << "indique exactamente uno";
-    QTest::newRow("both sources") << QStringList{"--list", "--read", file, "--interface", "127.0.0.1"}
+    QTest::newRow("both sources") << QStringList{"--list", "--read", file, "--interface",
+                                                 "127.0.0.1"}
                                   << 2 << "indique exactamente uno";
     QTest::newRow("no --list") << QStringList{"--read", file} << 2 << "falta --list";
-    QTest::newRow("missing value") << QStringList{"--list", "--read"} << 2 << "falta el valor de --read";
-    QTest::newRow("unknown argument") << QStringList{"--list", "--bogus"} << 2
-                                      << "argumento desconocido: --bogus";
+    QTest::newRow("missing value")
+        << QStringList{"--list", "--read"} << 2 << "falta el valor de --read";
+    QTest::newRow("unknown argument")
+        << QStringList{"--list", "--bogus"} << 2 << "argumento desconocido: --bogus";
     QTest::newRow("count with a file") << QStringList{"--list", "--read", file, "--count", "2"} << 2
                                        << "--count solo vale con --interface";
     QTest::newRow("count 0") << QStringList{"--list", "--interface", "127.0.0.1", "--count", "0"}
@@ -162,10 +166,11 @@ void TestConsoleMode::badInvocations_data()
         << "--count necesita un número entero positivo";
     QTest::newRow("missing file") << QStringList{"--list", "--read", dir.filePath("absent.pcap")}
                                   << 1 << "no se puede leer";
-    QTest::newRow("not a capture file") << QStringList{"--list", "--read", file + ".txt"} << 1
-                                        << "no se puede leer";
-    QTest::newRow("address not owned") << QStringList{"--list", "--interface", "203.0.113.9"} << 1
-                                       << "ninguna interfaz de esta máquina tiene la dirección 203.0.113.9";
+    QTest::newRow("not a capture file")
+        << QStringList{"--list", "--read", file + ".txt"} << 1 << "no se puede leer";
+    QTest::newRow("address not owned")
+        << QStringList{"--list", "--interface", "203.0.113.9"} << 1
+        << "ninguna interfaz de esta máquina tiene la dirección 203.0.113.9";
 }
 
 void TestConsoleMode::badInvocations()
@@ -205,7 +210,8 @@ void TestConsoleMode::listsLiveCapture()
         QCOMPARE(line.count('\t'), 6);
     const QByteArray ours = "\t127.0.0.1\t127.0.0.1\tUDP\t35\t" + QByteArray::number(sender.Port())
                             + '\t' + QByteArray::number(receiver.Port());
-    QVERIFY2(std::any_of(lines.begin(), lines.end(), [&](const QByteArray &line) { return line.endsWith(ours); }),
+    QVERIFY2(std::any_of(lines.begin(), lines.end(),
+                         [&](const QByteArray &line) { return line.endsWith(ours); }),
              run.Out.constData());
     QVERIFY2(run.Err.startsWith("5 datagramas recibidos, "), run.Err.constData());
 }

@@ -4,8 +4,10 @@
 // test's own namespace.
 #include "app/mainwindow.h"
 #include "app/packetlistmodel.h"
-#include "networkhelpers.h"
+#include "capturerights.h"
 #include "platform/messagebox.h"
+#include "testnetwork.h"
+#include "udpendpoint.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -189,13 +191,18 @@ void TestLiveCapture::loopbackUdp()
     UdpEndpoint receiver("127.0.0.1");
     QVERIFY(sender.IsOpen() && receiver.IsOpen());
     QVERIFY(sender.SendTo("127.0.0.1", receiver.Port(), QByteArray("thirteen byte")));
-    const QStringList expected{"127.0.0.1", "127.0.0.1", "UDP", "41",
-                               QString::number(sender.Port()), QString::number(receiver.Port())};
+    const QStringList expected{"127.0.0.1",
+                               "127.0.0.1",
+                               "UDP",
+                               "41",
+                               QString::number(sender.Port()),
+                               QString::number(receiver.Port())};
     TPacketListModel *rows = window->PacketList();
     QTRY_VERIFY_WITH_TIMEOUT(FindRow(rows, expected) >= 0, RowTimeoutMs);
     const int row = FindRow(rows, expected);
     QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d:\\d\\d\\d$"))
-                .match(RowTexts(rows, row)[0]).hasMatch());
+                .match(RowTexts(rows, row)[0])
+                .hasMatch());
     const QByteArray copy = CopyOf(rows, row);
     QCOMPARE(copy.size(), 41);
     QCOMPARE(copy.at(0), char(0x45)); // the copy starts at the IPv4 header
@@ -299,8 +306,12 @@ void TestLiveCapture::largeDatagramIsCopiedWhole()
         byte = char(QRandomGenerator::global()->generate());
     QVERIFY(sender.SendTo("127.0.0.1", receiver.Port(), payload));
     TPacketListModel *rows = window->PacketList();
-    const QStringList expected{"127.0.0.1", "127.0.0.1", "UDP", "20000",
-                               QString::number(sender.Port()), QString::number(receiver.Port())};
+    const QStringList expected{"127.0.0.1",
+                               "127.0.0.1",
+                               "UDP",
+                               "20000",
+                               QString::number(sender.Port()),
+                               QString::number(receiver.Port())};
     QTRY_VERIFY_WITH_TIMEOUT(FindRow(rows, expected) >= 0, RowTimeoutMs);
     const QByteArray copy = CopyOf(rows, FindRow(rows, expected));
     QCOMPARE(copy.size(), 20000);
@@ -324,10 +335,12 @@ void TestLiveCapture::namespaceTrafficBothWaysAndNoLoopback()
     QVERIFY(near.IsOpen() && away.IsOpen() && loopSender.IsOpen() && loopReceiver.IsOpen());
 
     TPacketListModel *rows = window->PacketList();
-    const QStringList outgoing{QString::fromLatin1(local), QString::fromLatin1(far), "UDP", "36",
-                               QString::number(near.Port()), QString::number(away.Port())};
-    const QStringList incoming{QString::fromLatin1(far), QString::fromLatin1(local), "UDP", "36",
-                               QString::number(away.Port()), QString::number(near.Port())};
+    const QStringList outgoing{
+        QString::fromLatin1(local),   QString::fromLatin1(far),    "UDP", "36",
+        QString::number(near.Port()), QString::number(away.Port())};
+    const QStringList incoming{
+        QString::fromLatin1(far),     QString::fromLatin1(local),  "UDP", "36",
+        QString::number(away.Port()), QString::number(near.Port())};
     // The first datagram may wait for address resolution; a few tries, 100 ms apart.
     for (int attempt = 0; attempt < 20; ++attempt) {
         QVERIFY(near.SendTo(far.constData(), away.Port(), QByteArray("outgoing")));
@@ -388,8 +401,9 @@ void TestLiveCapture::interfaceDownAndUpAgain()
     UdpEndpoint near(local.constData());
     UdpEndpoint away(far.constData(), network.Namespace());
     QVERIFY(near.IsOpen() && away.IsOpen());
-    const QStringList incoming{QString::fromLatin1(far), QString::fromLatin1(local), "UDP",
-                               "32", QString::number(away.Port()), QString::number(near.Port())};
+    const QStringList incoming{
+        QString::fromLatin1(far),     QString::fromLatin1(local),  "UDP", "32",
+        QString::number(away.Port()), QString::number(near.Port())};
     for (int attempt = 0; attempt < 30 && FindRow(window->PacketList(), incoming) < 0; ++attempt) {
         QVERIFY(away.SendTo(local.constData(), near.Port(), QByteArray("back")));
         QTest::qWait(100);
@@ -408,7 +422,8 @@ void TestLiveCapture::startFailuresStayIdle_data()
     // answers "no such host" without asking any server.
     QTest::newRow("name that resolves to nothing")
         << QString(70, u'x') + QStringLiteral(".invalid") << QStringList();
-    QTest::newRow("address the machine does not own") << QStringLiteral("203.0.113.9") << QStringList();
+    QTest::newRow("address the machine does not own")
+        << QStringLiteral("203.0.113.9") << QStringList();
     QTest::newRow("not an address") << QStringLiteral("300.1.2.3") << QStringList();
 }
 
@@ -431,11 +446,12 @@ void TestLiveCapture::startWithoutCaptureRights()
     // not even root gets them back; it presses Start and reports what it saw.
     QProcess child;
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(capsh, {"--drop=cap_net_raw,cap_net_admin", "--", "-c", "exec \"$0\" --no-rights-child",
-                        QCoreApplication::applicationFilePath()});
+    child.start(capsh, {"--drop=cap_net_raw,cap_net_admin", "--", "-c",
+                        "exec \"$0\" --no-rights-child", QCoreApplication::applicationFilePath()});
     QVERIFY(child.waitForFinished(60000));
     const QByteArray output = child.readAll();
-    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+             output.constData());
     QVERIFY2(output.contains("NO-RIGHTS-CHILD: idle"), output.constData());
 }
 
@@ -462,7 +478,11 @@ void TestLiveCapture::stopWithQueuedReadEventMakesNoRow()
     QTest::qWait(100);
     for (const MessageRecorder::Seen &seen : recorder.Messages)
         QVERIFY2(!seen.Capturing, "a read event was dispatched before Stop");
-    const QStringList late{"127.0.0.1", "127.0.0.1", "UDP", "32", QString::number(sender.Port()),
+    const QStringList late{"127.0.0.1",
+                           "127.0.0.1",
+                           "UDP",
+                           "32",
+                           QString::number(sender.Port()),
                            QString::number(receiver.Port())};
     QCOMPARE(FindRow(window->PacketList(), late), -1);
 }
@@ -477,9 +497,12 @@ void TestLiveCapture::startStopStartCapturesAgain()
         QVERIFY(window->Capturing());
         const QByteArray payload = QByteArray("round ") + QByteArray::number(round);
         QVERIFY(sender.SendTo("127.0.0.1", receiver.Port(), payload));
-        const QStringList expected{"127.0.0.1", "127.0.0.1", "UDP",
+        const QStringList expected{"127.0.0.1",
+                                   "127.0.0.1",
+                                   "UDP",
                                    QString::number(28 + payload.size()),
-                                   QString::number(sender.Port()), QString::number(receiver.Port())};
+                                   QString::number(sender.Port()),
+                                   QString::number(receiver.Port())};
         QTRY_VERIFY_WITH_TIMEOUT(FindRow(rows, expected) >= 0, RowTimeoutMs);
         QTest::mouseClick(Button("Button2"), Qt::LeftButton);
         VerifyIdle();

@@ -36,7 +36,10 @@ int CountPixels(const QImage &image, const std::function<bool(QColor)> &test)
     return count;
 }
 
-bool IsBlue(QColor color) { return color.blue() > 200 && color.red() < 90 && color.green() < 90; }
+bool IsBlue(QColor color)
+{
+    return color.blue() > 200 && color.red() < 90 && color.green() < 90;
+}
 
 } // namespace
 
@@ -78,7 +81,10 @@ private:
     QList<QUrl> openedUrls;
 };
 
-void TestMainWindow::initTestCase() { RegisterFontSubstitutes(); }
+void TestMainWindow::initTestCase()
+{
+    RegisterFontSubstitutes();
+}
 
 void TestMainWindow::init()
 {
@@ -106,7 +112,8 @@ void TestMainWindow::windowFrame()
     const QPoint offset = window->frameGeometry().center() - screenCentre;
     QVERIFY2(qAbs(offset.x()) <= 2 && qAbs(offset.y()) <= 2,
              qPrintable(QStringLiteral("the window's centre is %1,%2 off the screen's")
-                            .arg(offset.x()).arg(offset.y())));
+                            .arg(offset.x())
+                            .arg(offset.y())));
 }
 
 void TestMainWindow::controlGeometry_data()
@@ -236,7 +243,8 @@ void TestMainWindow::splitterTradesHeight()
                          Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(handle, &move);
     }
-    QTest::mouseRelease(handle, Qt::LeftButton, {}, handle->mapFromGlobal(globalStart + QPoint(0, 40)));
+    QTest::mouseRelease(handle, Qt::LeftButton, {},
+                        handle->mapFromGlobal(globalStart + QPoint(0, 40)));
     QCOMPARE(Control<QTreeView>("ListView1")->height(), 265);
     QCOMPARE(Control<QWidget>("HexEditor1")->height(), 76);
     QCOMPARE(Control<QWidget>("Panel1")->height(), 32);
@@ -254,9 +262,9 @@ void TestMainWindow::resizingKeepsPanelAndLinkHeights()
 
 void TestMainWindow::rowsShowAndClearListRemovesThem()
 {
-    DatagramSpec spec;
-    spec.Transport = Ports(1025, 80, 36);
-    const QByteArray bytes = BuildDatagram(spec);
+    DatagramFields fields;
+    fields.Transport = Ports(1025, 80, 36);
+    const QByteArray bytes = BuildDatagram(fields);
     TPacketListModel *rows = window->PacketList();
     for (int i = 0; i < 3; ++i)
         rows->Stage(reinterpret_cast<const std::uint8_t *>(bytes.constData()),

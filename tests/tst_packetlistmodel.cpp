@@ -41,8 +41,8 @@ void TestPacketListModel::storeKeepsEveryRecordAcrossChunks()
         if (size > 0)
             bytes[size - 1] = char(0xA5);
         sent.push_back(bytes);
-        store.Append(reinterpret_cast<const std::uint8_t *>(bytes.constData()),
-                     std::uint32_t(size), 1000 * i - 7);
+        store.Append(reinterpret_cast<const std::uint8_t *>(bytes.constData()), std::uint32_t(size),
+                     1000 * i - 7);
     }
     QCOMPARE(store.Count(), 120);
     for (int i = 0; i < 120; ++i) {
@@ -60,7 +60,8 @@ void TestPacketListModel::storeCutsOverlongDatagrams()
 {
     TPacketStore store;
     const QByteArray huge(int(TPacketStore::MaxLength) + 10, 'x');
-    store.Append(reinterpret_cast<const std::uint8_t *>(huge.constData()), std::uint32_t(huge.size()), 1);
+    store.Append(reinterpret_cast<const std::uint8_t *>(huge.constData()),
+                 std::uint32_t(huge.size()), 1);
     QCOMPARE(store.At(0).Length, TPacketStore::MaxLength);
 }
 
@@ -68,11 +69,12 @@ void TestPacketListModel::batchReachesViewsInOneInsertion()
 {
     TPacketListModel model;
     QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
-    DatagramSpec spec;
-    spec.Transport = Ports(1, 2, 4);
-    const QByteArray bytes = BuildDatagram(spec);
+    DatagramFields fields;
+    fields.Transport = Ports(1, 2, 4);
+    const QByteArray bytes = BuildDatagram(fields);
     for (int i = 0; i < 5; ++i)
-        model.Stage(reinterpret_cast<const std::uint8_t *>(bytes.constData()), std::uint32_t(bytes.size()), i);
+        model.Stage(reinterpret_cast<const std::uint8_t *>(bytes.constData()),
+                    std::uint32_t(bytes.size()), i);
     QCOMPARE(model.rowCount(), 0); // staged rows are not yet the views' business
     model.CommitStaged();
     QCOMPARE(model.rowCount(), 5);
@@ -86,18 +88,19 @@ void TestPacketListModel::batchReachesViewsInOneInsertion()
 void TestPacketListModel::textsAreDerivedFromTheCopy()
 {
     TPacketListModel model;
-    DatagramSpec spec;
-    spec.Protocol = 17;
-    spec.Transport = Ports(5353, 53, 20);
-    spec.TotalLength = 1400; // more than was received
-    const QByteArray bytes = BuildDatagram(spec);
-    model.Stage(reinterpret_cast<const std::uint8_t *>(bytes.constData()), std::uint32_t(bytes.size()),
-                std::int64_t(3723) * 1000000 + 45000);
+    DatagramFields fields;
+    fields.Protocol = 17;
+    fields.Transport = Ports(5353, 53, 20);
+    fields.TotalLength = 1400; // more than was received
+    const QByteArray bytes = BuildDatagram(fields);
+    model.Stage(reinterpret_cast<const std::uint8_t *>(bytes.constData()),
+                std::uint32_t(bytes.size()), std::int64_t(3723) * 1000000 + 45000);
     model.CommitStaged();
     QStringList texts;
     for (int column = 0; column < model.columnCount(); ++column)
         texts << model.data(model.index(0, column)).toString();
-    QCOMPARE(texts, (QStringList{"01:02:03:045", "10.0.0.1", "10.0.0.2", "UDP", "1400", "5353", "53"}));
+    QCOMPARE(texts,
+             (QStringList{"01:02:03:045", "10.0.0.1", "10.0.0.2", "UDP", "1400", "5353", "53"}));
     QCOMPARE(model.SizeText(0), QStringLiteral("1400"));
     const PacketCopy copy = model.Packet(0);
     QCOMPARE(QByteArray(reinterpret_cast<const char *>(copy.Bytes), int(copy.Length)), bytes);
@@ -110,9 +113,10 @@ void TestPacketListModel::clearRemovesEveryRow()
     QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
     model.Clear(); // an empty list: nothing happens
     QCOMPARE(reset.count(), 0);
-    const QByteArray bytes = BuildDatagram(DatagramSpec{});
+    const QByteArray bytes = BuildDatagram(DatagramFields{});
     for (int i = 0; i < 3; ++i)
-        model.Stage(reinterpret_cast<const std::uint8_t *>(bytes.constData()), std::uint32_t(bytes.size()), i);
+        model.Stage(reinterpret_cast<const std::uint8_t *>(bytes.constData()),
+                    std::uint32_t(bytes.size()), i);
     model.CommitStaged();
     QVERIFY(model.AllocatedBytes() > 0);
     model.Clear();
