@@ -57,7 +57,7 @@ void TformMenuPrincipal::ReceiveBatch()
     }
     packetList_->CommitStaged();
     if (failed) {
-        // The interface went away or down: the capture cannot go on.
+        // The interface went away (a capture survives it going down): nothing more comes.
         Button2Click();
         ShowMessage(
             QStringLiteral("La captura se ha detenido: la interfaz ya no está disponible."));

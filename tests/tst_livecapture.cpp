@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -118,6 +119,7 @@ private slots:
     void loopbackTcp();
     void loopbackIcmp();
     void largeDatagramIsCopiedWhole();
+    void burstArrivesInFewInsertions();
     void namespaceTrafficBothWaysAndNoLoopback();
     void interfaceRemovedEndsCapture();
     void interfaceDownAndUpAgain();
@@ -316,6 +318,38 @@ void TestLiveCapture::largeDatagramIsCopiedWhole()
     const QByteArray copy = CopyOf(rows, FindRow(rows, expected));
     QCOMPARE(copy.size(), 20000);
     QVERIFY(copy.mid(28) == payload);
+}
+
+void TestLiveCapture::burstArrivesInFewInsertions()
+{
+    Start(QStringLiteral("127.0.0.1"));
+    QVERIFY(window->Capturing());
+    UdpEndpoint sender("127.0.0.1");
+    UdpEndpoint receiver("127.0.0.1");
+    TPacketListModel *rows = window->PacketList();
+    QSignalSpy inserted(rows, &QAbstractItemModel::rowsInserted);
+    // 300 datagrams while the event loop does not run: they wait in the capture together.
+    constexpr int Burst = 300;
+    for (int i = 0; i < Burst; ++i)
+        QVERIFY(sender.SendTo("127.0.0.1", receiver.Port(),
+                              QByteArray::number(i).rightJustified(4, '0')));
+    const auto ours = [&] {
+        int count = 0;
+        for (int row = 0; row < rows->rowCount(); ++row) {
+            count += RowTexts(rows, row)[5] == QString::number(sender.Port()) ? 1 : 0;
+        }
+        return count;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(ours(), Burst, RowTimeoutMs);
+    // Rows arrive in order of capture, and far fewer insertions than rows reach the view.
+    QVERIFY2(inserted.count() <= 10, qPrintable(QString::number(inserted.count())));
+    int expected = 0;
+    for (int row = 0; row < rows->rowCount(); ++row) {
+        if (RowTexts(rows, row)[5] != QString::number(sender.Port()))
+            continue;
+        QCOMPARE(CopyOf(rows, row).mid(28), QByteArray::number(expected).rightJustified(4, '0'));
+        ++expected;
+    }
 }
 
 void TestLiveCapture::namespaceTrafficBothWaysAndNoLoopback()
