@@ -6,8 +6,8 @@ cd "$(dirname "$0")"
 source scripts/deps.sh
 
 # iproute2 makes the network namespaces of the capture tests; libcap2-bin drops capture
-# rights for the test that checks a start without them.
-vq_ensure_packages "${VQ_BUILD_PACKAGES[@]}" iproute2 libcap2-bin
+# rights for the test that checks a start without them; tzdata gives the time tests their zones.
+vq_ensure_packages "${VQ_BUILD_PACKAGES[@]}" iproute2 libcap2-bin tzdata
 
 build=build-test
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVQ_WERROR=ON -DVQ_SANITIZE=ON >/dev/null

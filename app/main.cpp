@@ -1,3 +1,4 @@
+#include "app/consolelist.h"
 #include "app/mainwindow.h"
 #include "platform/shell.h"
 #include "version.h"
@@ -15,6 +16,9 @@ int main(int argc, char *argv[])
             return 0;
         }
     }
+    if (IsConsoleInvocation(argc, argv))
+        return RunConsoleList(argc, argv);
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral(VQ_PRODUCT_NAME));
     QApplication::setApplicationDisplayName(QStringLiteral(VQ_PRODUCT_NAME));

@@ -1,12 +1,86 @@
 #pragma once
 
+#include "platform/windowmessage.h"
+
 #include <QWidget>
 
-// The monitor's main window.
+#include <cstdint>
+#include <memory>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QSocketNotifier;
+class QSplitter;
+class QTreeView;
+class TPacketCapture;
+class TPacketListModel;
+
+// Posted to the main window when the capture has datagrams waiting: wParam the capture's
+// handle, the low word of lParam the event code.
+constexpr std::uint32_t WM_SOCKET_EVENT = WM_USER;
+constexpr int FD_READ = 1;
+
+// The monitor's main window: the tool panel, the packet list, the area of the hex view and
+// the maker's link; it starts and stops the capture and turns its datagrams into rows.
 class TformMenuPrincipal : public QWidget
 {
     Q_OBJECT
 
 public:
     explicit TformMenuPrincipal(QWidget *parent = nullptr);
+    ~TformMenuPrincipal() override;
+
+    // Handlers of the window's controls.
+    void FormCreate();
+    void Button1Click(); // "Iniciar escaneo"
+    void Button2Click(); // "Detener"
+    void Button3Click(); // "Limpiar lista"
+    void LWEBClick2();
+
+    // Fills the chooser with the machine's IPv4 addresses.
+    void ListLocalAddresses();
+
+    // The handle of the last capture started (its selectable descriptor); -1 before any.
+    int CaptureSocket() const { return captureSocket_; }
+    bool Capturing() const { return capture_ != nullptr; }
+
+    TPacketListModel *PacketList() const { return packetList_; }
+    // The capture under way, or null.
+    const TPacketCapture *Capture() const { return capture_.get(); }
+
+    // Takes the waiting datagrams into the list; called once per read event.
+    void ReceivePacket();
+
+protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void CreateControls();
+    void CreatePanel();
+    void CreateListView();
+    void CenterOnScreen();
+    void WMSocketEvent(const TWindowMessage &message);
+    void CaptureReady();
+    void ReceiveBatch();
+    void CloseCapture();
+
+    QWidget *Panel1 = nullptr;
+    QPushButton *Button1 = nullptr;
+    QPushButton *Button2 = nullptr;
+    QPushButton *Button3 = nullptr;
+    QLabel *Label1 = nullptr;
+    QComboBox *ComboBox1 = nullptr;
+    QTreeView *ListView1 = nullptr;
+    QSplitter *Splitter1 = nullptr;
+    // The hex view's place; a plain widget until the hex view joins the window.
+    QWidget *HexEditor1 = nullptr;
+    QLabel *LWEB = nullptr;
+
+    TPacketListModel *packetList_ = nullptr;
+    std::unique_ptr<TPacketCapture> capture_;
+    std::unique_ptr<QSocketNotifier> notifier_;
+    int captureSocket_ = -1;
+    bool receiving_ = false;
 };

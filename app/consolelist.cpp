@@ -1,0 +1,221 @@
+#include "consolelist.h"
+
+#include "captureerror.h"
+#include "localaddresses.h"
+#include "packetcapture.h"
+#include "packettexts.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <csignal>
+#include <cstdio>
+#include <optional>
+
+namespace {
+
+const char *const Usage = "uso: vantrel-quilvane --list --interface DIRECCIÓN [--count N]\n"
+                          "     vantrel-quilvane --list --read FICHERO\n";
+
+struct ConsoleOptions
+{
+    QString Interface;
+    QString File;
+    quint64 Count = 0; // 0: until interrupted
+};
+
+volatile std::sig_atomic_t stopRequested = 0;
+TPacketCapture *liveCapture = nullptr;
+
+void RequestStop(int)
+{
+    stopRequested = 1;
+    if (liveCapture != nullptr)
+        liveCapture->BreakLoop();
+}
+
+int Fail(int code, const QString &text)
+{
+    std::fprintf(stderr, "vantrel-quilvane: %s\n", text.toLocal8Bit().constData());
+    if (code == 2)
+        std::fputs(Usage, stderr);
+    return code;
+}
+
+// Parses the arguments; on an error prints it and sets exitCode.
+std::optional<ConsoleOptions> Parse(int argc, char *argv[], int &exitCode)
+{
+    ConsoleOptions options;
+    bool list = false;
+    bool countGiven = false;
+    for (int i = 1; i < argc; ++i) {
+        const QString argument = QString::fromLocal8Bit(argv[i]);
+        const auto value = [&]() -> std::optional<QString> {
+            if (i + 1 >= argc)
+                return std::nullopt;
+            return QString::fromLocal8Bit(argv[++i]);
+        };
+        std::optional<QString> given;
+        if (argument == QLatin1String("--list")) {
+            list = true;
+            continue;
+        }
+        if (argument != QLatin1String("--interface") && argument != QLatin1String("--read")
+            && argument != QLatin1String("--count")) {
+            exitCode = Fail(2, QStringLiteral("argumento desconocido: %1").arg(argument));
+            return std::nullopt;
+        }
+        given = value();
+        if (!given || given->isEmpty()) {
+            exitCode = Fail(2, QStringLiteral("falta el valor de %1").arg(argument));
+            return std::nullopt;
+        }
+        if (argument == QLatin1String("--interface")) {
+            options.Interface = *given;
+        } else if (argument == QLatin1String("--read")) {
+            options.File = *given;
+        } else {
+            bool ok = false;
+            options.Count = given->toULongLong(&ok);
+            if (!ok || options.Count == 0) {
+                exitCode
+                    = Fail(2, QStringLiteral("--count necesita un número entero positivo, no «%1»")
+                                  .arg(*given));
+                return std::nullopt;
+            }
+            countGiven = true;
+        }
+    }
+    if (!list) {
+        exitCode = Fail(2, QStringLiteral("falta --list"));
+        return std::nullopt;
+    }
+    if (options.Interface.isEmpty() == options.File.isEmpty()) {
+        exitCode = Fail(2, QStringLiteral("indique exactamente uno de --interface y --read"));
+        return std::nullopt;
+    }
+    if (countGiven && !options.File.isEmpty()) {
+        exitCode = Fail(2, QStringLiteral("--count solo vale con --interface"));
+        return std::nullopt;
+    }
+    return options;
+}
+
+// Prints one row; false when standard output no longer takes lines.
+bool PrintRow(const std::uint8_t *bytes, std::uint32_t length, std::int64_t timestampUs)
+{
+    const PacketTexts row = DecodePacket(bytes, length, timestampUs);
+    QStringList columns;
+    for (const QString &text : row.Texts)
+        columns.append(text);
+    const QByteArray line = columns.join(u'\t').toUtf8() + '\n';
+    return std::fwrite(line.constData(), 1, std::size_t(line.size()), stdout)
+               == std::size_t(line.size())
+           && std::fflush(stdout) == 0;
+}
+
+int PrintSummary(quint64 received, quint64 dropped)
+{
+    std::fprintf(stderr, "%llu datagramas recibidos, %llu descartados por el núcleo\n",
+                 static_cast<unsigned long long>(received),
+                 static_cast<unsigned long long>(dropped));
+    return 0;
+}
+
+std::unique_ptr<TPacketCapture> OpenInterface(const QString &text, int &exitCode)
+{
+    const std::optional<std::uint32_t> address = ResolveIPv4(text);
+    if (!address) {
+        exitCode = Fail(1, QStringLiteral("no se encuentra la dirección %1").arg(text));
+        return nullptr;
+    }
+    const std::optional<QString> interfaceName = InterfaceOwning(*address);
+    if (!interfaceName) {
+        exitCode = Fail(1, QStringLiteral("ninguna interfaz de esta máquina tiene la dirección %1")
+                               .arg(DottedText(*address)));
+        return nullptr;
+    }
+    try {
+        return TPacketCapture::OpenLive(*interfaceName);
+    } catch (const CaptureError &error) {
+        exitCode = Fail(
+            1,
+            QStringLiteral("no se puede capturar en %1: %2").arg(*interfaceName, error.Detail()));
+        return nullptr;
+    }
+}
+
+} // namespace
+
+bool IsConsoleInvocation(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        if (argument == "--list" || argument == "--interface" || argument == "--read"
+            || argument == "--count")
+            return true;
+    }
+    return false;
+}
+
+int RunConsoleList(int argc, char *argv[])
+{
+    int exitCode = 0;
+    const std::optional<ConsoleOptions> options = Parse(argc, argv, exitCode);
+    if (!options)
+        return exitCode;
+    // A reader that went away ends the listing like an interrupt does.
+    std::signal(SIGPIPE, SIG_IGN);
+
+    std::unique_ptr<TPacketCapture> capture;
+    if (!options->File.isEmpty()) {
+        try {
+            capture = TPacketCapture::OpenFile(options->File);
+        } catch (const CaptureError &error) {
+            return Fail(
+                1, QStringLiteral("no se puede leer %1: %2").arg(options->File, error.Detail()));
+        }
+    } else {
+        capture = OpenInterface(options->Interface, exitCode);
+        if (!capture)
+            return exitCode;
+    }
+
+    quint64 received = 0;
+    bool outputFailed = false;
+    const TPacketCapture::Sink print
+        = [&](const std::uint8_t *bytes, std::uint32_t length, std::int64_t timestampUs) {
+              if (outputFailed || (options->Count != 0 && received >= options->Count))
+                  return;
+              ++received;
+              if (!PrintRow(bytes, length, timestampUs))
+                  outputFailed = true;
+              if (outputFailed || (options->Count != 0 && received >= options->Count))
+                  capture->BreakLoop();
+          };
+
+    liveCapture = capture.get();
+    std::signal(SIGINT, RequestStop);
+    std::signal(SIGTERM, RequestStop);
+    int result = 0;
+    for (;;) {
+        result = capture->Read(-1, print);
+        if (result < 0 || stopRequested || outputFailed
+            || (options->Count != 0 && received >= options->Count))
+            break;
+        if (result == 0 && !options->File.isEmpty())
+            break; // end of the file
+    }
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    liveCapture = nullptr;
+
+    const quint64 dropped = options->File.isEmpty() ? capture->KernelDrops() : 0;
+    if (result < 0) {
+        const QString what = options->File.isEmpty() ? options->Interface : options->File;
+        Fail(1, QStringLiteral("error al leer %1: %2").arg(what, capture->ErrorText()));
+        PrintSummary(received, dropped);
+        return 1;
+    }
+    return PrintSummary(received, dropped);
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+// The console mode: prints the packet list's rows as tab-separated lines, from a live capture
+// (--list --interface ADDRESS [--count N]) or from a capture file (--list --read FILE), and
+// at the end the counts of datagrams received and dropped by the kernel on standard error.
+
+// True when the arguments ask for the console mode rather than the window.
+bool IsConsoleInvocation(int argc, char *argv[]);
+
+// Runs the console mode; returns the process's exit code: 0 done, 1 the capture or the file
+// failed, 2 bad arguments.
+int RunConsoleList(int argc, char *argv[]);

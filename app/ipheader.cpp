@@ -1,0 +1,10 @@
+#include "ipheader.h"
+
+const char *ProtocolNameOf(std::uint8_t protocol)
+{
+    for (const TProtocolName &entry : ProtocolNames) {
+        if (entry.Number == protocol)
+            return entry.Name;
+    }
+    return "";
+}

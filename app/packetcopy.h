@@ -1,0 +1,13 @@
+#pragma once
+
+#include <cstdint>
+
+// One captured datagram as a packet-list row holds it: the bytes as received, IPv4 header
+// first, with their count and the capture time. A view: the packet store owns the bytes,
+// and they live until the list is cleared.
+struct PacketCopy
+{
+    const std::uint8_t *Bytes = nullptr;
+    std::uint32_t Length = 0;     // bytes received; the header's total length may differ
+    std::int64_t TimestampUs = 0; // capture time, microseconds since the Unix epoch (UTC)
+};

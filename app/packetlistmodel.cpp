@@ -1,0 +1,74 @@
+#include "packetlistmodel.h"
+
+#include "packettexts.h"
+
+namespace {
+
+const char *const Captions[PacketTexts::ColumnCount] = {
+    "Hora", "IP Origen", "IP Destino", "Protocolo", "Tamaño", "Puerto origen", "Puerto destino",
+};
+
+} // namespace
+
+TPacketListModel::TPacketListModel(QObject *parent)
+    : QAbstractTableModel(parent)
+{}
+
+int TPacketListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : committed_;
+}
+
+int TPacketListModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : PacketTexts::ColumnCount;
+}
+
+QVariant TPacketListModel::data(const QModelIndex &index, int role) const
+{
+    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= committed_)
+        return {};
+    const PacketCopy copy = store_.At(index.row());
+    return DecodePacket(copy.Bytes, copy.Length, copy.TimestampUs)[index.column()];
+}
+
+QVariant TPacketListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0
+        || section >= PacketTexts::ColumnCount)
+        return {};
+    return QString::fromUtf8(Captions[section]);
+}
+
+void TPacketListModel::Stage(const std::uint8_t *bytes,
+                             std::uint32_t length,
+                             std::int64_t timestampUs)
+{
+    store_.Append(bytes, length, timestampUs);
+}
+
+void TPacketListModel::CommitStaged()
+{
+    const int count = store_.Count();
+    if (count == committed_)
+        return;
+    beginInsertRows(QModelIndex(), committed_, count - 1);
+    committed_ = count;
+    endInsertRows();
+}
+
+void TPacketListModel::Clear()
+{
+    if (store_.Count() == 0)
+        return;
+    beginResetModel();
+    store_.Clear();
+    committed_ = 0;
+    endResetModel();
+}
+
+QString TPacketListModel::SizeText(int row) const
+{
+    const PacketCopy copy = store_.At(row);
+    return DecodePacket(copy.Bytes, copy.Length, copy.TimestampUs)[PacketTexts::Size];
+}

@@ -1,0 +1,4 @@
+#pragma once
+
+// True when this process may open packet sockets (root or CAP_NET_RAW).
+bool HaveCaptureRights();
