@@ -4,6 +4,7 @@
 #include "hexview/hexeditor.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QTest>
 
@@ -26,6 +27,13 @@ inline QByteArray PatternBytes(int size, int seed = 0)
     editor.resize(size);
     editor.show();
     return QTest::qWaitForWindowExposed(&editor);
+}
+
+// Runs what is pending, including updates that a first round only schedules.
+inline void Settle()
+{
+    for (int round = 0; round < 4; ++round)
+        QCoreApplication::processEvents();
 }
 
 // Counts the events of one type that reach a widget.
