@@ -4,10 +4,12 @@
 #include "hexeditorprobe.h"
 #include "hexviewtesting.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QRegularExpression>
 #include <QStyleHints>
 #include <QTest>
 
@@ -79,6 +81,9 @@ void TestHexState::constructionValues_data()
     row("CachedSize", probe.CachedSize(), -1);
     row("WorkFile open", probe.WorkFileOpen(), false);
     row("working file on disk", QFileInfo::exists(editor.WorkFileName()), false);
+    const QRegularExpression nameForm(
+        QStringLiteral("^%1/[0-9A-F]{8}\\.KVTD$").arg(QRegularExpression::escape(QDir::tempPath())));
+    row("WorkFileName form", nameForm.match(editor.WorkFileName()).hasMatch(), true);
     row("SwapNibbles", editor.SwapNibbles(), false);
     row("FocusFrame", editor.FocusFrame(), true);
     row("UndoJournal", probe.JournalExists(), false);

@@ -5,6 +5,7 @@
 #include "hexviewtesting.h"
 
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -46,6 +47,7 @@ private slots:
     void emptyStartDropsContentsAndKeepsTheFile();
     void workFileIsDeletedWithTheView_data();
     void workFileIsDeletedWithTheView();
+    void plantedLinkAtTheViewsNameIsNotFollowed();
     void editsReachTheFileAtOnce();
 };
 
@@ -283,6 +285,37 @@ void TestHexStore::workFileIsDeletedWithTheView()
     }
     QVERIFY(!QFileInfo::exists(name));
     QVERIFY(!QFileInfo(name).isSymLink());
+}
+
+// A link planted at the view's working-file name before its first bytes is not followed: the
+// view writes to a fresh name, the link's target keeps its bytes, and only the view's own
+// file goes with the view.
+void TestHexStore::plantedLinkAtTheViewsNameIsNotFollowed()
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("victim"));
+    QFile victim(target);
+    QVERIFY(victim.open(QIODevice::WriteOnly) && victim.write("precious") == 8);
+    victim.close();
+    QString planted;
+    QString used;
+    {
+        THexEditor editor;
+        HexEditorProbe probe(editor);
+        QVERIFY(ShowEditor(editor));
+        planted = editor.WorkFileName();
+        QVERIFY(QFile::link(target, planted));
+        editor.AppendBuffer("abc", 3);
+        used = editor.WorkFileName();
+        QVERIFY(used != planted);
+        QCOMPARE(probe.FileBytes(), QByteArray("abc"));
+        QCOMPARE(QFileInfo(used).absolutePath(), QFileInfo(planted).absolutePath());
+    }
+    QVERIFY(victim.open(QIODevice::ReadOnly));
+    QCOMPARE(victim.readAll(), QByteArray("precious"));
+    QVERIFY(!QFileInfo::exists(used));
+    QVERIFY(QFileInfo(planted).isSymLink());
+    QVERIFY(QFile::remove(planted));
 }
 
 // Whenever a host's edit has returned, the file on disk holds exactly the viewed bytes.
