@@ -41,6 +41,7 @@ class TestHexLayout : public QObject
 private slots:
     void columnWidths_data();
     void columnWidths();
+    void bytesPerColumnBelowOneIsRefused();
     void fontIsMeasuredAtTheNextLayout();
     void rowCount_data();
     void rowCount();
@@ -143,6 +144,20 @@ void TestHexLayout::columnWidths()
     for (int u : units)
         expected << u * w;
     QCOMPARE(widths, expected);
+}
+
+// A group of no digit columns has no layout: such a value is refused and changes nothing.
+void TestHexLayout::bytesPerColumnBelowOneIsRefused()
+{
+    THexEditor editor;
+    QVERIFY(ShowEditor(editor));
+    const int width = editor.ColWidths(5);
+    for (int value : {0, -1, INT_MIN}) {
+        QVERIFY(!LayoutError([&] { editor.SetBytesPerColumn(value); }).isEmpty());
+        QCOMPARE(editor.BytesPerColumn(), 2);
+        QCOMPARE(editor.ColWidths(5), width);
+    }
+    editor.viewport()->repaint(); // still paints
 }
 
 // A new font reaches the widths only when the layout next measures it.
