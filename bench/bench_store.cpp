@@ -55,8 +55,8 @@ public:
     {
         const double ms = timer_.nsecsElapsed() / 1e6;
         const long peak = StatusKiB("VmHWM");
-        std::printf("  %-46s %10.1f ms   peak %+8.1f MiB%s\n", name_, ms,
-                    (peak - before_) / 1024.0, peakReset_ ? "" : " (cumulative)");
+        std::printf("  %-46s %10.1f ms   peak %+8.1f MiB%s\n", name_, ms, (peak - before_) / 1024.0,
+                    peakReset_ ? "" : " (cumulative)");
         std::fflush(stdout);
     }
 

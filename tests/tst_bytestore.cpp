@@ -39,7 +39,9 @@ QByteArray DiskBytes(const QString &name)
 
 struct stat LStat(const QString &name)
 {
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (::lstat(QFile::encodeName(name).constData(), &st) != 0)
         st.st_mode = 0;
     return st;
@@ -112,8 +114,8 @@ void TestByteStore::workFileNameForm()
     const QString name = MakeWorkFileName();
     qputenv("TMPDIR", saved);
 
-    const QRegularExpression form(QStringLiteral("^%1/[0-9A-F]{8}\\.KVTD$")
-                                      .arg(QRegularExpression::escape(dir_->path())));
+    const QRegularExpression form(
+        QStringLiteral("^%1/[0-9A-F]{8}\\.KVTD$").arg(QRegularExpression::escape(dir_->path())));
     QVERIFY2(form.match(name).hasMatch(), qPrintable(name));
     QVERIFY(!QFileInfo::exists(name));
     QVERIFY(QDir(dir_->path()).isEmpty());
@@ -128,7 +130,8 @@ void TestByteStore::workFileNameSkipsTakenNames()
     QStringList planted;
     const quint32 now = TickNow();
     for (quint32 tick = now; tick != now + 150; ++tick) {
-        const QString name = dir_->filePath(QStringLiteral("%1.KVTD").arg(tick, 8, 16, QChar(u'0')).toUpper());
+        const QString name
+            = dir_->filePath(QStringLiteral("%1.KVTD").arg(tick, 8, 16, QChar(u'0')).toUpper());
         if (tick % 2)
             QVERIFY(WriteFile(name, "x"));
         else

@@ -45,9 +45,12 @@ void TestCellMapping::cells_data()
     QTest::addColumn<int>("partner");
     QTest::addColumn<QPoint>("home");
 
-    QTest::newRow("first digit of byte 5, row 2") << 16 << 12 << 2 << 37 << false << 40 << QPoint(12, 2);
-    QTest::newRow("second digit of byte 5, row 2") << 16 << 13 << 2 << 37 << false << 40 << QPoint(12, 2);
-    QTest::newRow("character of byte 5, row 2") << 16 << 40 << 2 << 37 << true << 12 << QPoint(40, 2);
+    QTest::newRow("first digit of byte 5, row 2")
+        << 16 << 12 << 2 << 37 << false << 40 << QPoint(12, 2);
+    QTest::newRow("second digit of byte 5, row 2")
+        << 16 << 13 << 2 << 37 << false << 40 << QPoint(12, 2);
+    QTest::newRow("character of byte 5, row 2")
+        << 16 << 40 << 2 << 37 << true << 12 << QPoint(40, 2);
     QTest::newRow("first digit column") << 16 << 2 << 0 << 0 << false << 35 << QPoint(2, 0);
     QTest::newRow("last digit column") << 16 << 33 << 1 << 31 << false << 50 << QPoint(32, 1);
     QTest::newRow("first character column") << 16 << 35 << 0 << 0 << true << 2 << QPoint(35, 0);
@@ -55,13 +58,16 @@ void TestCellMapping::cells_data()
     // The gap column is the hexadecimal area's: its byte is the first of the next row.
     QTest::newRow("gap column, row 0") << 16 << 34 << 0 << 16 << false << 51 << QPoint(2, 1);
     QTest::newRow("marker column, row 3") << 16 << 1 << 3 << 48 << false << 35 << QPoint(2, 3);
-    QTest::newRow("offset column, row 0 (clamped)") << 16 << 0 << 0 << 0 << false << 34 << QPoint(2, 0);
+    QTest::newRow("offset column, row 0 (clamped)")
+        << 16 << 0 << 0 << 0 << false << 34 << QPoint(2, 0);
     QTest::newRow("offset column, row 3") << 16 << 0 << 3 << 47 << false << 34 << QPoint(32, 2);
     QTest::newRow("one byte a row: digit") << 1 << 3 << 7 << 7 << false << 5 << QPoint(2, 7);
     QTest::newRow("one byte a row: gap") << 1 << 4 << 7 << 8 << false << 6 << QPoint(2, 8);
     QTest::newRow("one byte a row: character") << 1 << 5 << 7 << 7 << true << 2 << QPoint(5, 7);
-    QTest::newRow("256 a row: last digit") << 256 << 513 << 1 << 511 << false << 770 << QPoint(512, 1);
-    QTest::newRow("256 a row: last character") << 256 << 770 << 1 << 511 << true << 512 << QPoint(770, 1);
+    QTest::newRow("256 a row: last digit")
+        << 256 << 513 << 1 << 511 << false << 770 << QPoint(512, 1);
+    QTest::newRow("256 a row: last character")
+        << 256 << 770 << 1 << 511 << true << 512 << QPoint(770, 1);
     QTest::newRow("256 a row: gap") << 256 << 514 << 0 << 256 << false << 771 << QPoint(2, 1);
 }
 

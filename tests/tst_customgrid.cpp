@@ -132,14 +132,19 @@ void TestCustomGrid::arrowKeys_data()
     QTest::addColumn<int>("topRow");
 
     QTest::newRow("left") << QPoint(4, 3) << int(Qt::Key_Left) << QPoint(3, 3) << 1;
-    QTest::newRow("left, not into the fixed columns") << QPoint(2, 3) << int(Qt::Key_Left) << QPoint(2, 3) << 1;
+    QTest::newRow("left, not into the fixed columns")
+        << QPoint(2, 3) << int(Qt::Key_Left) << QPoint(2, 3) << 1;
     QTest::newRow("right") << QPoint(2, 3) << int(Qt::Key_Right) << QPoint(3, 3) << 1;
-    QTest::newRow("right at the last column") << QPoint(5, 3) << int(Qt::Key_Right) << QPoint(5, 3) << 1;
+    QTest::newRow("right at the last column")
+        << QPoint(5, 3) << int(Qt::Key_Right) << QPoint(5, 3) << 1;
     QTest::newRow("up") << QPoint(3, 3) << int(Qt::Key_Up) << QPoint(3, 2) << 1;
-    QTest::newRow("up, not into the fixed rows") << QPoint(3, 1) << int(Qt::Key_Up) << QPoint(3, 1) << 1;
+    QTest::newRow("up, not into the fixed rows")
+        << QPoint(3, 1) << int(Qt::Key_Up) << QPoint(3, 1) << 1;
     QTest::newRow("down") << QPoint(3, 3) << int(Qt::Key_Down) << QPoint(3, 4) << 1;
-    QTest::newRow("down past the view scrolls one row") << QPoint(3, 8) << int(Qt::Key_Down) << QPoint(3, 9) << 2;
-    QTest::newRow("down at the last row") << QPoint(3, 19) << int(Qt::Key_Down) << QPoint(3, 19) << 12;
+    QTest::newRow("down past the view scrolls one row")
+        << QPoint(3, 8) << int(Qt::Key_Down) << QPoint(3, 9) << 2;
+    QTest::newRow("down at the last row")
+        << QPoint(3, 19) << int(Qt::Key_Down) << QPoint(3, 19) << 12;
 }
 
 void TestCustomGrid::arrowKeys()
@@ -283,8 +288,8 @@ void TestCustomGrid::draggingPastTheBottomScrolls()
     QCOMPARE(QPoint(grid.Col(), grid.Row()), QPoint(3, 0));
     const int visible = grid.VisibleRowCount();
     const QPointF below(65, vp->height() + 20);
-    QMouseEvent move(QEvent::MouseMove, below, vp->mapToGlobal(below), Qt::NoButton,
-                     Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, below, vp->mapToGlobal(below), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(vp, &move);
     QCOMPARE(grid.Row(), visible);
     QCOMPARE(grid.TopRow(), 1);

@@ -67,12 +67,12 @@ void TestHexLayout::columnWidths_data()
 
     const QList<int> chars16 = Repeat({1}, 17); // gap column and 16 characters
     const QList<int> pairs16 = Repeat({1, 1, 1, 2}, 8);
-    QTest::newRow("16, pairs, empty") << 12 << 16 << 2 << true << int(odHex) << 0
-                                      << QList<int>{4, 1} + pairs16 + chars16;
-    QTest::newRow("16, pairs, large font") << 30 << 16 << 2 << true << int(odHex) << 0
-                                           << QList<int>{4, 1} + pairs16 + chars16;
-    QTest::newRow("16, pairs, small font") << 7 << 16 << 2 << true << int(odHex) << 0
-                                           << QList<int>{4, 1} + pairs16 + chars16;
+    QTest::newRow("16, pairs, empty")
+        << 12 << 16 << 2 << true << int(odHex) << 0 << QList<int>{4, 1} + pairs16 + chars16;
+    QTest::newRow("16, pairs, large font")
+        << 30 << 16 << 2 << true << int(odHex) << 0 << QList<int>{4, 1} + pairs16 + chars16;
+    QTest::newRow("16, pairs, small font")
+        << 7 << 16 << 2 << true << int(odHex) << 0 << QList<int>{4, 1} + pairs16 + chars16;
     QTest::newRow("16, single bytes") << 12 << 16 << 1 << true << int(odHex) << 0
                                       << QList<int>{4, 1} + Repeat({1, 2}, 16) + chars16;
     QList<int> triples16 = Repeat({1}, 32);
@@ -80,16 +80,17 @@ void TestHexLayout::columnWidths_data()
         triples16[c - 2] = 2; // not the last digit column 33: the sixth group is incomplete
     QTest::newRow("16, triples") << 12 << 16 << 3 << true << int(odHex) << 0
                                  << QList<int>{4, 1} + triples16 + chars16;
-    QTest::newRow("16, no marker column") << 12 << 16 << 2 << false << int(odHex) << 0
-                                          << QList<int>{4, 0} + pairs16 + chars16;
+    QTest::newRow("16, no marker column")
+        << 12 << 16 << 2 << false << int(odHex) << 0 << QList<int>{4, 0} + pairs16 + chars16;
     QTest::newRow("3, pairs") << 12 << 3 << 2 << true << int(odHex) << 0
                               << QList<int>{4, 1, 1, 1, 1, 2, 1, 1, 1, 1, 1, 1};
     QTest::newRow("3, single bytes") << 12 << 3 << 1 << true << int(odHex) << 0
                                      << QList<int>{4, 1, 1, 2, 1, 2, 1, 2, 1, 1, 1, 1};
-    QTest::newRow("3, triples: the row's last digit") << 12 << 3 << 3 << true << int(odHex) << 0
-                                                      << QList<int>{4, 1, 1, 1, 1, 1, 1, 2, 1, 1, 1, 1};
-    QTest::newRow("1, pairs: group wider than the row") << 12 << 1 << 2 << true << int(odHex) << 0
-                                                        << QList<int>{4, 1, 1, 1, 1, 1};
+    QTest::newRow("3, triples: the row's last digit")
+        << 12 << 3 << 3 << true << int(odHex) << 0
+        << QList<int>{4, 1, 1, 1, 1, 1, 1, 2, 1, 1, 1, 1};
+    QTest::newRow("1, pairs: group wider than the row")
+        << 12 << 1 << 2 << true << int(odHex) << 0 << QList<int>{4, 1, 1, 1, 1, 1};
     // The offset column in its four styles.
     QTest::newRow("dec, empty") << 12 << 3 << 1 << true << int(odDec) << 0
                                 << QList<int>{2, 1, 1, 2, 1, 2, 1, 2, 1, 1, 1, 1};
@@ -97,18 +98,18 @@ void TestHexLayout::columnWidths_data()
                                   << QList<int>{5, 1, 1, 2, 1, 2, 1, 2, 1, 1, 1, 1};
     QTest::newRow("none, empty") << 12 << 3 << 1 << true << int(odNone) << 0
                                  << QList<int>{0, 1, 1, 2, 1, 2, 1, 2, 1, 1, 1, 1};
-    QTest::newRow("hex, 33 bytes") << 12 << 16 << 2 << true << int(odHex) << 33
-                                   << QList<int>{5, 1} + pairs16 + chars16;
-    QTest::newRow("hex, last row at 496") << 12 << 16 << 2 << true << int(odHex) << 500
-                                          << QList<int>{6, 1} + pairs16 + chars16;
-    QTest::newRow("dec, last row at 496") << 12 << 16 << 2 << true << int(odDec) << 500
-                                          << QList<int>{4, 1} + pairs16 + chars16;
-    QTest::newRow("octal, last row at 496") << 12 << 16 << 2 << true << int(odOctal) << 500
-                                            << QList<int>{7, 1} + pairs16 + chars16;
-    QTest::newRow("none, last row at 496") << 12 << 16 << 2 << true << int(odNone) << 500
-                                           << QList<int>{0, 1} + pairs16 + chars16;
-    QTest::newRow("hex, one byte a row, 0x10000") << 12 << 1 << 1 << true << int(odHex) << 0x10000
-                                                  << QList<int>{7, 1, 1, 2, 1, 1};
+    QTest::newRow("hex, 33 bytes")
+        << 12 << 16 << 2 << true << int(odHex) << 33 << QList<int>{5, 1} + pairs16 + chars16;
+    QTest::newRow("hex, last row at 496")
+        << 12 << 16 << 2 << true << int(odHex) << 500 << QList<int>{6, 1} + pairs16 + chars16;
+    QTest::newRow("dec, last row at 496")
+        << 12 << 16 << 2 << true << int(odDec) << 500 << QList<int>{4, 1} + pairs16 + chars16;
+    QTest::newRow("octal, last row at 496")
+        << 12 << 16 << 2 << true << int(odOctal) << 500 << QList<int>{7, 1} + pairs16 + chars16;
+    QTest::newRow("none, last row at 496")
+        << 12 << 16 << 2 << true << int(odNone) << 500 << QList<int>{0, 1} + pairs16 + chars16;
+    QTest::newRow("hex, one byte a row, 0x10000")
+        << 12 << 1 << 1 << true << int(odHex) << 0x10000 << QList<int>{7, 1, 1, 2, 1, 1};
 }
 
 void TestHexLayout::columnWidths()
@@ -270,14 +271,21 @@ void TestHexLayout::bytesPerLineKeepsCursorAndSelection_data()
     QTest::addColumn<int>("to");
     QTest::addColumn<QPoint>("expected");
 
-    QTest::newRow("16 to 8, byte 37, characters") << 16 << QPoint(40, 2) << 45 << 8 << QPoint(24, 4);
-    QTest::newRow("16 to 8, byte 37, second digit") << 16 << QPoint(13, 2) << 30 << 8 << QPoint(12, 4);
-    QTest::newRow("16 to 256, byte 300, digits") << 16 << QPoint(26, 18) << 40 << 256 << QPoint(90, 1);
-    QTest::newRow("16 to 256, byte 999, characters") << 16 << QPoint(42, 62) << -1 << 256 << QPoint(746, 3);
-    QTest::newRow("16 to 1, byte 37, characters") << 16 << QPoint(40, 2) << 36 << 1 << QPoint(5, 37);
+    QTest::newRow("16 to 8, byte 37, characters")
+        << 16 << QPoint(40, 2) << 45 << 8 << QPoint(24, 4);
+    QTest::newRow("16 to 8, byte 37, second digit")
+        << 16 << QPoint(13, 2) << 30 << 8 << QPoint(12, 4);
+    QTest::newRow("16 to 256, byte 300, digits")
+        << 16 << QPoint(26, 18) << 40 << 256 << QPoint(90, 1);
+    QTest::newRow("16 to 256, byte 999, characters")
+        << 16 << QPoint(42, 62) << -1 << 256 << QPoint(746, 3);
+    QTest::newRow("16 to 1, byte 37, characters")
+        << 16 << QPoint(40, 2) << 36 << 1 << QPoint(5, 37);
     QTest::newRow("16 to 3, byte 37, digits") << 16 << QPoint(12, 2) << -1 << 3 << QPoint(4, 12);
-    QTest::newRow("7 to 16, last byte, characters") << 7 << QPoint(22, 142) << 0 << 16 << QPoint(42, 62);
-    QTest::newRow("256 to 16, byte 511, second digit") << 256 << QPoint(513, 1) << 0 << 16 << QPoint(32, 31);
+    QTest::newRow("7 to 16, last byte, characters")
+        << 7 << QPoint(22, 142) << 0 << 16 << QPoint(42, 62);
+    QTest::newRow("256 to 16, byte 511, second digit")
+        << 256 << QPoint(513, 1) << 0 << 16 << QPoint(32, 31);
 }
 
 void TestHexLayout::bytesPerLineKeepsCursorAndSelection()

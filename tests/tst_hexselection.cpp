@@ -76,10 +76,12 @@ void TestHexSelection::writeStartThenEnd_data()
     QTest::newRow("all, backwards") << false << false << 19 << 0 << 0 << 19 << 19 << 19 << 0 << 20;
     QTest::newRow("insert: 3 to 9") << true << false << 3 << 9 << 3 << 8 << 3 << 3 << 8 << 6;
     QTest::newRow("insert: 9 to 3") << true << false << 9 << 3 << 3 << 8 << 8 << 8 << 3 << 6;
-    QTest::newRow("insert: 9 to 3, characters") << true << true << 9 << 3 << 3 << 8 << 8 << 8 << 3 << 6;
+    QTest::newRow("insert: 9 to 3, characters")
+        << true << true << 9 << 3 << 3 << 8 << 8 << 8 << 3 << 6;
     QTest::newRow("insert: 0 to 0") << true << false << 0 << 0 << 0 << 0 << 0 << 0 << 0 << 1;
     QTest::newRow("insert: 4 to 5") << true << false << 4 << 5 << 4 << 4 << 4 << 4 << 4 << 1;
-    QTest::newRow("insert: 19 to 19") << true << false << 19 << 19 << 19 << 19 << 19 << 19 << 19 << 1;
+    QTest::newRow("insert: 19 to 19")
+        << true << false << 19 << 19 << 19 << 19 << 19 << 19 << 19 << 1;
 }
 
 void TestHexSelection::writeStartThenEnd()
@@ -165,7 +167,8 @@ void TestHexSelection::outOfRangeWritesFail()
     } catch (const Exception &e) {
         message = e.Message();
     }
-    QCOMPARE(message, writeEnd ? QStringLiteral("Invalid SelEnd") : QStringLiteral("Invalid SelStart"));
+    QCOMPARE(message,
+             writeEnd ? QStringLiteral("Invalid SelEnd") : QStringLiteral("Invalid SelStart"));
     QCOMPARE(probe.SelFirst(), first);
     QCOMPARE(probe.SelLast(), last);
     QCOMPARE(probe.SelAnchor(), anchor);
@@ -200,13 +203,17 @@ void TestHexSelection::gestureGrowsFromTheAnchor_data()
     QTest::addColumn<int>("length");
 
     QTest::newRow("right") << false << 10 << QList<int>{15} << 10 << 15 << 10 << 6;
-    QTest::newRow("right, then past the anchor left") << false << 10 << QList<int>{15, 5} << 5 << 10 << 10 << 6;
-    QTest::newRow("left, then right again") << false << 10 << QList<int>{5, 12} << 10 << 12 << 10 << 3;
-    QTest::newRow("back onto the anchor") << false << 10 << QList<int>{12, 10} << 10 << 10 << 10 << 1;
+    QTest::newRow("right, then past the anchor left")
+        << false << 10 << QList<int>{15, 5} << 5 << 10 << 10 << 6;
+    QTest::newRow("left, then right again")
+        << false << 10 << QList<int>{5, 12} << 10 << 12 << 10 << 3;
+    QTest::newRow("back onto the anchor")
+        << false << 10 << QList<int>{12, 10} << 10 << 10 << 10 << 1;
     QTest::newRow("insert: right") << true << 10 << QList<int>{13} << 10 << 12 << 10 << 3;
     // Moving left from a fresh anchor selects the byte the cursor passed over.
     QTest::newRow("insert: left") << true << 10 << QList<int>{9} << 9 << 9 << 9 << 1;
-    QTest::newRow("insert: left, then right") << true << 10 << QList<int>{8, 12} << 9 << 11 << 9 << 3;
+    QTest::newRow("insert: left, then right")
+        << true << 10 << QList<int>{8, 12} << 9 << 11 << 9 << 3;
     // Back onto the anchor from the right: nothing is selected, the anchor stays.
     QTest::newRow("insert: right, back") << true << 10 << QList<int>{11, 10} << 10 << 9 << 10 << 0;
 }

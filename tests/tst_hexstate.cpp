@@ -81,8 +81,8 @@ void TestHexState::constructionValues_data()
     row("CachedSize", probe.CachedSize(), -1);
     row("WorkFile open", probe.WorkFileOpen(), false);
     row("working file on disk", QFileInfo::exists(editor.WorkFileName()), false);
-    const QRegularExpression nameForm(
-        QStringLiteral("^%1/[0-9A-F]{8}\\.KVTD$").arg(QRegularExpression::escape(QDir::tempPath())));
+    const QRegularExpression nameForm(QStringLiteral("^%1/[0-9A-F]{8}\\.KVTD$")
+                                          .arg(QRegularExpression::escape(QDir::tempPath())));
     row("WorkFileName form", nameForm.match(editor.WorkFileName()).hasMatch(), true);
     row("SwapNibbles", editor.SwapNibbles(), false);
     row("FocusFrame", editor.FocusFrame(), true);
@@ -239,8 +239,9 @@ void TestHexState::colourSetters_data()
     QTest::addColumn<bool>("paintsAtOnce");
     const auto add = [](const char *name, TColor (TColors::*get)() const,
                         void (TColors::*set)(TColor), bool atOnce) {
-        QTest::newRow(name) << Action([=](THexEditor &e) { (e.Colors().*set)((e.Colors().*get)()); })
-                            << Action([=](THexEditor &e) { (e.Colors().*set)(0x0000FF); })
+        QTest::newRow(name) << Action([=](THexEditor &e) {
+            (e.Colors().*set)((e.Colors().*get)());
+        }) << Action([=](THexEditor &e) { (e.Colors().*set)(0x0000FF); })
                             << atOnce;
     };
     add("Background", &TColors::Background, &TColors::SetBackground, true);
@@ -288,29 +289,41 @@ void TestHexState::settersGivenTheStoredValueDoNothing_data()
     const auto row = [](const char *name, Action same, Action other, bool relayouts) {
         QTest::newRow(name) << same << other << relayouts;
     };
-    row("ShowMarkerColumn", [](THexEditor &e) { e.SetShowMarkerColumn(true); },
+    row(
+        "ShowMarkerColumn", [](THexEditor &e) { e.SetShowMarkerColumn(true); },
         [](THexEditor &e) { e.SetShowMarkerColumn(false); }, true);
-    row("BytesPerColumn", [](THexEditor &e) { e.SetBytesPerColumn(2); },
+    row(
+        "BytesPerColumn", [](THexEditor &e) { e.SetBytesPerColumn(2); },
         [](THexEditor &e) { e.SetBytesPerColumn(4); }, true);
-    row("BytesPerLine", [](THexEditor &e) { e.SetBytesPerLine(16); },
+    row(
+        "BytesPerLine", [](THexEditor &e) { e.SetBytesPerLine(16); },
         [](THexEditor &e) { e.SetBytesPerLine(8); }, true);
-    row("UseLineLengths", [](THexEditor &e) { e.SetUseLineLengths(false); },
+    row(
+        "UseLineLengths", [](THexEditor &e) { e.SetUseLineLengths(false); },
         [](THexEditor &e) { e.SetUseLineLengths(true); }, true);
-    row("OffsetDisplay", [](THexEditor &e) { e.SetOffsetDisplay(odHex); },
+    row(
+        "OffsetDisplay", [](THexEditor &e) { e.SetOffsetDisplay(odHex); },
         [](THexEditor &e) { e.SetOffsetDisplay(odDec); }, true);
-    row("OffsetSeparator", [](THexEditor &e) { e.SetOffsetSeparator(':'); },
+    row(
+        "OffsetSeparator", [](THexEditor &e) { e.SetOffsetSeparator(':'); },
         [](THexEditor &e) { e.SetOffsetSeparator('|'); }, false);
-    row("Translation", [](THexEditor &e) { e.SetTranslation(ttAnsi); },
+    row(
+        "Translation", [](THexEditor &e) { e.SetTranslation(ttAnsi); },
         [](THexEditor &e) { e.SetTranslation(ttEBCDIC); }, false);
-    row("SwapNibbles", [](THexEditor &e) { e.SetSwapNibbles(false); },
+    row(
+        "SwapNibbles", [](THexEditor &e) { e.SetSwapNibbles(false); },
         [](THexEditor &e) { e.SetSwapNibbles(true); }, false);
-    row("FocusFrame", [](THexEditor &e) { e.SetFocusFrame(true); },
+    row(
+        "FocusFrame", [](THexEditor &e) { e.SetFocusFrame(true); },
         [](THexEditor &e) { e.SetFocusFrame(false); }, false);
-    row("MaskWhiteSpaces", [](THexEditor &e) { e.SetMaskWhiteSpaces(true); },
+    row(
+        "MaskWhiteSpaces", [](THexEditor &e) { e.SetMaskWhiteSpaces(true); },
         [](THexEditor &e) { e.SetMaskWhiteSpaces(false); }, false);
-    row("MaskChar", [](THexEditor &e) { e.SetMaskChar('.'); },
+    row(
+        "MaskChar", [](THexEditor &e) { e.SetMaskChar('.'); },
         [](THexEditor &e) { e.SetMaskChar('*'); }, false);
-    row("Colors", [](THexEditor &e) { e.SetColors(TColors(nullptr)); },
+    row(
+        "Colors", [](THexEditor &e) { e.SetColors(TColors(nullptr)); },
         [](THexEditor &e) {
             TColors other(nullptr);
             other.SetOffset(0x0000FF);
@@ -434,7 +447,9 @@ void TestHexState::noSizeChangeAgainstAllowInsertMode_data()
     QTest::addColumn<bool>("allow");
     QTest::addColumn<bool>("insertMode");
 
-    const auto w = [](const char *writes) { return QString::fromLatin1(writes).split(u' '); };
+    const auto w = [](const char *writes) {
+        return QString::fromLatin1(writes).split(u' ');
+    };
     QTest::newRow("allowed, toggled") << true << w("A1") << true << true;
     QTest::newRow("allowed, not toggled") << false << w("A1") << true << false;
     QTest::newRow("allowed, then fixed size") << true << w("A1 N1") << false << false;

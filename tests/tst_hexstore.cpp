@@ -64,7 +64,9 @@ void TestHexStore::noFileUntilTheFirstBytes()
 
     probe.AppendRaw("ab");
     QVERIFY(probe.WorkFileOpen());
-    struct stat st {};
+    struct stat st
+    {
+    };
     QCOMPARE(::lstat(QFile::encodeName(editor.WorkFileName()).constData(), &st), 0);
     QVERIFY(S_ISREG(st.st_mode));
     QCOMPARE(st.st_mode & 07777, mode_t(0600));
@@ -87,8 +89,10 @@ void TestHexStore::rawOperations_data()
     QTest::newRow("insert 1 at 0xFFFF of 0x10000") << 0x10000 << "insert" << 0xFFFF << 1 << false;
     QTest::newRow("insert 2 at 0x10000 of 0x10001") << 0x10001 << "insert" << 0x10000 << 2 << false;
     QTest::newRow("insert 0x10000 at 1 of 0x10000") << 0x10000 << "insert" << 1 << 0x10000 << false;
-    QTest::newRow("insert 1 at 0, longer than a chunk") << 2 * MiB + 5 << "insert" << 0 << 1 << false;
-    QTest::newRow("insert 3 in the middle of 3 MiB") << 3 * MiB << "insert" << 1234567 << 3 << false;
+    QTest::newRow("insert 1 at 0, longer than a chunk")
+        << 2 * MiB + 5 << "insert" << 0 << 1 << false;
+    QTest::newRow("insert 3 in the middle of 3 MiB")
+        << 3 * MiB << "insert" << 1234567 << 3 << false;
     QTest::newRow("append 1 to 0xFFFF") << 0xFFFF << "append" << 0 << 1 << false;
     QTest::newRow("append 0x10001 to 0xFFFF") << 0xFFFF << "append" << 0 << 0x10001 << false;
     QTest::newRow("append to nothing") << 0 << "append" << 0 << 3 << false;
@@ -96,9 +100,11 @@ void TestHexStore::rawOperations_data()
     QTest::newRow("remove 0xFFFF of 0x10001") << 0x10001 << "remove" << 0xFFFF << 1 << true;
     QTest::newRow("remove 0x10000 of 0x10002") << 0x10002 << "remove" << 0x10000 << 1 << false;
     QTest::newRow("remove the tail from 0xFFFF") << 0x10001 << "remove" << 0xFFFF << 2 << false;
-    QTest::newRow("remove the tail from 0xFFFF, chars") << 0x10001 << "remove" << 0xFFFF << 2 << true;
+    QTest::newRow("remove the tail from 0xFFFF, chars")
+        << 0x10001 << "remove" << 0xFFFF << 2 << true;
     QTest::newRow("remove the last byte") << 100 << "remove" << 99 << 1 << false;
-    QTest::newRow("remove 2 MiB near the start") << 2 * MiB + 5 << "remove" << 1 << 2 * MiB << false;
+    QTest::newRow("remove 2 MiB near the start")
+        << 2 * MiB + 5 << "remove" << 1 << 2 * MiB << false;
     QTest::newRow("remove 1 at 0, longer than a chunk") << 3 * MiB << "remove" << 0 << 1 << true;
     QTest::newRow("remove everything") << 0x10000 << "remove" << 0 << 0x10000 << false;
     QTest::newRow("remove everything, chars") << 40 << "remove" << 0 << 40 << true;
@@ -132,8 +138,10 @@ void TestHexStore::rawOperations()
         const QPoint cell = probe.PositionToCell(position, charArea);
         probe.RemoveRange(position, position + count, cell.x(), cell.y());
         model.remove(position, count);
-        expectedCell = model.isEmpty() ? QPoint(2, 0)
-                                       : probe.PositionToCell(std::min(position, int(model.size()) - 1), charArea);
+        expectedCell
+            = model.isEmpty()
+                  ? QPoint(2, 0)
+                  : probe.PositionToCell(std::min(position, int(model.size()) - 1), charArea);
         QCOMPARE(QPoint(editor.Col(), editor.Row()), expectedCell);
         QCOMPARE(editor.SelLength(), 0);
     }

@@ -91,16 +91,16 @@ void TestOffsetText::rowText_data()
     QTest::newRow("dec") << int(odDec) << qint64(16) << qint64(496) << QChar(u':') << " 16:";
     QTest::newRow("octal") << int(odOctal) << qint64(16) << qint64(496) << QChar(u':') << "o 0020:";
     QTest::newRow("none") << int(odNone) << qint64(16) << qint64(496) << QChar(u':') << " ";
-    QTest::newRow("hex digits upper case") << int(odHex) << qint64(0xABCD0) << qint64(0xABCD0)
-                                           << QChar(u':') << "0xABCD0:";
-    QTest::newRow("hex, first row") << int(odHex) << qint64(0) << qint64(0x10000) << QChar(u'|')
-                                    << "0x00000|";
-    QTest::newRow("dec, first row") << int(odDec) << qint64(0) << qint64(100000) << QChar(u' ')
-                                    << "     0 ";
-    QTest::newRow("octal, first row") << int(odOctal) << qint64(0) << qint64(8) << QChar(u':')
-                                      << "o 000:";
-    QTest::newRow("octal, last row") << int(odOctal) << qint64(8) << qint64(8) << QChar(u':')
-                                     << "o 010:";
+    QTest::newRow("hex digits upper case")
+        << int(odHex) << qint64(0xABCD0) << qint64(0xABCD0) << QChar(u':') << "0xABCD0:";
+    QTest::newRow("hex, first row")
+        << int(odHex) << qint64(0) << qint64(0x10000) << QChar(u'|') << "0x00000|";
+    QTest::newRow("dec, first row")
+        << int(odDec) << qint64(0) << qint64(100000) << QChar(u' ') << "     0 ";
+    QTest::newRow("octal, first row")
+        << int(odOctal) << qint64(0) << qint64(8) << QChar(u':') << "o 000:";
+    QTest::newRow("octal, last row")
+        << int(odOctal) << qint64(8) << qint64(8) << QChar(u':') << "o 010:";
 }
 
 void TestOffsetText::rowText()
