@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QTemporaryDir>
 #include <QTest>
 
 // Bytes that differ from their neighbours and from a shifted copy of themselves.
@@ -19,6 +20,19 @@ inline QByteArray PatternBytes(int size, int seed = 0)
     }
     return bytes;
 }
+
+// Gives the test process a temporary directory of its own for the views' working files.
+// Their names come from the millisecond clock, so suites running side by side would
+// otherwise meet each other's files under the names they check.
+class OwnTempDir
+{
+public:
+    OwnTempDir() { qputenv("TMPDIR", dir_.path().toLocal8Bit()); }
+    bool IsValid() const { return dir_.isValid(); }
+
+private:
+    QTemporaryDir dir_;
+};
 
 // Shows the view on the offscreen screen and waits until it is exposed; its window then
 // exists and the empty start has run.

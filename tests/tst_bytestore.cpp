@@ -75,6 +75,7 @@ class TestByteStore : public QObject
 
 private slots:
     void init();
+    void cleanup();
     void workFileNameForm();
     void workFileNameSkipsTakenNames();
     void createMakesAPrivateRegularFile();
@@ -97,22 +98,30 @@ private:
     QString Name(const char *leaf) const { return dir_->filePath(QString::fromLatin1(leaf)); }
 
     std::unique_ptr<QTemporaryDir> dir_;
+    QByteArray savedTmpDir_;
 };
 
+// Fresh names that a store chooses for itself land in the test's own directory too.
 void TestByteStore::init()
 {
     dir_ = std::make_unique<QTemporaryDir>();
     QVERIFY(dir_->isValid());
+    savedTmpDir_ = qgetenv("TMPDIR");
+    qputenv("TMPDIR", dir_->path().toLocal8Bit());
+}
+
+void TestByteStore::cleanup()
+{
+    qputenv("TMPDIR", savedTmpDir_);
+    dir_.reset();
 }
 
 // The temporary directory with exactly one separator before eight upper-case hexadecimal
 // digits and ".KVTD"; the name is not taken, and nothing is created yet.
 void TestByteStore::workFileNameForm()
 {
-    const QByteArray saved = qgetenv("TMPDIR");
     qputenv("TMPDIR", (dir_->path() + QStringLiteral("/")).toLocal8Bit());
     const QString name = MakeWorkFileName();
-    qputenv("TMPDIR", saved);
 
     const QRegularExpression form(
         QStringLiteral("^%1/[0-9A-F]{8}\\.KVTD$").arg(QRegularExpression::escape(dir_->path())));
@@ -125,8 +134,6 @@ void TestByteStore::workFileNameForm()
 // returned is none of them.
 void TestByteStore::workFileNameSkipsTakenNames()
 {
-    const QByteArray saved = qgetenv("TMPDIR");
-    qputenv("TMPDIR", dir_->path().toLocal8Bit());
     QStringList planted;
     const quint32 now = TickNow();
     for (quint32 tick = now; tick != now + 150; ++tick) {
@@ -139,7 +146,6 @@ void TestByteStore::workFileNameSkipsTakenNames()
         planted << name;
     }
     const QString name = MakeWorkFileName();
-    qputenv("TMPDIR", saved);
     QVERIFY2(!planted.contains(name), qPrintable(name));
     QVERIFY(!QFileInfo::exists(name) && !QFileInfo(name).isSymLink());
 }
@@ -233,8 +239,12 @@ void TestByteStore::nameTakenByADirectoryGetsAFreshName()
     TByteStore store(name);
     store.Create();
     QVERIFY(store.FileName() != name);
+    QCOMPARE(QFileInfo(store.FileName()).absolutePath(), dir_->path());
     QVERIFY(store.IsOpen());
     QVERIFY(QFileInfo(name).isDir());
+    store.Close();
+    store.Remove();
+    QVERIFY(!QFileInfo::exists(store.FileName()));
 }
 
 // Closing empties the file and leaves it on disk; the next creation replaces the store's own

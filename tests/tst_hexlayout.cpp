@@ -52,6 +52,9 @@ private slots:
     void bytesPerLineKeepsCursorAndSelection();
     void individualRowLengths();
     void caretFollowsItsCellWhenScrolled();
+
+private:
+    OwnTempDir tempDir_;
 };
 
 // Widths of all columns in CharWidth units, for the settings and the number of bytes held.

@@ -53,6 +53,9 @@ private slots:
     void gestureGrowsFromTheAnchor_data();
     void gestureGrowsFromTheAnchor();
     void selectionRepaintsItsRowsOnly();
+
+private:
+    OwnTempDir tempDir_;
 };
 
 // On 20 bytes: SelStart := start, then SelEnd := end, with the cursor in either area.

@@ -57,6 +57,9 @@ private slots:
     void onlyTheViewsOwnMessageRaisesTheEvent();
     void noSizeChangeAgainstAllowInsertMode_data();
     void noSizeChangeAgainstAllowInsertMode();
+
+private:
+    OwnTempDir tempDir_;
 };
 
 // Every member that can be observed, on a view that was made and not yet shown.

@@ -49,6 +49,9 @@ private slots:
     void workFileIsDeletedWithTheView();
     void plantedLinkAtTheViewsNameIsNotFollowed();
     void editsReachTheFileAtOnce();
+
+private:
+    OwnTempDir tempDir_;
 };
 
 void TestHexStore::noFileUntilTheFirstBytes()
