@@ -68,15 +68,17 @@ void TByteStore::Create()
         return;
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QByteArray path = NativePath(fileName_);
-        struct stat st {};
-        if (::lstat(path.constData(), &st) == 0) {
-            if (S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
-                ::unlink(path.constData());
-        }
+        // Our own file from before is replaced; anything else under the name is left alone.
+        if (IsOwnFile())
+            ::unlink(path.constData());
         const int fd = ::open(path.constData(),
                               O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
+            struct stat st {};
+            ::fstat(fd, &st);
             fd_ = fd;
+            ownDevice_ = st.st_dev;
+            ownInode_ = st.st_ino;
             return;
         }
         if (errno != EEXIST && errno != ELOOP)
@@ -97,10 +99,18 @@ void TByteStore::Close()
 
 void TByteStore::Remove()
 {
-    const QByteArray path = NativePath(fileName_);
+    if (IsOwnFile())
+        ::unlink(NativePath(fileName_).constData());
+    ownInode_ = 0;
+}
+
+// Whether the name still leads to the file this store created, not to one that another
+// view (given the same name in the same millisecond) or another user put there.
+bool TByteStore::IsOwnFile() const
+{
     struct stat st {};
-    if (::lstat(path.constData(), &st) == 0)
-        ::unlink(path.constData());
+    return ownInode_ != 0 && ::lstat(NativePath(fileName_).constData(), &st) == 0
+           && S_ISREG(st.st_mode) && st.st_dev == ownDevice_ && st.st_ino == ownInode_;
 }
 
 qint64 TByteStore::FileSize() const

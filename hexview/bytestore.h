@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <sys/types.h>
 
 // The bytes of a hex view, kept in a private working file with a 64 KiB read window in front
 // of it for painting. The file holds exactly the bytes, position 0 first, with no header;
@@ -27,12 +28,13 @@ public:
     const QString &FileName() const { return fileName_; }
     bool IsOpen() const { return fd_ >= 0; }
 
-    // Creates the working file anew, empty. A stale regular file of ours under the name is
-    // replaced; anything else there (another user's file, a link) makes us choose a new name.
+    // Creates the working file anew, empty. The file this store created before under the
+    // name is replaced; anything else there (another view's or user's file, a link) makes
+    // the store choose a new name.
     void Create();
     // Empties and closes the file; the empty file stays on disk.
     void Close();
-    // Deletes the file by name (after Close), if it exists.
+    // Deletes the file by name (after Close) if it is still the one this store created.
     void Remove();
 
     qint64 FileSize() const;
@@ -66,9 +68,13 @@ public:
 
 private:
     [[noreturn]] void Fail(const char *what) const;
+    bool IsOwnFile() const;
 
     QString fileName_;
     int fd_ = -1;
+    // Identity of the file this store created under fileName_; inode 0 while there is none.
+    dev_t ownDevice_ = 0;
+    ino_t ownInode_ = 0;
     int cachedSize_ = -1;
     int cacheStart_ = -1;
     std::unique_ptr<std::array<unsigned char, CacheSize>> cache_;

@@ -498,9 +498,13 @@ void TCustomGrid::paintEvent(QPaintEvent *event)
     int right = 0;
     int bottom = 0;
     int y = 0;
+    // The fixed rows, then the scrolling rows from TopRow on: the rows scrolled away above
+    // are skipped at once, so a paint costs the same at any scroll position.
     for (int r = 0; r < rowCount_ && y < height; ++r) {
-        if (r >= fixedRows_ && r < topRow_)
+        if (r >= fixedRows_ && r < topRow_) {
+            r = topRow_ - 1;
             continue;
+        }
         int x = 0;
         for (int c = 0; c < colCount_ && x < width; ++c) {
             if (c >= fixedCols_ && c < leftCol_)
