@@ -3,6 +3,8 @@
 #include "localaddresses.h"
 #include "packetcapture.h"
 #include "packetlistmodel.h"
+#include "packetlistview.h"
+#include "hexview/hexeditor.h"
 #include "platform/shell.h"
 #include "version.h"
 
@@ -14,7 +16,6 @@
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QSplitter>
-#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace {
@@ -72,8 +73,9 @@ void TformMenuPrincipal::CreateControls()
     Splitter1->setChildrenCollapsible(false);
     CreateListView();
     Splitter1->addWidget(ListView1);
-    HexEditor1 = new QWidget(Splitter1);
+    HexEditor1 = new THexEditor(Splitter1);
     HexEditor1->setObjectName(QStringLiteral("HexEditor1"));
+    SetUpHexEditor();
     Splitter1->addWidget(HexEditor1);
     // The list keeps its height when the window is resized; the hex view takes the rest.
     Splitter1->setStretchFactor(0, 0);
@@ -135,7 +137,7 @@ void TformMenuPrincipal::CreatePanel()
 void TformMenuPrincipal::CreateListView()
 {
     packetList_ = new TPacketListModel(this);
-    ListView1 = new QTreeView(this);
+    ListView1 = new TPacketListView(this);
     ListView1->setObjectName(QStringLiteral("ListView1"));
     ListView1->setFont(ClassicFont("Arial", 11));
     ListView1->setModel(packetList_);
@@ -152,6 +154,8 @@ void TformMenuPrincipal::CreateListView()
     header->setSectionsMovable(false);
     for (int column = 0; column < int(std::size(ColumnWidths)); ++column)
         header->resizeSection(column, ColumnWidths[column]);
+    connect(ListView1, &TPacketListView::Clicked, this, &TformMenuPrincipal::ListView1Click);
+    connect(ListView1, &TPacketListView::CurrentRowMoved, this, &TformMenuPrincipal::ListView1Click);
 }
 
 void TformMenuPrincipal::CenterOnScreen()

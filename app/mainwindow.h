@@ -12,9 +12,10 @@ class QLabel;
 class QPushButton;
 class QSocketNotifier;
 class QSplitter;
-class QTreeView;
+class THexEditor;
 class TPacketCapture;
 class TPacketListModel;
+class TPacketListView;
 
 // Posted to the main window when the capture has datagrams waiting: wParam the capture's
 // handle, the low word of lParam the event code.
@@ -37,6 +38,8 @@ public:
     void Button2Click(); // "Detener"
     void Button3Click(); // "Limpiar lista"
     void LWEBClick2();
+    // Shows the selected row's datagram in the hex view; with no row selected, empties it.
+    void ListView1Click();
 
     // Fills the chooser with the machine's IPv4 addresses.
     void ListLocalAddresses();
@@ -60,6 +63,7 @@ private:
     void CreateControls();
     void CreatePanel();
     void CreateListView();
+    void SetUpHexEditor();
     void CenterOnScreen();
     void WMSocketEvent(const TWindowMessage &message);
     void CaptureReady();
@@ -72,10 +76,9 @@ private:
     QPushButton *Button3 = nullptr;
     QLabel *Label1 = nullptr;
     QComboBox *ComboBox1 = nullptr;
-    QTreeView *ListView1 = nullptr;
+    TPacketListView *ListView1 = nullptr;
     QSplitter *Splitter1 = nullptr;
-    // The hex view's place; a plain widget until the hex view joins the window.
-    QWidget *HexEditor1 = nullptr;
+    THexEditor *HexEditor1 = nullptr;
     QLabel *LWEB = nullptr;
 
     TPacketListModel *packetList_ = nullptr;

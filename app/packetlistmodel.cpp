@@ -26,10 +26,28 @@ int TPacketListModel::columnCount(const QModelIndex &parent) const
 
 QVariant TPacketListModel::data(const QModelIndex &index, int role) const
 {
-    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= committed_)
+    if (!index.isValid() || index.row() >= committed_)
         return {};
-    const PacketCopy copy = store_.At(index.row());
-    return DecodePacket(copy.Bytes, copy.Length, copy.TimestampUs)[index.column()];
+    if (role == Qt::DisplayRole) {
+        const PacketCopy copy = store_.At(index.row());
+        return DecodePacket(copy.Bytes, copy.Length, copy.TimestampUs)[index.column()];
+    }
+    if (role == Qt::ToolTipRole)
+        return ShortCopyNote(index.row());
+    return {};
+}
+
+QString TPacketListModel::ShortCopyNote(int row) const
+{
+    bool ok = false;
+    const qint64 size = SizeText(row).toLongLong(&ok);
+    const std::uint32_t received = store_.At(row).Length;
+    if (!ok || size <= received)
+        return QString();
+    return QStringLiteral("Datagrama incompleto: se recibieron %1 de sus %2 bytes; "
+                          "la vista hexadecimal muestra los recibidos.")
+        .arg(received)
+        .arg(size);
 }
 
 QVariant TPacketListModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -31,6 +31,9 @@ public:
     // The row's datagram as received, and the text of its column "Tamaño".
     PacketCopy Packet(int row) const { return store_.At(row); }
     QString SizeText(int row) const;
+    // For a row whose header promises more bytes than were received, a note that says so
+    // (the row's tooltip); empty otherwise.
+    QString ShortCopyNote(int row) const;
 
     // Heap bytes held by the rows, for the benchmark.
     std::size_t AllocatedBytes() const { return store_.AllocatedBytes(); }

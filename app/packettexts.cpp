@@ -42,8 +42,11 @@ PacketTexts DecodePacket(const std::uint8_t *bytes, std::size_t length, std::int
             = DottedAddress(bytes + DestinationAddressOffset);
     if (holds(TotalLengthOffset, 2)) {
         const std::uint16_t totalLength = ReadBigEndian16(bytes + TotalLengthOffset);
+        // Segmentation offload hands over whole datagrams with the field left 0; a capture
+        // cut inside the header is no such datagram and shows the field as it is.
+        const bool offloaded = totalLength == 0 && length >= std::size_t(MinimumHeaderLength);
         row.Texts[PacketTexts::Size]
-            = QString::number(totalLength != 0 ? std::size_t(totalLength) : length);
+            = QString::number(offloaded ? length : std::size_t(totalLength));
     }
     if (!holds(ProtocolOffset, 1))
         return row;

@@ -27,7 +27,8 @@ struct PacketTexts
 // Decodes a received datagram (IPv4 header first) into its row. Reads only the first
 // `length` bytes: a field they do not hold is left empty. The ports are taken for TCP and
 // UDP from the transport header at 4 × IHL, and only in a first fragment. "Tamaño" is the
-// header's total length, or the received length where offload left that field 0.
+// header's total length, or the received length where offload left that field 0 on a
+// datagram whose whole header was received.
 PacketTexts DecodePacket(const std::uint8_t *bytes, std::size_t length, std::int64_t timestampUs);
 
 // The column "Hora": the local time of a capture time stamp as hh:nn:ss:zzz (24-hour), each

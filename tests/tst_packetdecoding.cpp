@@ -159,6 +159,9 @@ void TestPacketDecoding::decodesDatagram_data()
     QTest::newRow("total length 0 shows the received length")
         << BuildDatagram(offload) << Row{"10.0.0.1", "10.0.0.2", "TCP", "2024", "38407", "39701"};
 
+    QTest::newRow("total length 0 in a header cut short")
+        << BuildDatagram(offload).left(12) << Row{"", "", "TCP", "0", "", ""};
+
     const QByteArray full = BuildDatagram(tcp);
     QTest::newRow("19 bytes") << full.left(19) << Row{"10.0.0.1", "", "TCP", "60", "", ""};
     QTest::newRow("10 bytes") << full.left(10) << Row{"", "", "TCP", "60", "", ""};
