@@ -284,6 +284,8 @@ void TestHexPaint::wideGroupColumnCarriesBackground()
 void TestHexPaint::markerDigit()
 {
     ShowWithBytes(64);
+    const QRect nextCell = view_->CellRect(2, 0);
+    const QImage unmarked = Shot(*view_).copy(nextCell);
     view_->SetMarker(3, 0);
     view_->SetMarker(1, 0);
     QImage image = Shot(*view_);
@@ -292,6 +294,11 @@ void TestHexPaint::markerDigit()
     QCOMPARE(BackgroundOf(image, row0), Maroon);
     QVERIFY(Contains(image, row0, White));
     const QImage both = image.copy(row0);
+    // The digit is drawn in Arial at three quarters of the 12-point size, and the cell drawn
+    // next is in the view's own font again.
+    QCOMPARE(both, Rendered(QStringLiteral("1"), QFont(QStringLiteral("Arial"), 9), row0.size(),
+                            White, Maroon));
+    QCOMPARE(image.copy(nextCell), unmarked);
 
     // Marker 1 moved to row 2: row 0 shows "3" now, row 2 the "1" that row 0 showed.
     view_->SetMarker(1, 2);
