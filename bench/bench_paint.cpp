@@ -11,16 +11,25 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <vector>
+#include <ctime>
 
 namespace {
 
 struct Figures
 {
     double msPerStep;
+    double cpuMsPerStep;
     double worstMs;
     quint64 reads;
 };
+
+// CPU time of this thread: steadier than wall time on a machine shared with other work.
+double CpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
 
 template<typename Step>
 Figures Measure(THexEditor &view, int steps, Step step)
@@ -30,13 +39,15 @@ Figures Measure(THexEditor &view, int steps, Step step)
     QElapsedTimer total;
     QElapsedTimer one;
     double worst = 0;
+    const double cpuBefore = CpuMs();
     total.start();
     for (int i = 0; i < steps; ++i) {
         one.start();
         step(i);
         worst = std::max(worst, one.nsecsElapsed() / 1e6);
     }
-    return {total.nsecsElapsed() / 1e6 / steps, worst, probe.FileReads() - readsBefore};
+    return {total.nsecsElapsed() / 1e6 / steps, (CpuMs() - cpuBefore) / steps, worst,
+            probe.FileReads() - readsBefore};
 }
 
 } // namespace
@@ -47,7 +58,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int repaints = argc > 1 ? std::max(1, atoi(argv[1])) : 300;
-    const int stretch = argc > 2 ? std::max(1, atoi(argv[2])) : 4000;
+    const int stretch = argc > 2 ? std::max(1, atoi(argv[2])) : 3000;
 
     THexEditor view;
     view.resize(1920, 1080);
@@ -71,18 +82,20 @@ int main(int argc, char **argv)
                 view.BytesPerLine(), view.ColCount(), view.RowCount());
 
     const Figures full = Measure(view, repaints, [&](int) { view.viewport()->repaint(); });
-    std::printf("full repaint (viewport()->repaint()): %.3f ms each, worst %.3f ms, %llu file "
-                "reads in %d repaints\n",
-                full.msPerStep, full.worstMs, full.reads, repaints);
+    std::printf("full repaint (viewport()->repaint()): %.3f ms each (%.3f ms CPU), worst %.3f ms, "
+                "%llu file reads in %d repaints\n",
+                full.msPerStep, full.cpuMsPerStep, full.worstMs, full.reads, repaints);
     const Figures grabbed = Measure(view, std::max(1, repaints / 3),
                                     [&](int) { (void)view.viewport()->grab(); });
-    std::printf("full repaint (grab()): %.3f ms each, worst %.3f ms, %llu file reads\n",
-                grabbed.msPerStep, grabbed.worstMs, grabbed.reads);
+    std::printf("full repaint (grab()): %.3f ms each (%.3f ms CPU), worst %.3f ms, %llu file "
+                "reads\n",
+                grabbed.msPerStep, grabbed.cpuMsPerStep, grabbed.worstMs, grabbed.reads);
 
     // Row by row through stretches spread over the whole 64 MiB, first to last row.
     const int lastTop = view.RowCount() - view.VisibleRowCount();
-    const int stretches = 16;
+    const int stretches = 4;
     double sum = 0;
+    double cpu = 0;
     double worst = 0;
     quint64 reads = 0;
     int steps = 0;
@@ -96,13 +109,14 @@ int main(int argc, char **argv)
             view.viewport()->repaint();
         });
         sum += f.msPerStep * stretch;
+        cpu += f.cpuMsPerStep * stretch;
         worst = std::max(worst, f.worstMs);
         reads += f.reads;
         steps += stretch;
     }
-    std::printf("scrolling row by row: %d steps in %d stretches over 64 MiB, %.3f ms per step, "
-                "worst %.3f ms, %llu file reads (%.1f KiB scrolled per read)\n",
-                steps, stretches, sum / steps, worst, reads,
+    std::printf("scrolling row by row: %d steps in %d stretches over 64 MiB, %.3f ms per step "
+                "(%.3f ms CPU), worst %.3f ms, %llu file reads (%.1f KiB scrolled per read)\n",
+                steps, stretches, sum / steps, cpu / steps, worst, reads,
                 reads ? steps * 16.0 / 1024 / double(reads) : 0.0);
     return 0;
 }
