@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -22,6 +23,19 @@ constexpr qint64 MoveChunk = 1 << 20;
 QByteArray NativePath(const QString &name)
 {
     return QFile::encodeName(name);
+}
+
+// A working file that a live view holds: each view keeps an exclusive lock on its open file,
+// as the file is held without sharing. Names come from a millisecond count, so views started
+// together in two processes (or one) can be given the same name.
+bool HeldByAView(const QByteArray &path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
 }
 
 } // namespace
@@ -70,12 +84,13 @@ void TByteStore::Create()
         const QByteArray path = NativePath(fileName_);
         struct stat st {};
         if (::lstat(path.constData(), &st) == 0) {
-            if (S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+            if (S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && !HeldByAView(path))
                 ::unlink(path.constData());
         }
         const int fd = ::open(path.constData(),
                               O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
+            (void)::flock(fd, LOCK_EX | LOCK_NB);
             fd_ = fd;
             return;
         }

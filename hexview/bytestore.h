@@ -27,8 +27,9 @@ public:
     const QString &FileName() const { return fileName_; }
     bool IsOpen() const { return fd_ >= 0; }
 
-    // Creates the working file anew, empty. A stale regular file of ours under the name is
-    // replaced; anything else there (another user's file, a link) makes us choose a new name.
+    // Creates the working file anew, empty, and holds it locked while it is open. A stale
+    // regular file of ours under the name is replaced; anything else there (a file that a live
+    // view holds, another user's file, a link) makes us choose a new name.
     void Create();
     // Empties and closes the file; the empty file stays on disk.
     void Close();
