@@ -197,13 +197,14 @@ void THexEditor::ReplaceSelection(const char *buffer, int count)
     const int c0 = Col();
     const int r0 = Row();
     const Range range = EditRange();
-    const QByteArray replaced = undoJournal_.Newest()->SavedBytes;
     Carry([&] {
         RemoveRange(range.First, range.EndPos, range.Col, range.Row);
         try {
             InsertRaw(buffer, count, range.First);
         } catch (...) {
-            // No room for the new bytes: the removed ones go back, into the room they left.
+            // No room for the new bytes: the removed ones, saved in the edit's record, go
+            // back into the room they left.
+            const QByteArray replaced = undoJournal_.Newest()->SavedBytes;
             InsertRaw(replaced.constData(), int(replaced.size()), range.First);
             throw;
         }
