@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <sys/file.h>
 #include <sys/resource.h>
 
 namespace {
@@ -91,6 +92,7 @@ private slots:
     void workFileCannotGrow_data();
     void workFileCannotGrow();
     void undoCannotGrow();
+    void workFileNameHeldElsewhere();
 
 private:
     ViewState State();
@@ -498,6 +500,40 @@ void TestHexUndo::undoCannotGrow()
     QCOMPARE(probe.SelFirst(), 4);
     QCOMPARE(probe.SelLast(), 13);
     QCOMPARE(view_->UndoCount(), 0);
+}
+
+// Another view (here: the test, holding the file locked as a view does) already works in a
+// file of the name this view was given: the view chooses a fresh name and leaves that file
+// alone. A file of the name that nobody holds is replaced.
+void TestHexUndo::workFileNameHeldElsewhere()
+{
+    const QString name = view_->WorkFileName();
+    QFile held(name);
+    QVERIFY(held.open(QIODevice::ReadWrite | QIODevice::NewOnly));
+    held.write("not yours");
+    held.flush();
+    QCOMPARE(::flock(held.handle(), LOCK_EX | LOCK_NB), 0);
+
+    view_->InsertBuffer("abc", 3, 0);
+    QVERIFY(view_->WorkFileName() != name);
+    QCOMPARE(HexEditorProbe(*view_).FileBytes(), QByteArray("abc"));
+    held.seek(0);
+    QCOMPARE(held.readAll(), QByteArray("not yours"));
+    held.close();
+
+    // Released, the file is only a stale one: a view given its name replaces it.
+    auto other = std::make_unique<THexEditor>();
+    const QString otherName = other->WorkFileName();
+    QFile stale(otherName);
+    QVERIFY(stale.open(QIODevice::WriteOnly | QIODevice::NewOnly));
+    stale.write("stale");
+    stale.close();
+    other->AppendBuffer("de", 2);
+    QCOMPARE(other->WorkFileName(), otherName);
+    QCOMPARE(HexEditorProbe(*other).FileBytes(), QByteArray("de"));
+    other.reset();
+    QVERIFY(!QFile::exists(otherName));
+    QFile::remove(name);
 }
 
 QTEST_MAIN(TestHexUndo)
