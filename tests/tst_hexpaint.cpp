@@ -119,6 +119,7 @@ private slots:
     void frameOnPartner();
     void caretPlacedOnlyWithFocus();
     void swapNibbles();
+    void paintingReadsOnlyOnRefill();
     void systemColoursResolveWhenDrawing();
 
 private:
@@ -378,6 +379,8 @@ void TestHexPaint::frameOnPartner()
     QFETCH(int, frameCol);
     ShowWithBytes(64);
     view_->SetFocusFrame(focusFrame);
+    const QColor frameColour(200, 0, 100);
+    view_->Colors().SetCursorFrame(ColorFromQColor(frameColour));
     HexEditorProbe(*view_).MoveColRow(cursorCol, 1);
     const QImage unfocused = Shot(*view_);
     Focus();
@@ -402,7 +405,7 @@ void TestHexPaint::frameOnPartner()
             else if (after == before)
                 ++kept;
         } else {
-            QCOMPARE(after, Navy);
+            QCOMPARE(after, frameColour);
         }
     }
     if (focusFrame) {
@@ -492,6 +495,27 @@ void TestHexPaint::systemColoursResolveWhenDrawing()
     // Outside the cells the view's Color, which follows Background, resolves the same way.
     QCOMPARE(image.pixelColor(image.width() - 1, image.height() - 1), QColor(240, 230, 220));
     QCOMPARE(view_->Colors().Background(), clWindow);
+}
+
+// Painting reads bytes from the read window: repainting rows inside it reads nothing from
+// the file; scrolling out of it refills it with one read.
+void TestHexPaint::paintingReadsOnlyOnRefill()
+{
+    ShowWithBytes(0);
+    HexEditorProbe probe(*view_);
+    probe.AppendRaw(QByteArray(200000, 'w'));
+    view_->viewport()->repaint();
+    const quint64 reads = probe.FileReads();
+    for (int top = 0; top < 1000; top += 50) {
+        view_->SetTopRow(top);
+        view_->viewport()->repaint();
+    }
+    QCOMPARE(probe.FileReads(), reads);
+    view_->SetTopRow(5000); // byte 80,000: beyond the window that starts at 0
+    view_->viewport()->repaint();
+    QCOMPARE(probe.FileReads(), reads + 1);
+    view_->viewport()->repaint();
+    QCOMPARE(probe.FileReads(), reads + 1);
 }
 
 QTEST_MAIN(TestHexPaint)

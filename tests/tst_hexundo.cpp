@@ -168,6 +168,13 @@ void TestHexUndo::randomSeries()
     QByteArray model = RandomBytes(rng, initialSize);
     if (!model.isEmpty())
         probe.AppendRaw(model);
+    // Every third series runs in insert mode, where selections take their other shapes.
+    const bool insertMode = seed % 3 == 0;
+    if (insertMode) {
+        view_->SetAllowInsertMode(true);
+        QTest::keyClick(view_.get(), Qt::Key_Insert);
+        QVERIFY(view_->InInsertMode());
+    }
     QList<ViewState> before; // the state before each journalled edit, oldest first
     int step = 0;
     while (before.size() < edits) {
@@ -181,7 +188,7 @@ void TestHexUndo::randomSeries()
         const ViewState state = State();
         const QByteArray journal = probe.Journal();
 
-        switch (rng.bounded(10)) {
+        switch (rng.bounded(11)) {
         case 0: { // move the cursor to a digit or character of any byte
             if (size == 0)
                 continue;
@@ -196,6 +203,14 @@ void TestHexUndo::randomSeries()
             view_->SetSelStart(rng.bounded(size));
             view_->SetSelEnd(rng.bounded(size));
             continue;
+        case 9: { // select with Shift and the arrow keys
+            if (size == 0)
+                continue;
+            const Qt::Key key = rng.bounded(2) ? Qt::Key_Right : Qt::Key_Left;
+            for (int n = 1 + rng.bounded(3); n > 0; --n)
+                QTest::keyClick(view_.get(), key, Qt::ShiftModifier);
+            continue;
+        }
         case 2:
             if (length > 0)
                 model.remove(first, length);
@@ -237,7 +252,7 @@ void TestHexUndo::randomSeries()
         }
         case 7:
         case 8: { // a digit or character typed by key over the cursor's byte
-            if (size == 0 || cursor >= size)
+            if (size == 0 || cursor >= size || insertMode)
                 continue;
             view_->SetSelStart(cursor); // typing drops the selection before it journals
             const ViewState typedFrom = State();
@@ -258,7 +273,7 @@ void TestHexUndo::randomSeries()
             QCOMPARE(probe.FileBytes(), model);
             continue;
         }
-        default: { // a typed byte written directly
+        case 10: { // a typed byte written directly
             if (size == 0)
                 continue;
             const int position = rng.bounded(size);
