@@ -31,8 +31,7 @@ double CpuMs()
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
-template<typename Step>
-Figures Measure(THexEditor &view, int steps, Step step)
+template<typename Step> Figures Measure(THexEditor &view, int steps, Step step)
 {
     HexEditorProbe probe(view);
     const quint64 readsBefore = probe.FileReads();
@@ -85,8 +84,8 @@ int main(int argc, char **argv)
     std::printf("full repaint (viewport()->repaint()): %.3f ms each (%.3f ms CPU), worst %.3f ms, "
                 "%llu file reads in %d repaints\n",
                 full.msPerStep, full.cpuMsPerStep, full.worstMs, full.reads, repaints);
-    const Figures grabbed = Measure(view, std::max(1, repaints / 3),
-                                    [&](int) { (void)view.viewport()->grab(); });
+    const Figures grabbed
+        = Measure(view, std::max(1, repaints / 3), [&](int) { (void)view.viewport()->grab(); });
     std::printf("full repaint (grab()): %.3f ms each (%.3f ms CPU), worst %.3f ms, %llu file "
                 "reads\n",
                 grabbed.msPerStep, grabbed.cpuMsPerStep, grabbed.worstMs, grabbed.reads);

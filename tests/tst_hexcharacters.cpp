@@ -6,8 +6,8 @@
 #include "hexview/hexeditor.h"
 
 #include <QGuiApplication>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QStyleHints>
 #include <QTest>
 

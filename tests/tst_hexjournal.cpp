@@ -28,9 +28,18 @@ qint32 IntAt(const QByteArray &bytes, qsizetype offset)
 }
 
 // A record header as the journal lays it out, without saved bytes and length.
-QByteArray Header(int kind, int oldChanged, int oldModified, int caretPos, int caretDigit,
-                  int caretInChars, int selFirst, int selLast, int selAnchor, int position,
-                  int count, int replaced)
+QByteArray Header(int kind,
+                  int oldChanged,
+                  int oldModified,
+                  int caretPos,
+                  int caretDigit,
+                  int caretInChars,
+                  int selFirst,
+                  int selLast,
+                  int selAnchor,
+                  int position,
+                  int count,
+                  int replaced)
 {
     QByteArray h;
     h.append(char(kind)).append(char(oldChanged)).append(char(oldModified));
@@ -122,7 +131,9 @@ void TestHexJournal::init()
 {
     view_ = std::make_unique<THexEditor>();
     view_->resize(700, 300);
-    view_->OnStateChanged = [this](QObject *) { ++notified_; };
+    view_->OnStateChanged = [this](QObject *) {
+        ++notified_;
+    };
     view_->show();
     QVERIFY(QTest::qWaitForWindowExposed(view_.get()));
 }
@@ -167,8 +178,8 @@ void TestHexJournal::exampleRecord()
     view_->SetSelEnd(25);
     view_->DeleteSelection();
 
-    const QByteArray expected = Record(Header(1, 0, 1, 16, 0, 0, 16, 25, 16, 16, 10, 0),
-                                       bytes.mid(16, 10));
+    const QByteArray expected
+        = Record(Header(1, 0, 1, 16, 0, 0, 16, 25, 16, 16, 10, 0), bytes.mid(16, 10));
     QCOMPARE(expected.size(), 47);
     const QByteArray journal = HexEditorProbe(*view_).Journal();
     QCOMPARE(journal, before + expected);
@@ -210,12 +221,12 @@ void TestHexJournal::fixedLengthRecords_data()
     QTest::newRow("append nothing") << int(AppendNothing) << 2 << false << 4 << 20 << 0 << Twenty;
     QTest::newRow("typed digit") << int(TypeDigit) << 0 << false << 0 << 3 << 1
                                  << QByteArray("012^456789ABCDEFGHIJ");
-    QTest::newRow("typed low digit") << int(TypeDigit) << 1 << false << 0 << 3 << 1
-                                     << QByteArray("012?456789ABCDEFGHIJ");
-    QTest::newRow("typed over changed byte") << int(TypeDigit) << 0 << true << 0 << 3 << 1
-                                             << QByteArray("012^456789ABCDEFGHIJ");
-    QTest::newRow("typed character") << int(TypeCharacter) << 2 << false << 0 << 3 << 1
-                                     << QByteArray("012Z456789ABCDEFGHIJ");
+    QTest::newRow("typed low digit")
+        << int(TypeDigit) << 1 << false << 0 << 3 << 1 << QByteArray("012?456789ABCDEFGHIJ");
+    QTest::newRow("typed over changed byte")
+        << int(TypeDigit) << 0 << true << 0 << 3 << 1 << QByteArray("012^456789ABCDEFGHIJ");
+    QTest::newRow("typed character")
+        << int(TypeCharacter) << 2 << false << 0 << 3 << 1 << QByteArray("012Z456789ABCDEFGHIJ");
 }
 
 // Inserts, appends and typed bytes append 38-byte records; typed bytes save the old byte and
@@ -240,24 +251,39 @@ void TestHexJournal::fixedLengthRecords()
     QTRY_VERIFY(view_->hasFocus());
 
     switch (Op(op)) {
-    case InsertAtCursor: view_->InsertBuffer("abc", 3, 3); break;
-    case InsertElsewhere: view_->InsertBuffer("abc", 3, 10); break;
-    case InsertNothing: view_->InsertBuffer("", 0, 3); break;
-    case Append: view_->AppendBuffer("abc", 3); break;
-    case AppendNothing: view_->AppendBuffer("", 0); break;
-    case TypeDigit: QTest::keyClick(view_.get(), Qt::Key_C); break;
-    case TypeCharacter: QTest::keyClicks(view_.get(), QStringLiteral("Z")); break;
-    default: QFAIL("not a fixed-length edit");
+    case InsertAtCursor:
+        view_->InsertBuffer("abc", 3, 3);
+        break;
+    case InsertElsewhere:
+        view_->InsertBuffer("abc", 3, 10);
+        break;
+    case InsertNothing:
+        view_->InsertBuffer("", 0, 3);
+        break;
+    case Append:
+        view_->AppendBuffer("abc", 3);
+        break;
+    case AppendNothing:
+        view_->AppendBuffer("", 0);
+        break;
+    case TypeDigit:
+        QTest::keyClick(view_.get(), Qt::Key_C);
+        break;
+    case TypeCharacter:
+        QTest::keyClicks(view_.get(), QStringLiteral("Z"));
+        break;
+    default:
+        QFAIL("not a fixed-length edit");
     }
 
     // C typed over byte '3' (0x33): "^" stands for 0xC3 (high digit), "?" for 0x3C (low).
     bytesAfter.replace('^', '\xC3').replace('?', '\x3C');
     QCOMPARE(probe.FileBytes(), bytesAfter);
     const QByteArray saved(1, kind == 0 ? '3' : '\0');
-    const QByteArray expected = Record(Header(kind, alreadyChanged ? 1 : 0, 0, 3,
-                                              cursorColumn == 1 ? 1 : 0, cursorColumn == 2 ? 1 : 0,
-                                              -1, -1, -1, position, count, 0),
-                                       saved);
+    const QByteArray expected
+        = Record(Header(kind, alreadyChanged ? 1 : 0, 0, 3, cursorColumn == 1 ? 1 : 0,
+                        cursorColumn == 2 ? 1 : 0, -1, -1, -1, position, count, 0),
+                 saved);
     QCOMPARE(expected.size(), 38);
     QCOMPARE(probe.Journal(), expected);
     QCOMPARE(view_->UndoCount(), 1);
@@ -273,8 +299,8 @@ void TestHexJournal::replaceRecord()
     view_->SetSelStart(9);
     view_->SetSelEnd(4);
     view_->ReplaceSelection("xy", 2);
-    const QByteArray expected = Record(Header(3, 0, 1, 9, 0, 0, 4, 9, 9, 4, 2, 6),
-                                       QByteArray("456789"));
+    const QByteArray expected
+        = Record(Header(3, 0, 1, 9, 0, 0, 4, 9, 9, 4, 2, 6), QByteArray("456789"));
     QCOMPARE(Newest(HexEditorProbe(*view_).Journal()), expected);
     QCOMPARE(expected.size(), 43);
     QCOMPARE(HexEditorProbe(*view_).FileBytes(), QByteArray("0123xyABCDEFGHIJ!"));
@@ -290,13 +316,17 @@ void TestHexJournal::oldestRecordDropped()
     QList<QByteArray> made;
     auto edit = [&](int i) {
         switch (i % 3) {
-        case 0: view_->AppendBuffer("abcde", 1 + i % 5); break;
+        case 0:
+            view_->AppendBuffer("abcde", 1 + i % 5);
+            break;
         case 1:
             view_->SetSelStart(i % 20);
             view_->SetSelEnd(i % 20 + i % 4);
             view_->DeleteSelection();
             break;
-        default: view_->InsertBuffer("z", 1, i % 7); break;
+        default:
+            view_->InsertBuffer("z", 1, i % 7);
+            break;
         }
         made << Newest(probe.Journal());
     };
@@ -408,13 +438,26 @@ void TestHexJournal::refusedEdits()
     Notifications();
 
     switch (Op(op)) {
-    case DeleteSel: view_->DeleteSelection(); break;
-    case InsertElsewhere: view_->InsertBuffer("abc", 3, 2); break;
-    case Append: view_->AppendBuffer("abc", 3); break;
-    case BackspaceOp: view_->DeleteAtCaret(true); break;
-    case DeleteOp: view_->DeleteAtCaret(false); break;
-    case ReplaceNoSelection: view_->ReplaceSelection("abc", 3); break;
-    default: QFAIL("not a refused edit");
+    case DeleteSel:
+        view_->DeleteSelection();
+        break;
+    case InsertElsewhere:
+        view_->InsertBuffer("abc", 3, 2);
+        break;
+    case Append:
+        view_->AppendBuffer("abc", 3);
+        break;
+    case BackspaceOp:
+        view_->DeleteAtCaret(true);
+        break;
+    case DeleteOp:
+        view_->DeleteAtCaret(false);
+        break;
+    case ReplaceNoSelection:
+        view_->ReplaceSelection("abc", 3);
+        break;
+    default:
+        QFAIL("not a refused edit");
     }
 
     QCOMPARE(probe.FileBytes(), bytes);
@@ -510,8 +553,8 @@ void TestHexJournal::insertBuffer_data()
     QTest::addColumn<int>("selLast");
 
     QTest::newRow("at the cursor") << 5 << -1 << QByteArray("abc") << 5 << 5 << 7;
-    QTest::newRow("at the cursor, replacing a selection") << 5 << 8 << QByteArray("abc") << 5 << 5
-                                                          << 7;
+    QTest::newRow("at the cursor, replacing a selection")
+        << 5 << 8 << QByteArray("abc") << 5 << 5 << 7;
     QTest::newRow("at the end, cursor there") << 19 << -1 << QByteArray("ab") << 19 << 19 << 20;
     QTest::newRow("after the cursor") << 5 << -1 << QByteArray("abc") << 12 << -1 << -1;
     QTest::newRow("before the cursor") << 5 << -1 << QByteArray("abc") << 0 << -1 << -1;
@@ -602,8 +645,7 @@ void TestHexJournal::replaceSelection_data()
                             << QByteArray("012wxyz6789ABCDEFGHIJ") << 3 << 3 << 6;
     // The cursor on the selection's high end: it ends on the first new byte, nothing selected.
     QTest::newRow("cursor at the high end") << 5 << 3 << false << QByteArray("wxyz")
-                                            << QByteArray("012wxyz6789ABCDEFGHIJ") << 3 << -1
-                                            << -1;
+                                            << QByteArray("012wxyz6789ABCDEFGHIJ") << 3 << -1 << -1;
     QTest::newRow("up to the end") << 17 << 19 << false << QByteArray("xy")
                                    << QByteArray("0123456789ABCDEFGxy") << 17 << 17 << 18;
     // After the removal the cursor stands on the new last byte, where the insertion leaves it.
@@ -612,16 +654,15 @@ void TestHexJournal::replaceSelection_data()
         << -1;
     QTest::newRow("nothing selected") << 7 << -1 << false << QByteArray("xy")
                                       << QByteArray("0123456xy789ABCDEFGHIJ") << 7 << 7 << 8;
-    QTest::newRow("fixed size, longer buffer cut") << 3 << 5 << true << QByteArray("vwxyz")
-                                                   << QByteArray("012vwx6789ABCDEFGHIJ") << 3 << 3
-                                                   << 5;
-    QTest::newRow("fixed size, shorter buffer") << 3 << 7 << true << QByteArray("xy")
-                                                << QByteArray("012xy56789ABCDEFGHIJ") << 3 << 3
-                                                << 4;
+    QTest::newRow("fixed size, longer buffer cut")
+        << 3 << 5 << true << QByteArray("vwxyz") << QByteArray("012vwx6789ABCDEFGHIJ") << 3 << 3
+        << 5;
+    QTest::newRow("fixed size, shorter buffer")
+        << 3 << 7 << true << QByteArray("xy") << QByteArray("012xy56789ABCDEFGHIJ") << 3 << 3 << 4;
     QTest::newRow("fixed size, shorter buffer, selected backwards")
         << 7 << 3 << true << QByteArray("xy") << QByteArray("012xy56789ABCDEFGHIJ") << 3 << 3 << 4;
-    QTest::newRow("fixed size, nothing selected") << 7 << -1 << true << QByteArray("xy") << Twenty
-                                                  << 7 << -1 << -1;
+    QTest::newRow("fixed size, nothing selected")
+        << 7 << -1 << true << QByteArray("xy") << Twenty << 7 << -1 << -1;
 }
 
 void TestHexJournal::replaceSelection()
@@ -685,7 +726,8 @@ void TestHexJournal::deleteAtCaret()
     const QByteArray bytes = Twenty.left(size);
     Start(bytes);
     HexEditorProbe probe(*view_);
-    probe.MoveColRow(probe.PositionToCell(cursor, charArea).x(), probe.PositionToCell(cursor, charArea).y());
+    probe.MoveColRow(probe.PositionToCell(cursor, charArea).x(),
+                     probe.PositionToCell(cursor, charArea).y());
     view_->DeleteAtCaret(backspace);
 
     QCOMPARE(probe.FileBytes(), removed < 0 ? bytes : QByteArray(bytes).remove(removed, 1));

@@ -68,8 +68,8 @@ bool Uniform(const QImage &image, const QRect &rect, const QColor &colour)
 }
 
 // Text drawn the way a cell is drawn: filled background, text at the top-left corner.
-QImage Rendered(const QString &text, const QFont &font, QSize size, const QColor &fg,
-                const QColor &bg)
+QImage
+Rendered(const QString &text, const QFont &font, QSize size, const QColor &fg, const QColor &bg)
 {
     QImage image(size, QImage::Format_RGB32);
     image.fill(bg);
@@ -179,32 +179,34 @@ void TestHexPaint::cellColours_data()
     QTest::addColumn<int>("area");
     QTest::addColumn<bool>("selected");
     QTest::addColumn<bool>("changed");
-    QTest::addColumn<QColor>("text"); // invalid: the palette's text colour
+    QTest::addColumn<QColor>("text");       // invalid: the palette's text colour
     QTest::addColumn<QColor>("background"); // invalid: the palette's base colour
 
     const QColor plainText;
     const QColor base;
     // Bytes 0 and 1 form the first group, 2 and 3 the second, 4 and 5 the third.
     QTest::newRow("first group") << 0 << int(HexFirst) << false << false << Blue << base;
-    QTest::newRow("first group, 2nd digit") << 1 << int(HexSecond) << false << false << Blue << base;
+    QTest::newRow("first group, 2nd digit")
+        << 1 << int(HexSecond) << false << false << Blue << base;
     QTest::newRow("second group") << 2 << int(HexFirst) << false << false << Navy << base;
-    QTest::newRow("second group, 2nd digit") << 3 << int(HexSecond) << false << false << Navy << base;
+    QTest::newRow("second group, 2nd digit")
+        << 3 << int(HexSecond) << false << false << Navy << base;
     QTest::newRow("third group") << 4 << int(HexFirst) << false << false << Blue << base;
     QTest::newRow("character") << 2 << int(Chars) << false << false << plainText << base;
 
     QTest::newRow("selected, first group") << 0 << int(HexFirst) << true << false << Yellow << Blue;
-    QTest::newRow("selected, second group") << 3 << int(HexSecond) << true << false << NavyInverse
-                                            << Navy;
+    QTest::newRow("selected, second group")
+        << 3 << int(HexSecond) << true << false << NavyInverse << Navy;
     // Background on the plain text colour.
-    QTest::newRow("selected character") << 1 << int(Chars) << true << false << QColor(Qt::cyan)
-                                        << plainText;
+    QTest::newRow("selected character")
+        << 1 << int(Chars) << true << false << QColor(Qt::cyan) << plainText;
 
     QTest::newRow("changed digit") << 2 << int(HexFirst) << false << true << Maroon << LightYellow;
     QTest::newRow("changed character") << 2 << int(Chars) << false << true << Maroon << LightYellow;
-    QTest::newRow("selected and changed digit") << 1 << int(HexSecond) << true << true
-                                                << LightYellow << Maroon;
-    QTest::newRow("selected and changed character") << 1 << int(Chars) << true << true
-                                                    << LightYellow << Maroon;
+    QTest::newRow("selected and changed digit")
+        << 1 << int(HexSecond) << true << true << LightYellow << Maroon;
+    QTest::newRow("selected and changed character")
+        << 1 << int(Chars) << true << true << LightYellow << Maroon;
 }
 
 // The selection covers bytes 0..3 when a row selects; the changed byte is marked as typed-over.
@@ -277,7 +279,8 @@ void TestHexPaint::wideGroupColumnCarriesBackground()
     view_->SetSelEnd(1);
     const QRect wide = view_->CellRect(5, 0);
     QCOMPARE(wide.width(), 2 * view_->CharWidth());
-    const QRect gap(wide.left() + view_->CharWidth(), wide.top(), view_->CharWidth(), wide.height());
+    const QRect gap(wide.left() + view_->CharWidth(), wide.top(), view_->CharWidth(),
+                    wide.height());
     QVERIFY(Uniform(Shot(*view_), gap, Blue));
 }
 

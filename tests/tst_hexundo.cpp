@@ -469,9 +469,15 @@ void TestHexUndo::workFileCannotGrow()
         FileSizeLimit limit(rlim_t(bytes.size()));
         try {
             switch (op) {
-            case 0: view_->InsertBuffer("xyz", 3, 5); break;
-            case 1: view_->AppendBuffer("xyz", 3); break;
-            default: view_->ReplaceSelection("vwxyz", 5); break;
+            case 0:
+                view_->InsertBuffer("xyz", 3, 5);
+                break;
+            case 1:
+                view_->AppendBuffer("xyz", 3);
+                break;
+            default:
+                view_->ReplaceSelection("vwxyz", 5);
+                break;
             }
         } catch (const Exception &) {
             failed = true;
