@@ -458,7 +458,7 @@ void TestHexPaint::swapNibbles()
     HexEditorProbe(*view_).AppendRaw(QByteArray("\x3C\x3C", 2));
     const QRect first = view_->CellRect(2, 0);
     const QRect second = view_->CellRect(3, 0);
-    // Byte 1's digits sit in columns 4 and 5 (5 is wide): the same shapes, as a reference.
+    // Each digit column looks like its digit drawn alone in the view's font.
     QImage image = Shot(*view_);
     const QImage three = image.copy(first);
     const QImage c = image.copy(second);
