@@ -120,6 +120,7 @@ private slots:
     void caretPlacedOnlyWithFocus();
     void swapNibbles();
     void paintingReadsOnlyOnRefill();
+    void fontReachesCellsWithTheLayout();
     void systemColoursResolveWhenDrawing();
 
 private:
@@ -519,6 +520,32 @@ void TestHexPaint::paintingReadsOnlyOnRefill()
     QCOMPARE(probe.FileReads(), reads + 1);
     view_->viewport()->repaint();
     QCOMPARE(probe.FileReads(), reads + 1);
+}
+
+// A new typeface or size is drawn once the column widths are measured again; a new font
+// colour at the next paint.
+void TestHexPaint::fontReachesCellsWithTheLayout()
+{
+    ShowWithBytes(40);
+    const QFont oldFont = view_->font();
+    const QFont newFont(QStringLiteral("Courier"), 20);
+    auto character = [&] {
+        return view_->CellRect(HexEditorProbe(*view_).PositionToCell(3, true).x(), 0);
+    };
+    view_->setFont(newFont);
+    QRect cell = character();
+    QCOMPARE(Shot(*view_).copy(cell),
+             Rendered(QStringLiteral("L"), oldFont, cell.size(), Text(*view_), Base(*view_)));
+
+    view_->SetShowMarkerColumn(false);
+    cell = character();
+    QCOMPARE(cell.width(), QFontMetrics(newFont).horizontalAdvance(u'w'));
+    QCOMPARE(Shot(*view_).copy(cell),
+             Rendered(QStringLiteral("L"), newFont, cell.size(), Text(*view_), Base(*view_)));
+
+    view_->SetFontColor(ColorFromQColor(QColor(0, 140, 0)));
+    QCOMPARE(Shot(*view_).copy(cell),
+             Rendered(QStringLiteral("L"), newFont, cell.size(), QColor(0, 140, 0), Base(*view_)));
 }
 
 QTEST_MAIN(TestHexPaint)
