@@ -114,7 +114,7 @@ void TByteStore::Remove()
 {
     const QByteArray path = NativePath(fileName_);
     struct stat st {};
-    if (::lstat(path.constData(), &st) == 0)
+    if (::lstat(path.constData(), &st) == 0 && !HeldByAView(path))
         ::unlink(path.constData());
 }
 

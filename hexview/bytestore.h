@@ -33,7 +33,8 @@ public:
     void Create();
     // Empties and closes the file; the empty file stays on disk.
     void Close();
-    // Deletes the file by name (after Close), if it exists.
+    // Deletes the file by name (after Close), if it exists and no live view holds it: a view
+    // that never created its file may share its name with one that did.
     void Remove();
 
     qint64 FileSize() const;
