@@ -525,7 +525,7 @@ void TestHexUndo::undoCannotGrow()
 
 // Another view (here: the test, holding the file locked as a view does) already works in a
 // file of the name this view was given: the view chooses a fresh name and leaves that file
-// alone. A file of the name that nobody holds is replaced.
+// alone, also when it is destroyed. A file of the name that nobody holds is replaced.
 void TestHexUndo::workFileNameHeldElsewhere()
 {
     const QString name = view_->WorkFileName();
@@ -540,6 +540,18 @@ void TestHexUndo::workFileNameHeldElsewhere()
     QCOMPARE(HexEditorProbe(*view_).FileBytes(), QByteArray("abc"));
     held.seek(0);
     QCOMPARE(held.readAll(), QByteArray("not yours"));
+    // A view that never created its file does not delete the held file of its name.
+    auto unused = std::make_unique<THexEditor>();
+    QFile::remove(unused->WorkFileName());
+    QVERIFY(QFile::copy(name, unused->WorkFileName()));
+    QFile heldToo(unused->WorkFileName());
+    QVERIFY(heldToo.open(QIODevice::ReadOnly));
+    QCOMPARE(::flock(heldToo.handle(), LOCK_EX | LOCK_NB), 0);
+    const QString unusedName = unused->WorkFileName();
+    unused.reset();
+    QVERIFY(QFile::exists(unusedName));
+    heldToo.close();
+    QFile::remove(unusedName);
     held.close();
 
     // Released, the file is only a stale one: a view given its name replaces it.
