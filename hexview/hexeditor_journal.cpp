@@ -199,7 +199,15 @@ void THexEditor::ReplaceSelection(const char *buffer, int count)
     const Range range = EditRange();
     Carry([&] {
         RemoveRange(range.First, range.EndPos, range.Col, range.Row);
-        InsertRaw(buffer, count, range.First);
+        try {
+            InsertRaw(buffer, count, range.First);
+        } catch (...) {
+            // No room for the new bytes: the removed ones, saved in the edit's record, go
+            // back into the room they left.
+            const QByteArray replaced = undoJournal_.Newest()->SavedBytes;
+            InsertRaw(replaced.constData(), int(replaced.size()), range.First);
+            throw;
+        }
     });
     CutChangedBytes(std::max(range.First, 0));
     if (count > 0 && CellToPosition(c0, r0) == range.First && range.First < DataSize()) {
@@ -286,9 +294,11 @@ bool THexEditor::Undo()
         CutChangedBytes(r.Position);
         break;
     case ukReplaceSelection:
+        // The old bytes go in behind the new ones first: if the file cannot grow, nothing has
+        // changed yet and the record stays for another try.
+        InsertRaw(saved, r.ReplacedCount, r.Position + r.Count);
         if (r.Count > 0)
             RemoveRange(r.Position, r.Position + r.Count, 2, 0);
-        InsertRaw(saved, r.ReplacedCount, r.Position);
         CutChangedBytes(r.Position);
         break;
     default: break; // kinds no edit produces

@@ -2,12 +2,96 @@
 // placement and the frame on the cursor's byte in the other area.
 #include "hexeditor.h"
 
+#include <QCoreApplication>
+#include <QGlyphRun>
+#include <QHash>
 #include <QPainter>
+#include <QTextLayout>
 
 #include <array>
 #include <cmath>
+#include <vector>
 
 namespace {
+
+// The glyphs of each text that cells draw, shaped once per font and paint-device resolution
+// instead of once per cell. Drawing the runs puts the same glyphs at the same places as
+// drawing the text: the line's baseline is put on the font's ascent below the given top.
+class CellTextCache
+{
+public:
+    struct Text
+    {
+        QList<QGlyphRun> runs;
+        qreal baselineShift = 0; // font ascent minus the laid-out line's ascent
+        int advance = 0;
+    };
+    struct Font
+    {
+        QFont font;
+        int dpi = 0;
+        int ascent = 0;
+        int height = 0;
+        QHash<QString, Text> texts;
+    };
+
+    Font &For(const QFont &font, const QPaintDevice *device)
+    {
+        // Fonts are sized by the vertical resolution.
+        const int dpi = device->logicalDpiY();
+        for (Font &f : fonts_) {
+            if (f.dpi == dpi && f.font == font)
+                return f;
+        }
+        if (fonts_.size() >= 8)
+            fonts_.clear();
+        const QFontMetrics metrics(font, device);
+        fonts_.push_back(Font{font, dpi, metrics.ascent(), metrics.height(), {}});
+        return fonts_.back();
+    }
+
+    static const Text &Get(Font &f, const QString &text, const QPaintDevice *device)
+    {
+        auto it = f.texts.find(text);
+        if (it != f.texts.end())
+            return *it;
+        Text laid;
+        QTextLayout layout(text, f.font, const_cast<QPaintDevice *>(device));
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        layout.endLayout();
+        laid.runs = layout.glyphRuns();
+        laid.baselineShift = f.ascent - line.ascent();
+        laid.advance = QFontMetrics(f.font, device).horizontalAdvance(text);
+        return *f.texts.insert(text, laid);
+    }
+
+    void Clear() { fonts_.clear(); }
+
+private:
+    std::vector<Font> fonts_;
+};
+
+// GUI thread only, shared by every view; emptied while the application is still there to
+// release the fonts it holds.
+CellTextCache &TextCache()
+{
+    static CellTextCache *cache = [] {
+        qAddPostRoutine([] { TextCache().Clear(); });
+        return new CellTextCache;
+    }();
+    return *cache;
+}
+
+// Control characters are drawn as the plain text call draws them, not through a layout.
+bool Printable(const QString &text)
+{
+    for (QChar ch : text) {
+        if (ch.unicode() < 0x20)
+            return false;
+    }
+    return true;
+}
 
 const QString &HexDigitText(int nibble)
 {
@@ -149,15 +233,27 @@ void THexEditor::DrawCellText(const QString &text, TColor textColor, TColor back
     QPainter &canvas = *Canvas();
     const QPalette &pal = palette();
     canvas.fillRect(rect, ColorToRGB(background, pal));
-    canvas.setPen(ColorToRGB(textColor, pal));
-    const QFontMetrics metrics = canvas.fontMetrics();
-    const bool overflows = metrics.horizontalAdvance(text) > rect.width()
-                           || metrics.height() > rect.height();
+    const QColor foreground = ColorToRGB(textColor, pal);
+    if (canvas.pen().color() != foreground || canvas.pen().style() != Qt::SolidLine)
+        canvas.setPen(foreground);
+    const QPaintDevice *device = canvas.device();
+    CellTextCache::Font &font = TextCache().For(canvas.font(), device);
+    if (!Printable(text)) {
+        canvas.save();
+        canvas.setClipRect(rect, Qt::IntersectClip);
+        canvas.drawText(QPoint(rect.left(), rect.top() + font.ascent), text);
+        canvas.restore();
+        return;
+    }
+    const CellTextCache::Text &laid = CellTextCache::Get(font, text, device);
+    const bool overflows = laid.advance > rect.width() || font.height > rect.height();
     if (overflows) {
         canvas.save();
         canvas.setClipRect(rect, Qt::IntersectClip);
     }
-    canvas.drawText(QPoint(rect.left(), rect.top() + metrics.ascent()), text);
+    const QPointF origin(rect.left(), rect.top() + laid.baselineShift);
+    for (const QGlyphRun &run : laid.runs)
+        canvas.drawGlyphRun(origin, run);
     if (overflows)
         canvas.restore();
 }
