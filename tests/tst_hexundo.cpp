@@ -14,7 +14,6 @@
 #include <QTest>
 
 #include <csignal>
-#include <sys/file.h>
 #include <sys/resource.h>
 
 namespace {
@@ -523,9 +522,9 @@ void TestHexUndo::undoCannotGrow()
     QCOMPARE(view_->UndoCount(), 0);
 }
 
-// Another view (here: the test, holding the file locked as a view does) already works in a
-// file of the name this view was given: the view chooses a fresh name and leaves that file
-// alone, also when it is destroyed. A file of the name that nobody holds is replaced.
+// A file already stands under the name this view was given (another view's, or one left
+// behind): the view chooses a fresh name and leaves that file alone, also when it is
+// destroyed. Only a file the view made itself is ever replaced or deleted.
 void TestHexUndo::workFileNameHeldElsewhere()
 {
     const QString name = view_->WorkFileName();
@@ -533,28 +532,23 @@ void TestHexUndo::workFileNameHeldElsewhere()
     QVERIFY(held.open(QIODevice::ReadWrite | QIODevice::NewOnly));
     held.write("not yours");
     held.flush();
-    QCOMPARE(::flock(held.handle(), LOCK_EX | LOCK_NB), 0);
 
     view_->InsertBuffer("abc", 3, 0);
     QVERIFY(view_->WorkFileName() != name);
     QCOMPARE(HexEditorProbe(*view_).FileBytes(), QByteArray("abc"));
     held.seek(0);
     QCOMPARE(held.readAll(), QByteArray("not yours"));
-    // A view that never created its file does not delete the held file of its name.
+    // A view that never created its file does not delete the file of its name.
     auto unused = std::make_unique<THexEditor>();
     QFile::remove(unused->WorkFileName());
     QVERIFY(QFile::copy(name, unused->WorkFileName()));
-    QFile heldToo(unused->WorkFileName());
-    QVERIFY(heldToo.open(QIODevice::ReadOnly));
-    QCOMPARE(::flock(heldToo.handle(), LOCK_EX | LOCK_NB), 0);
     const QString unusedName = unused->WorkFileName();
     unused.reset();
     QVERIFY(QFile::exists(unusedName));
-    heldToo.close();
     QFile::remove(unusedName);
     held.close();
 
-    // Released, the file is only a stale one: a view given its name replaces it.
+    // A file left behind under the name is not taken over either.
     auto other = std::make_unique<THexEditor>();
     const QString otherName = other->WorkFileName();
     QFile stale(otherName);
@@ -562,10 +556,15 @@ void TestHexUndo::workFileNameHeldElsewhere()
     stale.write("stale");
     stale.close();
     other->AppendBuffer("de", 2);
-    QCOMPARE(other->WorkFileName(), otherName);
+    QVERIFY(other->WorkFileName() != otherName);
     QCOMPARE(HexEditorProbe(*other).FileBytes(), QByteArray("de"));
+    const QString freshName = other->WorkFileName();
     other.reset();
-    QVERIFY(!QFile::exists(otherName));
+    QVERIFY(!QFile::exists(freshName));
+    QVERIFY(stale.open(QIODevice::ReadOnly));
+    QCOMPARE(stale.readAll(), QByteArray("stale"));
+    stale.close();
+    QFile::remove(otherName);
     QFile::remove(name);
 }
 
