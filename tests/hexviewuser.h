@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QScrollBar>
 #include <QTest>
 
@@ -134,6 +135,23 @@ public:
     THexEditor *editor;
     QLineEdit *elsewhere;
     HexEditorProbe probe;
+};
+
+// The regions that a widget paints, from the moment it is made.
+class PaintSpy : public QObject
+{
+public:
+    explicit PaintSpy(QWidget *widget) { widget->installEventFilter(this); }
+    bool Painted(const QRect &rect) const { return (painted & rect) == QRegion(rect); }
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
 };
 
 // Bytes 0, 1, 2, ... of the given count (wrapping at 256).

@@ -17,6 +17,7 @@ private slots:
     void drag_data();
     void drag();
     void doubleClickLeavesNoGesture();
+    void focusLossEndsTheGesture();
     void rightButtonLeavesTheSelection();
 };
 
@@ -172,6 +173,24 @@ void TestHexMouse::doubleClickLeavesNoGesture()
     // Without a gesture, Right moves without selecting.
     view.Key(Qt::Key_Right);
     QCOMPARE(view.editor->SelLength(), 0);
+}
+
+// A dragged selection stays when the focus goes, but the gesture ends: back in the view,
+// Shift+Left starts a new selection at the cursor instead of going on with the old one.
+void TestHexMouse::focusLossEndsTheGesture()
+{
+    HexViewUser view;
+    QVERIFY(view.Show(CountingBytes(32)));
+    view.Drag({{Char0 + 2, 0}, {Char0 + 5, 0}});
+    QCOMPARE(view.editor->SelLength(), 4);
+    QVERIFY(view.Unfocus());
+    QVERIFY(!view.probe.Selecting());
+    QCOMPARE(view.editor->SelLength(), 4);
+
+    QVERIFY(view.Focus());
+    view.Key(Qt::Key_Left, Qt::ShiftModifier);
+    QCOMPARE(view.editor->SelStart(), 5);
+    QCOMPARE(view.editor->SelEnd(), 4);
 }
 
 void TestHexMouse::rightButtonLeavesTheSelection()

@@ -318,6 +318,14 @@ void TestHexNavigation::selectionBackOnTheAnchorIsEmpty()
     view.Type("x");
     bytes.insert(4, 'x');
     QCOMPARE(view.Bytes(), bytes);
+
+    // Delete takes the cursor's byte alone.
+    view.Place(char4);
+    view.Key(Qt::Key_Right, Qt::ShiftModifier);
+    view.Key(Qt::Key_Left, Qt::ShiftModifier);
+    view.Key(Qt::Key_Delete);
+    bytes.remove(4, 1);
+    QCOMPARE(view.Bytes(), bytes);
 }
 
 void TestHexNavigation::markers()
@@ -338,9 +346,12 @@ void TestHexNavigation::markers()
     QVERIFY(!markerShown());
 
     view.Place(Cell(9, 7));
+    QCoreApplication::processEvents();
+    const PaintSpy paints(view.editor->viewport());
     view.Key(Qt::Key_3, Qt::ShiftModifier | Qt::ControlModifier);
     QCOMPARE(view.editor->Marker(3), 7);
     QCOMPARE(view.Cursor(), Cell(9, 7));
+    QTRY_VERIFY(paints.Painted(markerCell)); // repainted by itself
     QVERIFY(markerShown());
 
     // Elsewhere, with a selection: Ctrl+3 goes back to the row's first digit and ends it.

@@ -234,6 +234,9 @@ void TestHexTyping::editingKeys_data()
         << Cell(Char0 + 14, 1) << 0;
     QTest::newRow("overwrite: ctrl+delete takes the cursor's byte")
         << false << false << char4 << keys(0, Qt::Key_Delete, ctrl) << without({4}) << char4 << 0;
+    QTest::newRow("overwrite: ctrl+shift+delete takes nothing")
+        << false << false << char4 << keys(0, Qt::Key_Delete, ctrl | Qt::ShiftModifier) << all
+        << char4 << 0;
     QTest::newRow("overwrite: ctrl+delete takes the selection")
         << false << false << char4 << keys(3, Qt::Key_Delete, ctrl) << without({4, 5, 6, 7})
         << char4 << 0;
