@@ -85,10 +85,7 @@ public:
         QTest::sendKeyEvent(QTest::Click, editor, key, QString(character), Qt::NoModifier);
     }
 
-    QPoint Centre(QPoint cell) const
-    {
-        return editor->CellRect(cell.x(), cell.y()).center();
-    }
+    QPoint Centre(QPoint cell) const { return editor->CellRect(cell.x(), cell.y()).center(); }
     void Click(QPoint cell, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         QTest::mouseClick(editor->viewport(), Qt::LeftButton, modifiers, Centre(cell));

@@ -29,9 +29,12 @@ QRect ShapeRect(const THexEditor &editor, TCaretStyle style)
     const int w = editor.CharWidth();
     const int h = editor.RowHeight();
     switch (style) {
-    case csFull: return QRect(0, 0, w, h - 2);
-    case csLeftLine: return QRect(0, 0, 2, h - 2);
-    case csBottomLine: return QRect(0, h - 4, w, 2);
+    case csFull:
+        return QRect(0, 0, w, h - 2);
+    case csLeftLine:
+        return QRect(0, 0, 2, h - 2);
+    case csBottomLine:
+        return QRect(0, h - 4, w, 2);
     }
     return {};
 }
@@ -39,8 +42,11 @@ QRect ShapeRect(const THexEditor &editor, TCaretStyle style)
 // Checks that `focused` differs from `unfocused` exactly by the caret `shape` (in viewport
 // pixels) combined by exclusive-or with the inverse of the frame colour, and nowhere else
 // except inside `frameCell`.
-bool ShowsCaret(const HexViewUser &view, const QImage &focused, const QImage &unfocused,
-                const QRect &shape, const QRect &frameCell)
+bool ShowsCaret(const HexViewUser &view,
+                const QImage &focused,
+                const QImage &unfocused,
+                const QRect &shape,
+                const QRect &frameCell)
 {
     const QColor frame = ColorToRGB(view.editor->Colors().CursorFrame(), view.editor->palette());
     const QRgb xorMask = ~frame.rgb() & 0xFFFFFF;

@@ -43,19 +43,19 @@ void TestHexMouse::click_data()
     // 20 bytes: row 1 holds bytes 16..19 (digits 2..9, characters 35..38).
     QTest::newRow("a digit") << 20 << Cell(4, 0) << Cell(13, 0) << Cell(13, 0);
     QTest::newRow("a character") << 20 << Cell(4, 0) << Cell(37, 1) << Cell(37, 1);
-    QTest::newRow("gap of a full row: its last digit") << 48 << Cell(4, 0) << Cell(Gap, 1)
-                                                       << Cell(33, 1);
-    QTest::newRow("gap of row 0 above a short row") << 20 << Cell(40, 1) << Cell(Gap, 0)
-                                                    << Cell(33, 0);
-    QTest::newRow("gap of the last row, leaving digits") << 20 << Cell(4, 0) << Cell(Gap, 1)
-                                                         << Cell(8, 1);
-    QTest::newRow("gap of the last row, leaving characters") << 20 << Cell(36, 0) << Cell(Gap, 1)
-                                                             << Cell(38, 1);
+    QTest::newRow("gap of a full row: its last digit")
+        << 48 << Cell(4, 0) << Cell(Gap, 1) << Cell(33, 1);
+    QTest::newRow("gap of row 0 above a short row")
+        << 20 << Cell(40, 1) << Cell(Gap, 0) << Cell(33, 0);
+    QTest::newRow("gap of the last row, leaving digits")
+        << 20 << Cell(4, 0) << Cell(Gap, 1) << Cell(8, 1);
+    QTest::newRow("gap of the last row, leaving characters")
+        << 20 << Cell(36, 0) << Cell(Gap, 1) << Cell(38, 1);
     QTest::newRow("gap of a full last row") << 32 << Cell(36, 0) << Cell(Gap, 1) << Cell(50, 1);
-    QTest::newRow("digits past the data, leaving characters") << 20 << Cell(36, 0) << Cell(20, 1)
-                                                              << Cell(38, 1);
-    QTest::newRow("characters past the data, leaving digits") << 20 << Cell(5, 0) << Cell(45, 1)
-                                                              << Cell(8, 1);
+    QTest::newRow("digits past the data, leaving characters")
+        << 20 << Cell(36, 0) << Cell(20, 1) << Cell(38, 1);
+    QTest::newRow("characters past the data, leaving digits")
+        << 20 << Cell(5, 0) << Cell(45, 1) << Cell(8, 1);
     QTest::newRow("offset column moves nothing") << 20 << Cell(6, 1) << Cell(0, 1) << Cell(6, 1);
     QTest::newRow("marker column moves nothing") << 20 << Cell(6, 1) << Cell(1, 0) << Cell(6, 1);
     QTest::newRow("below the rows moves nothing") << 20 << Cell(6, 1) << Cell(12, 2) << Cell(6, 1);
@@ -116,8 +116,8 @@ void TestHexMouse::drag_data()
     QTest::newRow("characters") << 32 << false
                                 << QList<Cell>{{Char0 + 2, 0}, {Char0 + 3, 0}, {Char0 + 5, 0}}
                                 << Cell(Char0 + 5, 0) << 2 << 5;
-    QTest::newRow("digits across rows") << 32 << false << QList<Cell>{{7, 0}, {20, 0}, {10, 1}}
-                                        << Cell(10, 1) << 2 << 20;
+    QTest::newRow("digits across rows")
+        << 32 << false << QList<Cell>{{7, 0}, {20, 0}, {10, 1}} << Cell(10, 1) << 2 << 20;
     QTest::newRow("backwards") << 32 << false << QList<Cell>{{Char0 + 10, 0}, {Char0 + 3, 0}}
                                << Cell(Char0 + 3, 0) << 10 << 3;
     QTest::newRow("onto the gap") << 32 << false << QList<Cell>{{6, 0}, {Gap, 0}} << Cell(33, 0)
@@ -162,7 +162,9 @@ void TestHexMouse::doubleClickLeavesNoGesture()
     view.Place(Cell(Char0 + 1, 0));
     view.editor->SetSelEnd(6);
     int doubleClicks = 0;
-    view.editor->OnDblClick = [&](QObject *) { ++doubleClicks; };
+    view.editor->OnDblClick = [&](QObject *) {
+        ++doubleClicks;
+    };
 
     view.DoubleClick(Cell(Char0 + 9, 1));
 

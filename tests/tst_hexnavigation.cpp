@@ -103,19 +103,19 @@ void TestHexNavigation::keys_data()
     row("no data: ctrl+end stays", 0, {Hex0, 0}, Qt::Key_End, ctrl, {Hex0, 0});
 
     // A selection made beforehand: keys without modifiers end it.
-    QTest::newRow("right ends a selection") << 20 << Cell(36, 0) << 3 << int(Qt::Key_Right)
-                                            << none << Cell(37, 0) << -1 << -1 << false;
-    QTest::newRow("alt+right ends a selection too") << 20 << Cell(36, 0) << 3 << int(Qt::Key_Right)
-                                                    << alt << Cell(37, 0) << -1 << -1 << false;
+    QTest::newRow("right ends a selection")
+        << 20 << Cell(36, 0) << 3 << int(Qt::Key_Right) << none << Cell(37, 0) << -1 << -1 << false;
+    QTest::newRow("alt+right ends a selection too")
+        << 20 << Cell(36, 0) << 3 << int(Qt::Key_Right) << alt << Cell(37, 0) << -1 << -1 << false;
     // Shift+Tab: the Shift key starts a gesture, so the byte itself comes out selected.
-    QTest::newRow("shift+tab: same byte, other area") << 20 << Cell(36, 0) << -1
-                                                      << int(Qt::Key_Backtab) << shift << Cell(4, 0)
-                                                      << 1 << 1 << false;
+    QTest::newRow("shift+tab: same byte, other area")
+        << 20 << Cell(36, 0) << -1 << int(Qt::Key_Backtab) << shift << Cell(4, 0) << 1 << 1
+        << false;
     // Keys that the table leaves to the grid.
-    QTest::newRow("ctrl+left is the grid's") << 20 << Cell(6, 0) << -1 << int(Qt::Key_Left) << ctrl
-                                             << Cell(5, 0) << -1 << -1 << true;
-    QTest::newRow("ctrl+down is the grid's") << 32 << Cell(6, 0) << -1 << int(Qt::Key_Down) << ctrl
-                                             << Cell(6, 1) << -1 << -1 << true;
+    QTest::newRow("ctrl+left is the grid's")
+        << 20 << Cell(6, 0) << -1 << int(Qt::Key_Left) << ctrl << Cell(5, 0) << -1 << -1 << true;
+    QTest::newRow("ctrl+down is the grid's")
+        << 32 << Cell(6, 0) << -1 << int(Qt::Key_Down) << ctrl << Cell(6, 1) << -1 << -1 << true;
     QTest::newRow("ctrl+left never onto the gap") << 20 << Cell(Char0, 0) << -1 << int(Qt::Key_Left)
                                                   << ctrl << Cell(Char0, 0) << -1 << -1 << true;
 }
@@ -168,16 +168,16 @@ void TestHexNavigation::paging_data()
     QTest::newRow("page down") << 10 << 0 << 3 << int(Qt::Key_PageDown) << 0 << 9 << 12;
     QTest::newRow("page up") << 10 << 9 << 12 << int(Qt::Key_PageUp) << 0 << 0 << 3;
     QTest::newRow("page up near the top") << 10 << 1 << 4 << int(Qt::Key_PageUp) << 0 << 0 << 0;
-    QTest::newRow("page down near the end") << 10 << 90 << 95 << int(Qt::Key_PageDown) << 0 << 90
-                                            << 99;
-    QTest::newRow("ctrl+page down: last visible row") << 10 << 20 << 23 << int(Qt::Key_PageDown)
-                                                      << ctrl << 20 << 29;
-    QTest::newRow("ctrl+page up: first visible row") << 10 << 20 << 27 << int(Qt::Key_PageUp)
-                                                     << ctrl << 20 << 20;
-    QTest::newRow("one visible row: page down stays") << 1 << 5 << 5 << int(Qt::Key_PageDown) << 0
-                                                      << 5 << 5;
-    QTest::newRow("one visible row: page up stays") << 1 << 5 << 5 << int(Qt::Key_PageUp) << 0 << 5
-                                                    << 5;
+    QTest::newRow("page down near the end")
+        << 10 << 90 << 95 << int(Qt::Key_PageDown) << 0 << 90 << 99;
+    QTest::newRow("ctrl+page down: last visible row")
+        << 10 << 20 << 23 << int(Qt::Key_PageDown) << ctrl << 20 << 29;
+    QTest::newRow("ctrl+page up: first visible row")
+        << 10 << 20 << 27 << int(Qt::Key_PageUp) << ctrl << 20 << 20;
+    QTest::newRow("one visible row: page down stays")
+        << 1 << 5 << 5 << int(Qt::Key_PageDown) << 0 << 5 << 5;
+    QTest::newRow("one visible row: page up stays")
+        << 1 << 5 << 5 << int(Qt::Key_PageUp) << 0 << 5 << 5;
 }
 
 void TestHexNavigation::paging()

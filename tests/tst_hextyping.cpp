@@ -47,12 +47,12 @@ void TestHexTyping::typing_data()
     const QByteArray x1122("\x11\x22", 2);
     const QByteArray four("\x11\x22\x33\x44", 4);
     const QByteArray none;
-    auto row = [](const char *name, QByteArray bytes, bool insert, bool swap, Cell start,
-                  const char *text, QByteArray expected, Cell cursor, QList<int> changed,
-                  int records) {
-        QTest::newRow(name) << bytes << insert << swap << start << -1 << QString(text) << 0
-                            << expected << cursor << changed << -1 << -1 << records;
-    };
+    auto row
+        = [](const char *name, QByteArray bytes, bool insert, bool swap, Cell start,
+             const char *text, QByteArray expected, Cell cursor, QList<int> changed, int records) {
+              QTest::newRow(name) << bytes << insert << swap << start << -1 << QString(text) << 0
+                                  << expected << cursor << changed << -1 << -1 << records;
+          };
 
     // Overwrite mode, hexadecimal area: each digit replaces the nibble its column shows.
     row("digits: a", x3c, false, false, {4, 0}, "a", QByteArray("\x00\xAC\x00", 3), {5, 0}, {1}, 1);
@@ -86,18 +86,18 @@ void TestHexTyping::typing_data()
         {}, 1);
     row("insert: chars go in front of the cursor's byte", "abc", true, false, {36, 0}, "XY",
         "aXYbc", {38, 0}, {}, 2);
-    row("insert: chars, never after the last byte", "ab", true, false, {36, 0}, "X", "aXb",
-        {37, 0}, {}, 1);
+    row("insert: chars, never after the last byte", "ab", true, false, {36, 0}, "X", "aXb", {37, 0},
+        {}, 1);
     // A digit on the last byte's second digit leaves a selected 0 byte to type into next.
     QTest::newRow("insert: the last byte's second digit appends a 0")
-        << x1122 << true << false << Cell(5, 0) << -1 << "9" << 0
-        << QByteArray("\x11\x29\x00", 3) << Cell(6, 0) << QList<int>{} << 2 << 2 << 2;
+        << x1122 << true << false << Cell(5, 0) << -1 << "9" << 0 << QByteArray("\x11\x29\x00", 3)
+        << Cell(6, 0) << QList<int>{} << 2 << 2 << 2;
     QTest::newRow("insert: on empty data, 12")
         << none << true << false << Cell(2, 0) << -1 << "12" << 0 << QByteArray("\x12\x00", 2)
         << Cell(4, 0) << QList<int>{} << 1 << 1 << 3;
     QTest::newRow("insert: on empty data, 1234")
-        << none << true << false << Cell(2, 0) << -1 << "1234" << 0
-        << QByteArray("\x12\x34\x00", 3) << Cell(6, 0) << QList<int>{} << 2 << 2 << 6;
+        << none << true << false << Cell(2, 0) << -1 << "1234" << 0 << QByteArray("\x12\x34\x00", 3)
+        << Cell(6, 0) << QList<int>{} << 2 << 2 << 6;
     QTest::newRow("insert, swapped: on empty data, 12")
         << none << true << true << Cell(2, 0) << -1 << "12" << 0 << QByteArray("\x21\x00", 2)
         << Cell(4, 0) << QList<int>{} << 1 << 1 << 3;
@@ -161,7 +161,8 @@ void TestHexTyping::typing()
     // Changed marks show in overwrite mode; leave insert mode to read them.
     view.editor->SetAllowInsertMode(false);
     for (int p = 0; p < expected.size(); ++p)
-        QVERIFY2(view.editor->IsByteChanged(p) == changed.contains(p), qPrintable(QString::number(p)));
+        QVERIFY2(view.editor->IsByteChanged(p) == changed.contains(p),
+                 qPrintable(QString::number(p)));
 }
 
 void TestHexTyping::charactersThatTypeNothing()
@@ -365,7 +366,8 @@ void TestHexTyping::altReleasedTypesTheOemCharacter()
     view.Key(Qt::Key_Alt);
     view.Key(Qt::Key_Return);
     view.Key(Qt::Key_Return);
-    QCOMPARE(view.Bytes().mid(2, 2), QByteArray("\x0D" "d"));
+    QCOMPARE(view.Bytes().mid(2, 2), QByteArray("\x0D"
+                                                "d"));
     QCOMPARE(view.Cursor(), Cell(Char0 + 3, 0));
 }
 
