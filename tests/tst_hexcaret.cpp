@@ -19,6 +19,7 @@ private slots:
     void shapeChangesWhileFocused();
     void onlyWhileFocused();
     void afterScrolling();
+    void onEmptyData();
 };
 
 namespace {
@@ -187,6 +188,19 @@ void TestHexCaret::afterScrolling()
     focused = view.Picture();
     QVERIFY(view.Unfocus());
     QCOMPARE(focused, view.Picture());
+}
+
+// With no bytes the caret stands at the first digit cell of row 0.
+void TestHexCaret::onEmptyData()
+{
+    HexViewUser view;
+    QVERIFY(view.Show(QByteArray()));
+    QVERIFY(view.Unfocus());
+    const QImage unfocused = view.Picture();
+    QVERIFY(view.Focus());
+    const QRect cell = view.editor->CellRect(2, 0);
+    QVERIFY(ShowsCaret(view, view.Picture(), unfocused,
+                       ShapeRect(*view.editor, csFull).translated(cell.topLeft()), QRect()));
 }
 
 QTEST_MAIN(TestHexCaret)

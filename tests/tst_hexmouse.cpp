@@ -14,6 +14,7 @@ private slots:
     void click_data();
     void click();
     void clickThenShiftRight();
+    void clickTakesTheFocus();
     void drag_data();
     void drag();
     void doubleClickLeavesNoGesture();
@@ -101,6 +102,21 @@ void TestHexMouse::clickThenShiftRight()
     QCOMPARE(view.Cursor(), Cell(Char0 + 9, 0));
     QCOMPARE(view.editor->SelLength(), 0);
     QVERIFY(view.probe.Selecting());
+}
+
+void TestHexMouse::clickTakesTheFocus()
+{
+    HexViewUser view;
+    QVERIFY(view.Show(CountingBytes(32)));
+    QVERIFY(view.Unfocus());
+    QVERIFY(!view.editor->Caret().Exists());
+    const Cell target(Char0 + 7, 1);
+    view.Click(target);
+    QVERIFY(view.editor->hasFocus());
+    QCOMPARE(view.Cursor(), target);
+    QVERIFY(view.editor->Caret().Shown());
+    QTRY_COMPARE(view.editor->Caret().Pos(),
+                 view.editor->CellRect(target.x(), target.y()).topLeft());
 }
 
 // Press on the first cell, move over the others with the button held, release on the last.

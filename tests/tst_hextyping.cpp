@@ -19,6 +19,7 @@ private slots:
     void editingKeys_data();
     void editingKeys();
     void insertKeyClearsTheChangedMarks();
+    void ctrlZTakesTheLastTypingBack();
     void insertKeyAndTheCaretShape();
     void altReleasedTypesTheOemCharacter();
     void altFlagAndOtherKeys();
@@ -300,8 +301,13 @@ void TestHexTyping::insertKeyClearsTheChangedMarks()
     view.Place(Cell(Char0 + 2, 0));
     view.Type("x");
     QVERIFY(view.editor->IsByteChanged(2));
+    int gridKeys = 0;
+    view.editor->OnKeyDown = [&](QObject *, int &, Qt::KeyboardModifiers) {
+        ++gridKeys;
+    };
 
     view.Key(Qt::Key_Insert);
+    QCOMPARE(gridKeys, 0); // the key ends with the toggle
     QVERIFY(!view.editor->InInsertMode());
     QVERIFY(!view.editor->IsByteChanged(2));
     view.Type("y"); // still overwriting
@@ -316,6 +322,23 @@ void TestHexTyping::insertKeyClearsTheChangedMarks()
     view.Key(Qt::Key_Insert);
     QVERIFY(!view.editor->InInsertMode());
     QVERIFY(!view.editor->IsByteChanged(3));
+}
+
+// Ctrl+Z takes the newest edit back, and its control character types nothing.
+void TestHexTyping::ctrlZTakesTheLastTypingBack()
+{
+    HexViewUser view;
+    const QByteArray bytes("abcdefgh");
+    QVERIFY(view.Show(bytes));
+    view.Place(Cell(Char0 + 2, 0));
+    view.Type("xy");
+    QCOMPARE(view.Bytes(), QByteArray("abxyefgh"));
+    view.Key(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(view.Bytes(), QByteArray("abxdefgh"));
+    QVERIFY(!view.editor->IsByteChanged(3));
+    QCOMPARE(view.Cursor(), Cell(Char0 + 3, 0));
+    view.Key(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(view.Bytes(), bytes);
 }
 
 void TestHexTyping::insertKeyAndTheCaretShape()
