@@ -70,13 +70,18 @@ void TByteStore::Create()
         const QByteArray path = NativePath(fileName_);
         struct stat st {};
         if (::lstat(path.constData(), &st) == 0) {
-            if (S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+            if (S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_dev == fileDevice_
+                && st.st_ino == fileInode_)
                 ::unlink(path.constData());
         }
         const int fd = ::open(path.constData(),
                               O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
             fd_ = fd;
+            if (::fstat(fd, &st) == 0) {
+                fileDevice_ = st.st_dev;
+                fileInode_ = st.st_ino;
+            }
             return;
         }
         if (errno != EEXIST && errno != ELOOP)

@@ -27,8 +27,9 @@ public:
     const QString &FileName() const { return fileName_; }
     bool IsOpen() const { return fd_ >= 0; }
 
-    // Creates the working file anew, empty. A stale regular file of ours under the name is
-    // replaced; anything else there (another user's file, a link) makes us choose a new name.
+    // Creates the working file anew, empty. The file this store emptied and closed before is
+    // replaced; anything else under the name (another view's file, another user's, a link)
+    // makes us choose a new name.
     void Create();
     // Empties and closes the file; the empty file stays on disk.
     void Close();
@@ -69,6 +70,9 @@ private:
 
     QString fileName_;
     int fd_ = -1;
+    // The identity of the file this store created last, to know it again under its name.
+    quint64 fileDevice_ = 0;
+    quint64 fileInode_ = 0;
     int cachedSize_ = -1;
     int cacheStart_ = -1;
     std::unique_ptr<std::array<unsigned char, CacheSize>> cache_;
