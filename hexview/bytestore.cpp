@@ -104,7 +104,7 @@ void TByteStore::Remove()
 {
     const QByteArray path = NativePath(fileName_);
     struct stat st {};
-    if (::lstat(path.constData(), &st) == 0)
+    if (::lstat(path.constData(), &st) == 0 && st.st_dev == fileDevice_ && st.st_ino == fileInode_)
         ::unlink(path.constData());
 }
 

@@ -33,7 +33,7 @@ public:
     void Create();
     // Empties and closes the file; the empty file stays on disk.
     void Close();
-    // Deletes the file by name (after Close), if it exists.
+    // Deletes the file by name (after Close), if it exists and is the one this store made.
     void Remove();
 
     qint64 FileSize() const;

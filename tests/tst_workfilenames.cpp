@@ -13,6 +13,7 @@ class TestWorkFileNames : public QObject
 private slots:
     void sameNameGivesTwoFiles();
     void ownEmptiedFileIsTakenAgain();
+    void storeWithoutFileRemovesNothing();
 };
 
 namespace {
@@ -62,6 +63,22 @@ void TestWorkFileNames::ownEmptiedFileIsTakenAgain()
     QCOMPARE(OnDisk(name), QByteArray("q"));
     store.Close();
     store.Remove();
+}
+
+// A store that never needed its file leaves alone the file another store made under the name.
+void TestWorkFileNames::storeWithoutFileRemovesNothing()
+{
+    const QString name = MakeWorkFileName();
+    TByteStore idle(name);
+    TByteStore busy(name);
+    busy.Create();
+    busy.Write("BB", 0, 2);
+    idle.Close();
+    idle.Remove();
+    QCOMPARE(OnDisk(busy.FileName()), QByteArray("BB"));
+    busy.Close();
+    busy.Remove();
+    QVERIFY(!QFile::exists(name));
 }
 
 QTEST_MAIN(TestWorkFileNames)
