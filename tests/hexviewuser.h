@@ -125,7 +125,9 @@ public:
 
     // --- What the user sees.
     QPoint Cursor() const { return QPoint(editor->Col(), editor->Row()); }
-    QByteArray Bytes() const { return probe.FileBytes(); }
+    // The working file's bytes; a view that has not needed a file yet holds none (its name
+    // is only reserved once the file exists).
+    QByteArray Bytes() const { return probe.WorkFileOpen() ? probe.FileBytes() : QByteArray(); }
     QImage Picture() const { return editor->viewport()->grab().toImage(); }
 
     QWidget window;
