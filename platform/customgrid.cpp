@@ -539,12 +539,14 @@ void TCustomGrid::resizeEvent(QResizeEvent *event)
     UpdateScrollBars();
 }
 
+// Every physical key goes down and up through KeyDown and KeyUp, also one without a code of
+// its own here (key 0): its press and release still count, for instance as the key released
+// after Alt.
 void TCustomGrid::keyPressEvent(QKeyEvent *event)
 {
     int key = VirtualKeyOf(event);
     const Qt::KeyboardModifiers shift = ShiftStateOf(event);
-    if (key != 0)
-        KeyDown(key, shift);
+    KeyDown(key, shift);
     const int charCode = CharCodeOf(event);
     if (charCode >= 0)
         KeyPress(charCode);
@@ -559,8 +561,7 @@ void TCustomGrid::keyReleaseEvent(QKeyEvent *event)
         return;
     }
     int key = VirtualKeyOf(event);
-    if (key != 0)
-        KeyUp(key, ShiftStateOf(event));
+    KeyUp(key, ShiftStateOf(event));
     event->accept();
 }
 

@@ -109,9 +109,10 @@ protected:
     virtual void DrawCell(int col, int row, const QRect &rect) = 0;
     virtual bool SelectCell(int col, int row);
 
-    // Key handling. KeyDown gets each key press first; the grid's own handling moves the
-    // current cell by one column or row per arrow key and by Tab. KeyPress receives the
-    // character the key types (its Windows-1252 code) after KeyDown has run.
+    // Key handling. KeyDown gets each key press first, KeyUp each release (key 0 for a key
+    // without a virtual key code); the grid's own handling moves the current cell by one
+    // column or row per arrow key and by Tab. KeyPress receives the character the key types
+    // (its Windows-1252 code) after KeyDown has run.
     virtual void KeyDown(int &key, Qt::KeyboardModifiers shift);
     virtual void KeyUp(int &key, Qt::KeyboardModifiers shift);
     virtual void KeyPress(int charCode);

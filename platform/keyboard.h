@@ -31,7 +31,8 @@ enum VirtualKey : int {
 };
 
 // The virtual key of a key event, by physical key: a digit key pressed with Shift is its
-// digit even where the layout reports the shifted symbol. 0 for keys without a code here.
+// digit even where the layout reports the shifted symbol. 0 for keys without a code here
+// (punctuation, letters with accents), which are keys all the same.
 int VirtualKeyOf(const QKeyEvent *event);
 
 // The modifier set of a key event; pressing a modifier key counts that modifier as held.
