@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Takes the README's picture of the window: starts the monitor under Xvfb, presses
-# "Iniciar escaneo" on 127.0.0.1, makes a little loopback traffic and saves the window.
+# "Iniciar escaneo" on 127.0.0.1, makes a little loopback traffic, shows the last datagram
+# in the hex view and saves the window.
 # Needs root (capture rights), xvfb, xdotool and imagemagick.
 #   scripts/screenshot.sh PROGRAM OUTPUT.png
 set -euo pipefail
@@ -33,7 +34,12 @@ for port in 5353 6000 7000; do
 done
 timeout 2 bash -c 'exec 3<>/dev/tcp/127.0.0.1/9' 2>/dev/null || true
 sleep 0.5
-xdotool mousemove --window "$window" 300 200
+# Show a datagram in the hex view: a click on the first row, then End for the last one.
+xdotool mousemove --window "$window" 150 62 click 1
+sleep 0.3
+xdotool key --window "$window" End
+sleep 0.3
+xdotool mousemove --window "$window" 600 370
 sleep 0.3
 import -window "$window" "$output"
 echo "saved $output"
