@@ -1,6 +1,8 @@
 #include "customgrid.h"
 
+#include "exception.h"
 #include "keyboard.h"
+#include "messagebox.h"
 #include "windowmessage.h"
 
 #include <QKeyEvent>
@@ -467,23 +469,41 @@ void TCustomGrid::KeyPress(int) {}
 
 bool TCustomGrid::event(QEvent *event)
 {
-    if (!windowCreated_ && WindowHandleExists(this)) {
-        windowCreated_ = true;
-        CreateWnd();
-    }
-    if (event->type() == TWindowMessage::EventType()) {
-        WindowMessage(static_cast<TWindowMessage &>(*event));
-        return true;
-    }
-    // Tab and Shift+Tab belong to the grid, not to the focus chain.
-    if (event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
-            keyPressEvent(key);
+    // A failure raised while handling an event ends that event with its message, as any
+    // handler's failure would; it must never unwind through the event loop.
+    try {
+        if (!windowCreated_ && WindowHandleExists(this)) {
+            windowCreated_ = true;
+            CreateWnd();
+        }
+        if (event->type() == TWindowMessage::EventType()) {
+            WindowMessage(static_cast<TWindowMessage &>(*event));
             return true;
         }
+        // Tab and Shift+Tab belong to the grid, not to the focus chain.
+        if (event->type() == QEvent::KeyPress) {
+            auto *key = static_cast<QKeyEvent *>(event);
+            if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+                keyPressEvent(key);
+                return true;
+            }
+        }
+        return QAbstractScrollArea::event(event);
+    } catch (const Exception &e) {
+        ShowMessage(e.Message());
+        return true;
     }
-    return QAbstractScrollArea::event(event);
+}
+
+// Mouse, paint and resize events reach the grid through its viewport.
+bool TCustomGrid::viewportEvent(QEvent *event)
+{
+    try {
+        return QAbstractScrollArea::viewportEvent(event);
+    } catch (const Exception &e) {
+        ShowMessage(e.Message());
+        return true;
+    }
 }
 
 void TCustomGrid::paintEvent(QPaintEvent *event)

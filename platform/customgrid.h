@@ -131,6 +131,7 @@ protected:
     virtual void WindowMessage(TWindowMessage &message);
 
     bool event(QEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;

@@ -2,6 +2,7 @@
 // the grid base class and the caret.
 #include "platform/colorref.h"
 #include "platform/customgrid.h"
+#include "platform/exception.h"
 #include "platform/keyboard.h"
 #include "platform/messagebox.h"
 #include "platform/windowmessage.h"
@@ -47,7 +48,17 @@ protected:
         keysDown.push_back(key);
         TCustomGrid::KeyDown(key, shift);
     }
-    void KeyPress(int charCode) override { chars.push_back(charCode); }
+    void KeyPress(int charCode) override
+    {
+        if (charCode == '!')
+            throw Exception(QStringLiteral("Invalid SelStart"));
+        chars.push_back(charCode);
+    }
+    void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, int, int, bool) override
+    {
+        if (button == Qt::RightButton)
+            throw Exception(QStringLiteral("SetMarker : Invalid marker index"));
+    }
     void Scrolled() override { ++scrolled; }
     void CreateWnd() override { ++created; }
     void WindowMessage(TWindowMessage &m) override { messages.push_back({m.Msg, m.WParam, m.LParam}); }
@@ -86,6 +97,7 @@ private slots:
     void gridMouseClickDragAndDoubleClick();
     void gridCreateWndOnceWhenShown();
     void caretIsDrawnByExclusiveOr();
+    void failuresInHandlersShowTheirMessage();
 };
 
 void TestPlatform::virtualKeys_data()
@@ -386,6 +398,27 @@ void TestPlatform::caretIsDrawnByExclusiveOr()
     QCOMPARE(QColor(image.pixel(40, 10)), QColor(Qt::white));
     grid.Caret().Destroy();
     QVERIFY(!grid.Caret().Exists());
+}
+
+// A failure raised by a key or mouse handler ends that event with its message; the grid
+// goes on working.
+void TestPlatform::failuresInHandlersShowTheirMessage()
+{
+    QStringList shown;
+    const MessageHook previous = SetMessageHook([&](const QString &t) { shown << t; });
+    RecordingGrid grid;
+    SetUpGrid(grid, 6, 5, 20, 10);
+    grid.resize(200, 100);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    grid.setFocus();
+    QTest::keyClick(&grid, Qt::Key_Exclam, Qt::ShiftModifier);
+    QTest::mouseClick(grid.viewport(), Qt::RightButton, Qt::NoModifier, QPoint(50, 5));
+    QTest::keyClick(&grid, Qt::Key_B);
+    SetMessageHook(previous);
+    QCOMPARE(shown, (QStringList{QStringLiteral("Invalid SelStart"),
+                                 QStringLiteral("SetMarker : Invalid marker index")}));
+    QCOMPARE(grid.chars, std::vector<int>{'b'});
 }
 
 QTEST_MAIN(TestPlatform)
