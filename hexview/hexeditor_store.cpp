@@ -46,16 +46,11 @@ void THexEditor::MoveBlock(int from, int to, int count)
     store_.Move(from, to, count);
 }
 
+// Appending is inserting at the end, where nothing has to move.
 void THexEditor::AppendRaw(const char *source, int count)
 {
     store_.InvalidateCache();
-    EnsureWorkFile();
-    if (DataSize() == 0)
-        changedBytes_.clear();
-    const int old = DataSize();
-    store_.SetFileSize(qint64(old) + count);
-    WriteBlockAt(source, old, count);
-    UpdateGridSize();
+    InsertRaw(source, count, DataSize());
 }
 
 void THexEditor::InsertRaw(const char *source, int count, int position)

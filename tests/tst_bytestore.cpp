@@ -1,6 +1,7 @@
 // The hex view's byte store without a widget: the working file's name and its safe creation,
 // reads, writes and chunked moves checked against a plain array, and the 64 KiB read window.
 #include "hexview/bytestore.h"
+#include "hexviewtesting.h"
 
 #include "platform/exception.h"
 
@@ -18,18 +19,6 @@
 namespace {
 
 constexpr int MiB = 1 << 20;
-
-// Bytes that differ from their neighbours and from a shifted copy of themselves.
-QByteArray Pattern(int size, int seed = 0)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    quint32 x = 0x9E3779B9u ^ quint32(seed);
-    for (int i = 0; i < size; ++i) {
-        x = x * 1664525u + 1013904223u;
-        bytes[i] = char(x >> 24);
-    }
-    return bytes;
-}
 
 QByteArray DiskBytes(const QString &name)
 {
@@ -253,7 +242,7 @@ void TestByteStore::closeLeavesAnEmptyFileAndCreateReusesTheName()
 {
     const QString name = Name("E.KVTD");
     TByteStore store(name);
-    Fill(store, Pattern(1000));
+    Fill(store, PatternBytes(1000));
     store.Close();
     QVERIFY(!store.IsOpen());
     QCOMPARE(store.FileSize(), 0);
@@ -288,7 +277,7 @@ void TestByteStore::removeDeletesTheStoresOwnFileOnly()
 void TestByteStore::writesReachTheFileAtOnce()
 {
     TByteStore store(Name("G.KVTD"));
-    const QByteArray bytes = Pattern(70000);
+    const QByteArray bytes = PatternBytes(70000);
     Fill(store, bytes);
     QCOMPARE(DiskBytes(store.FileName()), bytes);
     store.Write("\x01", 0xFFFF, 1);
@@ -346,7 +335,7 @@ void TestByteStore::moves()
     QFETCH(int, to);
     QFETCH(int, count);
 
-    QByteArray model = Pattern(size);
+    QByteArray model = PatternBytes(size);
     TByteStore store(Name("I.KVTD"));
     Fill(store, model);
     store.Move(from, to, count);
@@ -394,7 +383,7 @@ void TestByteStore::readWindow()
     QFETCH(int, cacheStart);
     QFETCH(bool, refilled);
 
-    const QByteArray model = Pattern(200000, 7);
+    const QByteArray model = PatternBytes(200000, 7);
     TByteStore store(Name("J.KVTD"));
     Fill(store, model);
     QCOMPARE(store.CacheStart(), -1);
@@ -425,7 +414,7 @@ void TestByteStore::sizeIsTrustedOnlyWhileTheWindowIsValid()
 {
     TByteStore store(Name("K.KVTD"));
     QCOMPARE(store.DataSize(), 0); // no file: no bytes
-    Fill(store, Pattern(100));
+    Fill(store, PatternBytes(100));
     QCOMPARE(store.DataSize(), 100);
     store.EnsureCached(0, 16);
     QCOMPARE(store.DataSize(), 100);
