@@ -116,6 +116,7 @@ void TestPlatform::virtualKeys_data()
     QTest::newRow("backtab") << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << 0u << int(VK_TAB);
     QTest::newRow("insert") << int(Qt::Key_Insert) << 0 << 0u << int(VK_INSERT);
     QTest::newRow("alt") << int(Qt::Key_Alt) << 0 << 0u << int(VK_MENU);
+    QTest::newRow("altgr is no alt") << int(Qt::Key_AltGr) << 0 << 0u << 0;
 }
 
 void TestPlatform::virtualKeys()
