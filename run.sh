@@ -15,9 +15,9 @@ cmake --build "$build" -j"$(nproc)" --target vantrel-quilvane
 program="$build/app/vantrel-quilvane"
 
 if [ "$(id -u)" -eq 0 ]; then
-    # Capturing needs raw packet sockets (CAP_NET_RAW); CAP_NET_ADMIN lets libpcap set up
-    # the capture on interfaces where it has to change socket options of the interface.
-    setcap cap_net_raw,cap_net_admin=eip "$program"
+    # Capturing needs raw packet sockets (CAP_NET_RAW) and nothing more: the capture is not
+    # promiscuous, so libpcap changes no setting of the interface (no CAP_NET_ADMIN).
+    setcap cap_net_raw=eip "$program"
     echo "Capture rights granted to $program; it now starts without root."
 elif ! getcap "$program" 2>/dev/null | grep -q cap_net_raw; then
     echo "Note: $program has no capture rights yet; run ./run.sh once as root to grant them." >&2
