@@ -10,9 +10,14 @@ source scripts/deps.sh
 vq_ensure_packages "${VQ_BUILD_PACKAGES[@]}" libcap2-bin
 
 build=build-release
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVQ_BUILD_TESTS=OFF -DVQ_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target vantrel-quilvane
 program="$build/app/vantrel-quilvane"
+if [ -d "$build" ] && [ ! -w "$build" ] && [ -x "$program" ]; then
+    # Built (and granted its rights) by root before: start that build as it is.
+    echo "Using the build in $build (not writable here, so it is not rebuilt)." >&2
+else
+    cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVQ_BUILD_TESTS=OFF -DVQ_BUILD_BENCH=OFF >/dev/null
+    cmake --build "$build" -j"$(nproc)" --target vantrel-quilvane
+fi
 
 if [ "$(id -u)" -eq 0 ]; then
     # Capturing needs raw packet sockets (CAP_NET_RAW) and nothing more: the capture is not
