@@ -52,7 +52,8 @@ std::uint32_t Inet(const QByteArray &dotted)
     return address.s_addr;
 }
 
-// A pair of loopback addresses that no other traffic uses, chosen by the process id.
+// An address in a loopback subnet that no other traffic uses, chosen by the process id; the
+// flood goes from host 1 to host 2.
 QByteArray LoopbackAddress(int host)
 {
     const int subnet = 1 + int(QCoreApplication::applicationPid() % 250);
