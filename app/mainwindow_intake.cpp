@@ -9,6 +9,10 @@
 #include <QElapsedTimer>
 #include <QSocketNotifier>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
 // One read event takes at most this much, so that a flood never holds the window up. The
@@ -67,4 +71,9 @@ void TformMenuPrincipal::ReceiveBatch()
 void TformMenuPrincipal::Button3Click()
 {
     packetList_->Clear();
+#ifdef __GLIBC__
+    // glibc keeps freed blocks for reuse, and after some earlier allocations it holds tens of
+    // MiB of a cleared list that way; a clear is the moment to give those pages back.
+    malloc_trim(0);
+#endif
 }

@@ -3,7 +3,14 @@
 #include "captureerror.h"
 #include "linklayer.h"
 
+#include <cstring>
+
 #include <pcap/pcap.h>
+
+#include <linux/if_packet.h>
+#include <net/if.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 
 namespace {
 
@@ -29,6 +36,30 @@ using PcapHandle = std::unique_ptr<pcap_t, PcapCloser>;
 QString PcapText(pcap_t *handle)
 {
     return QString::fromLocal8Bit(pcap_geterr(handle));
+}
+
+bool IsLoopback(int fd, const QString &interfaceName)
+{
+    ifreq request{};
+    const QByteArray name = interfaceName.toLocal8Bit();
+    if (name.size() >= IFNAMSIZ)
+        return false;
+    std::memcpy(request.ifr_name, name.constData(), std::size_t(name.size()));
+    return ioctl(fd, SIOCGIFFLAGS, &request) == 0 && (request.ifr_flags & IFF_LOOPBACK) != 0;
+}
+
+// On the loopback device every datagram passes the capture twice, leaving and arriving.
+// libpcap shows the arrival only, but the leaving copy has by then taken room in the kernel's
+// buffer and, when the buffer overflows, been counted as dropped: half the buffer held copies
+// that are never shown, and the drop count was about twice the datagrams lost. The kernel
+// (Linux 4.20 on) can leave the outgoing copies out; where it cannot, nothing changes.
+void IgnoreOutgoingOnLoopback(pcap_t *handle, const QString &interfaceName)
+{
+    const int fd = pcap_fileno(handle);
+    if (fd < 0 || !IsLoopback(fd, interfaceName))
+        return;
+    const int on = 1;
+    setsockopt(fd, SOL_PACKET, PACKET_IGNORE_OUTGOING, &on, sizeof on);
 }
 
 } // namespace
@@ -61,6 +92,7 @@ std::unique_ptr<TPacketCapture> TPacketCapture::OpenLive(const QString &interfac
                                    : QString::fromLatin1(pcap_statustostr(activated));
         throw CaptureError(FailOpen, reason);
     }
+    IgnoreOutgoingOnLoopback(handle.get(), interfaceName);
     bpf_program program{};
     if (pcap_compile(handle.get(), &program, "ip", 1, PCAP_NETMASK_UNKNOWN) != 0)
         throw CaptureError(FailFilter, PcapText(handle.get()));

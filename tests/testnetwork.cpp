@@ -46,6 +46,22 @@ bool TestNetwork::SetLinkUp(bool up)
     return Run({"link", "set", localLink_, up ? QStringLiteral("up") : QStringLiteral("down")});
 }
 
+bool TestNetwork::SetMtu(int mtu)
+{
+    const QString value = QString::number(mtu);
+    return Run({"link", "set", localLink_, "mtu", value})
+           && Run({"-n", netns_, "link", "set", farLink_, "mtu", value});
+}
+
+bool TestNetwork::PinFarNeighbour()
+{
+    // A locally administered address, unique enough inside the test's own pair.
+    const QString hardware = QStringLiteral("02:56:51:00:00:02");
+    return Run({"-n", netns_, "link", "set", farLink_, "address", hardware})
+           && Run({"neigh", "replace", QString::fromLatin1(far_), "lladdr", hardware, "dev",
+                   localLink_, "nud", "permanent"});
+}
+
 bool TestNetwork::Run(const QStringList &arguments)
 {
     QProcess ip;

@@ -23,6 +23,11 @@ public:
     bool RemoveLink();
     // Takes the local end down or up again.
     bool SetLinkUp(bool up);
+    // Sets the MTU of both ends (a veth pair takes up to 65,535).
+    bool SetMtu(int mtu);
+    // Gives the far end a fixed hardware address and the local end a permanent neighbour
+    // entry for it, so that no datagram waits for address resolution or is dropped by it.
+    bool PinFarNeighbour();
 
 private:
     bool Run(const QStringList &arguments);

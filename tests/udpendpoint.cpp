@@ -1,12 +1,8 @@
 #include "udpendpoint.h"
 
-#include <QFile>
-
-#include <thread>
+#include "netnssocket.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
-#include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -21,29 +17,11 @@ sockaddr_in Inet(const char *address, std::uint16_t port)
     return inet;
 }
 
-// A socket made in another network namespace stays there; only the thread that makes it
-// enters the namespace, so the rest of the process is not moved.
-int UdpSocketIn(const QString &netns)
-{
-    int fd = -1;
-    std::thread maker([&] {
-        const QByteArray path = QFile::encodeName(QStringLiteral("/run/netns/") + netns);
-        const int nsfd = open(path.constData(), O_RDONLY | O_CLOEXEC);
-        if (nsfd < 0)
-            return;
-        if (setns(nsfd, CLONE_NEWNET) == 0)
-            fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        close(nsfd);
-    });
-    maker.join();
-    return fd;
-}
-
 } // namespace
 
 UdpEndpoint::UdpEndpoint(const char *address, const QString &netns)
 {
-    fd_ = netns.isEmpty() ? socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0) : UdpSocketIn(netns);
+    fd_ = SocketInNamespace(netns, SOCK_DGRAM, 0);
     if (fd_ < 0)
         return;
     sockaddr_in inet = Inet(address, 0);
