@@ -78,6 +78,14 @@ std::unique_ptr<TPacketCapture> TPacketCapture::OpenFile(const QString &path)
         path.toLocal8Bit().constData(), PCAP_TSTAMP_PRECISION_MICRO, errorBuffer);
     if (handle == nullptr)
         throw CaptureError(FailOpen, QString::fromLocal8Bit(errorBuffer));
+    const int linkType = pcap_datalink(handle);
+    if (!IsKnownLinkType(linkType)) {
+        const char *name = pcap_datalink_val_to_name(linkType);
+        pcap_close(handle);
+        throw CaptureError(FailOpen, QStringLiteral("tipo de enlace no admitido: %1 (%2)")
+                                         .arg(linkType)
+                                         .arg(QString::fromLatin1(name ? name : "?")));
+    }
     return std::unique_ptr<TPacketCapture>(new TPacketCapture(handle));
 }
 

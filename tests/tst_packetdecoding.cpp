@@ -56,6 +56,7 @@ private slots:
     void timeSeparatorFollowsLocale();
     void findsIPv4Datagram_data();
     void findsIPv4Datagram();
+    void knownLinkTypesAreTheOnesRead();
 };
 
 void TestPacketDecoding::initTestCase()
@@ -179,6 +180,23 @@ void TestPacketDecoding::findsIPv4Datagram()
     }
     QCOMPARE(datagram.Bytes, copy.get() + offset);
     QCOMPARE(datagram.Length, std::size_t(frame.size() - offset));
+}
+
+// A link type counts as known exactly when some frame of the table gives a datagram under it:
+// a capture is refused for a type whose frames could never make a row.
+void TestPacketDecoding::knownLinkTypesAreTheOnesRead()
+{
+    const QList<LinkFrameCase> frames = LinkFrameCases();
+    for (int linkType = 0; linkType < 300; ++linkType) {
+        bool read = false;
+        for (const LinkFrameCase &row : frames) {
+            const auto copy = ExactCopy(row.Frame);
+            read = read
+                   || FindIPv4Datagram(linkType, copy.get(), std::size_t(row.Frame.size())).Bytes
+                          != nullptr;
+        }
+        QVERIFY2(IsKnownLinkType(linkType) == read, qPrintable(QString::number(linkType)));
+    }
 }
 
 QTEST_APPLESS_MAIN(TestPacketDecoding)
