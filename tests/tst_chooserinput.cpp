@@ -2,10 +2,11 @@
 // state with the buttons as they were, shows only the message that an empty text asks for,
 // and keeps the text and the list of addresses.
 //
-// None of these texts resolves, and the resolver refuses every one of them without asking a
-// name server (blanks, characters outside ASCII and labels over 63 characters cannot be put
-// into a query; IPv6 addresses are not looked up for IPv4), so no query leaves the machine
-// and no capture rights are needed.
+// None of these texts resolves, and every one is refused without asking a name server
+// (blanks, characters outside ASCII and labels over 63 characters cannot be put into a
+// query; IPv6 addresses are not looked up for IPv4; a NUL character is refused before the
+// resolver), so no query leaves the machine and no capture rights are needed.
+#include "app/localaddresses.h"
 #include "app/mainwindow.h"
 #include "platform/messagebox.h"
 
@@ -25,6 +26,8 @@ private slots:
     void cleanup();
     void startStaysIdle_data();
     void startStaysIdle();
+    void resolvesTheWholeText_data();
+    void resolvesTheWholeText();
 
 private:
     template<typename T> T *Control(const char *name)
@@ -72,6 +75,8 @@ void TestChooserInput::startStaysIdle_data()
     QTest::newRow("address with a non-ASCII digit") << QStringLiteral("127.0.0.١") << none;
     QTest::newRow("IPv6 loopback") << QStringLiteral("::1") << none;
     QTest::newRow("IPv6 link-local with zone") << QStringLiteral("fe80::1%lo") << none;
+    QTest::newRow("address, then a NUL character")
+        << QStringLiteral("127.0.0.1") + QChar(0) + QStringLiteral("x") << none;
     QTest::newRow("name that never resolves")
         << QString(70, u'x') + QStringLiteral(".invalid") << none;
 }
@@ -108,6 +113,28 @@ void TestChooserInput::startStaysIdle()
     QTest::mouseClick(start, Qt::LeftButton);
     QCOMPARE(messages, expectedMessages + expectedMessages);
     QVERIFY(start->isEnabled() && !window->Capturing());
+}
+
+void TestChooserInput::resolvesTheWholeText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("address"); // empty: none
+    QTest::newRow("address") << QStringLiteral("127.0.0.1") << QStringLiteral("127.0.0.1");
+    QTest::newRow("blank before") << QStringLiteral(" 127.0.0.1") << QString();
+    QTest::newRow("blank after") << QStringLiteral("127.0.0.1 ") << QString();
+    QTest::newRow("NUL, then more")
+        << QStringLiteral("127.0.0.1") + QChar(0) + QStringLiteral("x") << QString();
+    QTest::newRow("NUL at the end") << QStringLiteral("127.0.0.1") + QChar(0) << QString();
+    QTest::newRow("IPv6") << QStringLiteral("::1") << QString();
+    QTest::newRow("empty") << QString() << QString();
+}
+
+void TestChooserInput::resolvesTheWholeText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, address);
+    const std::optional<std::uint32_t> resolved = ResolveIPv4(text);
+    QCOMPARE(resolved ? DottedText(*resolved) : QString(), address);
 }
 
 QTEST_MAIN(TestChooserInput)
