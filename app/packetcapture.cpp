@@ -81,10 +81,11 @@ std::unique_ptr<TPacketCapture> TPacketCapture::OpenFile(const QString &path)
     const int linkType = pcap_datalink(handle);
     if (!IsKnownLinkType(linkType)) {
         const char *name = pcap_datalink_val_to_name(linkType);
+        QString type = QString::number(linkType);
+        if (name != nullptr)
+            type += QStringLiteral(" (%1)").arg(QString::fromLatin1(name));
         pcap_close(handle);
-        throw CaptureError(FailOpen, QStringLiteral("tipo de enlace no admitido: %1 (%2)")
-                                         .arg(linkType)
-                                         .arg(QString::fromLatin1(name ? name : "?")));
+        throw CaptureError(FailOpen, QStringLiteral("tipo de enlace no admitido: %1").arg(type));
     }
     return std::unique_ptr<TPacketCapture>(new TPacketCapture(handle));
 }
