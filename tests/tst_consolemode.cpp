@@ -175,6 +175,12 @@ void TestConsoleMode::badInvocations_data()
         << QStringList{"--list", "--read", file + ".txt"} << 1 << "no se puede leer";
     QTest::newRow("a directory") << QStringList{"--list", "--read", dir.path()} << 1
                                  << "no se puede leer";
+    QTest::newRow("IPv6 address") << QStringList{"--list", "--interface", "::1"} << 1
+                                  << "no se encuentra la dirección ::1";
+    // A label over 63 characters: the resolver refuses it without asking a name server.
+    QTest::newRow("name that never resolves")
+        << QStringList{"--list", "--interface", QString(70, u'x') + ".invalid"} << 1
+        << "no se encuentra la dirección xxx";
     QTest::newRow("address not owned")
         << QStringList{"--list", "--interface", "203.0.113.9"} << 1
         << "ninguna interfaz de esta máquina tiene la dirección 203.0.113.9";
