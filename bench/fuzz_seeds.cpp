@@ -83,7 +83,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
     if (argc < 2 || argc > 3) {
-        std::fputs("uso: fuzz_seeds DIRECTORIO-DE-SALIDA [DIRECTORIO-DE-CAPTURAS]\n", stderr);
+        std::fputs("usage: fuzz_seeds OUTPUT-DIRECTORY [CAPTURES-DIRECTORY]\n", stderr);
         return 2;
     }
     QDir out(QString::fromLocal8Bit(argv[1]));

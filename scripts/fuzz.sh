@@ -12,14 +12,14 @@
 # findings/; run the fuzz target on that file alone to replay it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/deps.sh
-vq_ensure_packages "${VQ_BUILD_PACKAGES[@]}" clang libclang-rt-14-dev
-
 seconds=${1:-600}
 if ! [[ "$seconds" =~ ^[1-9][0-9]*$ ]]; then
-    echo "uso: scripts/fuzz.sh [SEGUNDOS]" >&2
+    echo "usage: scripts/fuzz.sh [SECONDS]" >&2
     exit 2
 fi
+
+source scripts/deps.sh
+vq_ensure_packages "${VQ_BUILD_PACKAGES[@]}" clang libclang-rt-14-dev
 
 build=build-fuzz
 cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
