@@ -90,3 +90,19 @@ IPv4Datagram FindIPv4Datagram(int linkType, const std::uint8_t *frame, std::size
         return {};
     }
 }
+
+bool IsKnownLinkType(int linkType)
+{
+    switch (linkType) {
+    case DLT_EN10MB:
+    case DLT_LINUX_SLL:
+    case DLT_LINUX_SLL2:
+    case DLT_RAW:
+    case DLT_IPV4:
+    case DLT_NULL:
+    case DLT_LOOP:
+        return true;
+    default:
+        return false;
+    }
+}

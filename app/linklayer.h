@@ -15,3 +15,7 @@ struct IPv4Datagram
 // loop). Frames of other types or protocols (ARP, IPv6, ...), and frames too short for
 // their link header or without a byte after it, give no datagram.
 IPv4Datagram FindIPv4Datagram(int linkType, const std::uint8_t *frame, std::size_t captured);
+
+// Whether FindIPv4Datagram reads frames of the link type at all. A capture of another type
+// gives no datagram whatever it holds, so reading it would say nothing true about it.
+bool IsKnownLinkType(int linkType);

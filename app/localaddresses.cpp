@@ -26,6 +26,9 @@ std::vector<LocalAddress> LocalIPv4Addresses()
 
 std::optional<std::uint32_t> ResolveIPv4(const QString &text)
 {
+    // The resolver reads a C string: a NUL character would cut the text to another name.
+    if (text.contains(QChar(0)))
+        return std::nullopt;
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_RAW;

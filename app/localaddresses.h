@@ -18,7 +18,8 @@ struct LocalAddress
 std::vector<LocalAddress> LocalIPv4Addresses();
 
 // Resolves a dotted address or a host name to its first IPv4 address (network byte order).
-// Blocks while a name server is asked.
+// Blocks while a name server is asked. The text is taken as it is: blanks around an address
+// make it no address, and a text with a NUL character names no host.
 std::optional<std::uint32_t> ResolveIPv4(const QString &text);
 
 // The interface that owns the address, if any.

@@ -29,7 +29,8 @@ public:
     // the filter cannot be installed.
     static std::unique_ptr<TPacketCapture> OpenLive(const QString &interfaceName);
 
-    // Opens a capture file; throws CaptureError with libpcap's reason.
+    // Opens a capture file; throws CaptureError with libpcap's reason, or when the file's
+    // link type is one whose frames the link-layer removal does not read.
     static std::unique_ptr<TPacketCapture> OpenFile(const QString &path);
 
     ~TPacketCapture();

@@ -46,11 +46,14 @@ Run RunProgram(const QStringList &arguments,
 
 const QByteArray Macs = QByteArray::fromHex("00112233445566778899aabb");
 
-// Writes Ethernet frames to a capture file; each frame's capture time is 2024-05-06
-// 07:08:09.010203 UTC plus its index in seconds. A frame may be cut to `captured` bytes.
-bool WriteCapture(const QString &path, const QList<QPair<QByteArray, int>> &frames)
+// Writes frames (Ethernet unless told) to a capture file; each frame's capture time is
+// 2024-05-06 07:08:09.010203 UTC plus its index in seconds. A frame may be cut to `captured`
+// bytes.
+bool WriteCapture(const QString &path,
+                  const QList<QPair<QByteArray, int>> &frames,
+                  int linkType = DLT_EN10MB)
 {
-    pcap_t *dead = pcap_open_dead(DLT_EN10MB, 65535);
+    pcap_t *dead = pcap_open_dead(linkType, 65535);
     pcap_dumper_t *dumper = pcap_dump_open(dead, path.toLocal8Bit().constData());
     if (dumper == nullptr) {
         pcap_close(dead);
@@ -84,6 +87,8 @@ private slots:
     void listsCaptureFile();
     void badInvocations_data();
     void badInvocations();
+    void damagedCaptureFiles_data();
+    void damagedCaptureFiles();
     void listsLiveCapture();
 
 private:
@@ -168,6 +173,14 @@ void TestConsoleMode::badInvocations_data()
                                   << 1 << "no se puede leer";
     QTest::newRow("not a capture file")
         << QStringList{"--list", "--read", file + ".txt"} << 1 << "no se puede leer";
+    QTest::newRow("a directory") << QStringList{"--list", "--read", dir.path()} << 1
+                                 << "no se puede leer";
+    QTest::newRow("IPv6 address") << QStringList{"--list", "--interface", "::1"} << 1
+                                  << "no se encuentra la dirección ::1";
+    // A label over 63 characters: the resolver refuses it without asking a name server.
+    QTest::newRow("name that never resolves")
+        << QStringList{"--list", "--interface", QString(70, u'x') + ".invalid"} << 1
+        << "no se encuentra la dirección xxx";
     QTest::newRow("address not owned")
         << QStringList{"--list", "--interface", "203.0.113.9"} << 1
         << "ninguna interfaz de esta máquina tiene la dirección 203.0.113.9";
@@ -186,6 +199,83 @@ void TestConsoleMode::badInvocations()
     QCOMPARE(run.ExitCode, exitCode);
     QVERIFY2(QString::fromUtf8(run.Err).contains(message), run.Err.constData());
     QVERIFY(run.Out.isEmpty());
+}
+
+void TestConsoleMode::damagedCaptureFiles_data()
+{
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("rows");
+    QTest::addColumn<QStringList>("messages"); // each is part of what standard error says
+
+    DatagramFields tcp;
+    tcp.Transport = Ports(1025, 80, 16);
+    const QByteArray ethernet = Macs + QByteArray::fromHex("0800") + BuildDatagram(tcp);
+    const QString path = dir.filePath(QStringLiteral("damaged.pcap"));
+    QVERIFY(WriteCapture(path, {{ethernet, -1}, {ethernet, -1}}));
+    QFile written(path);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    const QByteArray two = written.readAll();
+    constexpr int FileHeader = 24;
+    constexpr int RecordHeader = 16;
+    const int secondRecord = FileHeader + RecordHeader + int(ethernet.size());
+    const QByteArray firstRow = "07:08:09:010\t10.0.0.1\t10.0.0.2\tTCP\t40\t1025\t80\n";
+
+    QTest::newRow("empty file") << QByteArray() << 1 << QByteArray()
+                                << QStringList{"no se puede leer"};
+    QTest::newRow("file header cut short")
+        << two.left(10) << 1 << QByteArray() << QStringList{"no se puede leer"};
+    QTest::newRow("file header only")
+        << two.left(FileHeader) << 0 << QByteArray() << QStringList{"0 datagramas recibidos"};
+    QTest::newRow("second record's header cut short")
+        << two.left(secondRecord + 9) << 1 << firstRow
+        << QStringList{"error al leer", "1 datagramas recibidos"};
+    QTest::newRow("second record's bytes cut short")
+        << two.left(secondRecord + RecordHeader + 14) << 1 << firstRow
+        << QStringList{"error al leer", "1 datagramas recibidos"};
+    QByteArray overlong = two.left(secondRecord + RecordHeader);
+    overlong.replace(secondRecord + 8, 4, QByteArray::fromHex("ffffff7f")); // captured length
+    QTest::newRow("record longer than any capture")
+        << overlong << 1 << firstRow << QStringList{"error al leer", "1 datagramas recibidos"};
+
+    const auto otherType = [&](int linkType, const QByteArray &frame) {
+        const QString other = dir.filePath(QStringLiteral("other.pcap"));
+        QFile::remove(other);
+        if (!WriteCapture(other, {{frame, -1}}, linkType))
+            return QByteArray();
+        QFile file(other);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    QTest::newRow("link type it does not read")
+        << otherType(DLT_USER0, ethernet) << 1 << QByteArray()
+        << QStringList{"no se puede leer", "tipo de enlace no admitido: 147"};
+    const QByteArray ipv6 = QByteArray::fromHex("6000000000003b40") + QByteArray(32, '\0');
+    QTest::newRow("IPv6 link type") << otherType(DLT_IPV6, ipv6) << 1 << QByteArray()
+                                    << QStringList{"tipo de enlace no admitido: 229"};
+    QTest::newRow("Ethernet with IPv6 alone")
+        << otherType(DLT_EN10MB, Macs + QByteArray::fromHex("86dd") + ipv6) << 0 << QByteArray()
+        << QStringList{"0 datagramas recibidos"};
+}
+
+// Whatever the file holds, the program ends without crashing: the rows it could read, then
+// a message and a non-zero exit where the file stopped making sense.
+void TestConsoleMode::damagedCaptureFiles()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, rows);
+    QFETCH(QStringList, messages);
+    const QString path = dir.filePath(QStringLiteral("input.pcap"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(contents), contents.size());
+    file.close();
+
+    const Run run = RunProgram({QStringLiteral("--list"), QStringLiteral("--read"), path});
+    QCOMPARE(run.ExitCode, exitCode);
+    QCOMPARE(run.Out, rows);
+    for (const QString &message : messages)
+        QVERIFY2(QString::fromUtf8(run.Err).contains(message), run.Err.constData());
 }
 
 void TestConsoleMode::listsLiveCapture()

@@ -9,12 +9,19 @@
 #include "hexviewtesting.h"
 #include "platform/messagebox.h"
 
+#include <QDir>
 #include <QPushButton>
-#include <QtEndian>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 #include <pcap/pcap.h>
+
+#include <csignal>
+#include <sys/fsuid.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -58,7 +65,43 @@ QByteArray Udp(int payload, int seed)
     return BuildDatagram(udp);
 }
 
+// Lowers the file-size limit of the process until destroyed, also on failure.
+struct FileSizeLimit
+{
+    rlimit saved{};
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit limit = saved;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved); }
+};
+
+// Makes this thread meet file permissions as an unprivileged user until destroyed: root
+// would write into a read-only directory, and a file-system user id other than 0 drops
+// the capabilities that let it.
+struct UnprivilegedFileAccess
+{
+    const bool root = geteuid() == 0;
+    UnprivilegedFileAccess()
+    {
+        if (root)
+            setfsuid(65534);
+    }
+    ~UnprivilegedFileAccess()
+    {
+        if (root)
+            setfsuid(0);
+    }
+};
+
+enum class WorkFileFailure { DirectoryRemoved, DirectoryReadOnly, FileSizeLimit };
+
 } // namespace
+
+Q_DECLARE_METATYPE(WorkFileFailure)
 
 class TestInspection : public QObject
 {
@@ -78,8 +121,11 @@ private slots:
     void keyboardMovesShowTheCurrentRow_data();
     void keyboardMovesShowTheCurrentRow();
     void hexViewSettings();
+    void workFileFailureLosesNothing_data();
+    void workFileFailureLosesNothing();
 
 private:
+    void MakeWindow();
     void AddRows(const QList<QByteArray> &datagrams);
     void ClickRow(int row);
     void ClickBelowRows();
@@ -98,12 +144,19 @@ void TestInspection::initTestCase()
 {
     QVERIFY(tempDir_.IsValid());
     QVERIFY(captureDir_.isValid());
+    // A file growing past the size limit must fail with an error, not end the process.
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 void TestInspection::init()
 {
     messages_.clear();
     previousHook_ = SetMessageHook([this](const QString &text) { messages_ << text; });
+    MakeWindow();
+}
+
+void TestInspection::MakeWindow()
+{
     window_ = std::make_unique<TformMenuPrincipal>();
     window_->show();
     QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
@@ -123,10 +176,9 @@ void TestInspection::AddRows(const QList<QByteArray> &datagrams)
 {
     const auto capture = TPacketCapture::OpenFile(WriteCaptureFile(captureDir_.path(), datagrams));
     TPacketListModel *model = window_->PacketList();
-    const int taken = capture->Read(0, [model](const std::uint8_t *bytes, std::uint32_t length,
-                                               std::int64_t time) {
-        model->Stage(bytes, length, time);
-    });
+    const int taken
+        = capture->Read(0, [model](const std::uint8_t *bytes, std::uint32_t length,
+                                   std::int64_t time) { model->Stage(bytes, length, time); });
     QCOMPARE(taken, int(datagrams.size()));
     model->CommitStaged();
     Settle();
@@ -328,6 +380,96 @@ void TestInspection::hexViewSettings()
     QCOMPARE(hex_->DocumentName(), QStringLiteral("Untitled"));
     QCOMPARE(hex_->DataSize(), 0);
     QCOMPARE(hex_->CharWidth(), QFontMetrics(hex_->font()).horizontalAdvance(u'w'));
+}
+
+void TestInspection::workFileFailureLosesNothing_data()
+{
+    QTest::addColumn<WorkFileFailure>("failure");
+    QTest::newRow("directory removed") << WorkFileFailure::DirectoryRemoved;
+    QTest::newRow("directory read-only") << WorkFileFailure::DirectoryReadOnly;
+    QTest::newRow("file may not grow") << WorkFileFailure::FileSizeLimit;
+}
+
+// A click whose datagram the hex view cannot store (its working file cannot be created, or
+// cannot grow): the file's error is shown, the view keeps what the click's emptying left
+// (nothing), no byte of the datagram is half-written, the journal holds no record of the
+// failed insertion, and the rows are untouched; once the file works again, so does a click.
+void TestInspection::workFileFailureLosesNothing()
+{
+    QFETCH(WorkFileFailure, failure);
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    const QString workDir = temp.filePath(QStringLiteral("work"));
+    QVERIFY(QDir().mkdir(workDir));
+    const auto writable = qScopeGuard([&workDir] {
+        QFile::setPermissions(workDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    });
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(workDir));
+    MakeWindow();
+    qputenv("TMPDIR", oldTmp);
+    QVERIFY(!QTest::currentTestFailed());
+    QVERIFY(hex_->WorkFileName().startsWith(workDir + u'/'));
+    const QByteArray tcp = Tcp60();
+    const QByteArray udp = Udp(1400, 7);
+    AddRows({tcp, udp});
+
+    QString expectedStart;
+    int undoCount = 0;
+    switch (failure) {
+    case WorkFileFailure::DirectoryRemoved:
+        QVERIFY(QDir(workDir).removeRecursively());
+        ClickRow(1);
+        expectedStart = QStringLiteral("Cannot create file ") + workDir;
+        break;
+    case WorkFileFailure::DirectoryReadOnly: {
+        QVERIFY(QFile::setPermissions(workDir, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther
+                                                   | QFile::ExeOther));
+        UnprivilegedFileAccess unprivileged;
+        ClickRow(1);
+        expectedStart = QStringLiteral("Cannot create file ") + workDir;
+        break;
+    }
+    case WorkFileFailure::FileSizeLimit: {
+        ClickRow(0);
+        QCOMPARE(Shown(), tcp);
+        FileSizeLimit limit(rlim_t(tcp.size()) + 100);
+        ClickRow(1);
+        expectedStart = QStringLiteral("Cannot write file ") + hex_->WorkFileName();
+        undoCount = 2; // the first click's insertion, then the removal this click made
+        break;
+    }
+    }
+    QCOMPARE(messages_.size(), 1);
+    QVERIFY2(messages_.first().startsWith(expectedStart), qPrintable(messages_.first()));
+    QCOMPARE(hex_->DataSize(), 0);
+    QCOMPARE(QFileInfo(hex_->WorkFileName()).size(), 0);
+    QCOMPARE(hex_->UndoCount(), undoCount);
+    QCOMPARE(hex_->CanUndo(), undoCount > 0);
+    QVERIFY(!hex_->grab().isNull());
+    TPacketListModel *model = window_->PacketList();
+    QCOMPARE(model->rowCount(), 2);
+    for (int row = 0; row < 2; ++row) {
+        const PacketCopy copy = model->Packet(row);
+        QCOMPARE(QByteArray(reinterpret_cast<const char *>(copy.Bytes), int(copy.Length)),
+                 row == 0 ? tcp : udp);
+    }
+    if (failure == WorkFileFailure::FileSizeLimit) {
+        // Undo takes back the removal, then the first click's insertion, and nothing else.
+        QVERIFY(hex_->Undo());
+        QCOMPARE(Shown(), tcp);
+        QVERIFY(hex_->Undo());
+        QCOMPARE(hex_->DataSize(), 0);
+    }
+    QVERIFY(!hex_->Undo());
+
+    // The file works again.
+    QVERIFY(QDir().mkpath(workDir));
+    QVERIFY(QFile::setPermissions(workDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    messages_.clear();
+    ClickRow(1);
+    QCOMPARE(Shown(), udp);
+    QVERIFY(messages_.isEmpty());
 }
 
 QTEST_MAIN(TestInspection)

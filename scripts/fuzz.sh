@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Fuzzes the path of a received frame, from link-layer removal to the row's texts and the hex
+# view's insertion (bench/fuzz_decoder.cpp), with libFuzzer under AddressSanitizer and
+# UndefinedBehaviorSanitizer, for a bounded time.
+#
+#   scripts/fuzz.sh [SECONDS]        (default 600)
+#
+# Builds with clang in build-fuzz/. The seed corpus is written afresh from the decoding
+# suite's datagrams and, where ../shared/captures exists, the frames of those capture files;
+# what the fuzzer finds interesting collects in build-fuzz/fuzz/corpus and is kept for the
+# next run. A finding stops the run with a non-zero exit and is saved in build-fuzz/fuzz/
+# findings/; run the fuzz target on that file alone to replay it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-600}
+if ! [[ "$seconds" =~ ^[1-9][0-9]*$ ]]; then
+    echo "usage: scripts/fuzz.sh [SECONDS]" >&2
+    exit 2
+fi
+
+source scripts/deps.sh
+vq_ensure_packages "${VQ_BUILD_PACKAGES[@]}" clang libclang-rt-14-dev
+
+build=build-fuzz
+cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DVQ_FUZZ=ON -DVQ_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build" -j"${VQ_JOBS:-$(nproc)}" --target fuzz_decoder fuzz_seeds
+
+work=$build/fuzz
+mkdir -p "$work/corpus" "$work/findings"
+rm -rf "$work/seeds"
+captures=()
+[ -d ../shared/captures ] && captures=(../shared/captures)
+"$build/bench/fuzz_seeds" "$work/seeds" "${captures[@]}"
+
+# The hex view's working file goes to a directory of this run's own.
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+export TMPDIR=$scratch
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS="abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1"
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+
+# 70,000 bytes: the largest IPv4 datagram with any link-layer header in front of it.
+status=0
+"$build/bench/fuzz_decoder" -max_total_time="$seconds" -max_len="${VQ_FUZZ_MAX_LEN:-70000}" \
+    -timeout=10 -print_final_stats=1 -artifact_prefix="$work/findings/" \
+    "$work/corpus" "$work/seeds" || status=$?
+if [ "$status" -ne 0 ]; then
+    echo "fuzz: a finding is saved in $work/findings/; replay it with" >&2
+    echo "  $build/bench/fuzz_decoder $work/findings/FILE" >&2
+    exit "$status"
+fi
+echo "fuzz: no finding in $seconds s"

@@ -1,0 +1,141 @@
+// Whatever text the chooser holds when "Iniciar escaneo" is pressed, Start ends in the Idle
+// state with the buttons as they were, shows only the message that an empty text asks for,
+// and keeps the text and the list of addresses.
+//
+// None of these texts resolves, and every one is refused without asking a name server
+// (blanks, characters outside ASCII and labels over 63 characters cannot be put into a
+// query; IPv6 addresses are not looked up for IPv4; a NUL character is refused before the
+// resolver), so no query leaves the machine and no capture rights are needed.
+#include "app/localaddresses.h"
+#include "app/mainwindow.h"
+#include "platform/messagebox.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+class TestChooserInput : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void startStaysIdle_data();
+    void startStaysIdle();
+    void resolvesTheWholeText_data();
+    void resolvesTheWholeText();
+
+private:
+    template<typename T> T *Control(const char *name)
+    {
+        return window->findChild<T *>(QString::fromLatin1(name));
+    }
+
+    std::unique_ptr<TformMenuPrincipal> window;
+    QStringList messages;
+};
+
+void TestChooserInput::init()
+{
+    messages.clear();
+    SetMessageHook([this](const QString &text) { messages << text; });
+    window = std::make_unique<TformMenuPrincipal>();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+}
+
+void TestChooserInput::cleanup()
+{
+    window.reset();
+    SetMessageHook({});
+}
+
+void TestChooserInput::startStaysIdle_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("expectedMessages");
+    const QStringList none;
+    QTest::newRow("empty") << QString()
+                           << QStringList{QStringLiteral("Debe introducir una dirección IP.")};
+    QTest::newRow("blanks only") << QStringLiteral("   ") << none;
+    QTest::newRow("tab and blanks") << QStringLiteral(" \t ") << none;
+    // The text goes to the resolver as it is: an address with blanks around it is no
+    // address, and no host has such a name.
+    QTest::newRow("blank before an address") << QStringLiteral(" 127.0.0.1") << none;
+    QTest::newRow("blank after an address") << QStringLiteral("127.0.0.1 ") << none;
+    QTest::newRow("10,000 characters") << QString(10000, u'a') << none;
+    QTest::newRow("10,000 characters, dotted")
+        << QStringLiteral("a.").repeated(5000).chopped(1) << none;
+    QTest::newRow("non-ASCII name") << QStringLiteral("ñandú.ejemplo") << none;
+    QTest::newRow("non-ASCII, not Latin-1") << QStringLiteral("主机.例子") << none;
+    QTest::newRow("address with a non-ASCII digit") << QStringLiteral("127.0.0.١") << none;
+    QTest::newRow("IPv6 loopback") << QStringLiteral("::1") << none;
+    QTest::newRow("IPv6 link-local with zone") << QStringLiteral("fe80::1%lo") << none;
+    QTest::newRow("address, then a NUL character")
+        << QStringLiteral("127.0.0.1") + QChar(0) + QStringLiteral("x") << none;
+    QTest::newRow("name that never resolves")
+        << QString(70, u'x') + QStringLiteral(".invalid") << none;
+}
+
+void TestChooserInput::startStaysIdle()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, expectedMessages);
+    auto *chooser = Control<QComboBox>("ComboBox1");
+    auto *start = Control<QPushButton>("Button1");
+    auto *stop = Control<QPushButton>("Button2");
+    QVERIFY(chooser && start && stop);
+    const int addresses = chooser->count();
+
+    // The text arrives as a user pastes it over what the chooser shows.
+    QLineEdit *edit = chooser->lineEdit();
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QApplication::clipboard()->setText(text);
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(chooser->currentText(), text);
+
+    QTest::mouseClick(start, Qt::LeftButton);
+    QCOMPARE(messages, expectedMessages);
+    QVERIFY(!window->Capturing());
+    QCOMPARE(window->CaptureSocket(), -1);
+    QVERIFY(start->isEnabled());
+    QVERIFY(!stop->isEnabled());
+    QCOMPARE(chooser->currentText(), text);
+    QCOMPARE(chooser->count(), addresses);
+
+    // A second press meets the same text the same way.
+    QTest::mouseClick(start, Qt::LeftButton);
+    QCOMPARE(messages, expectedMessages + expectedMessages);
+    QVERIFY(start->isEnabled() && !window->Capturing());
+}
+
+void TestChooserInput::resolvesTheWholeText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("address"); // empty: none
+    QTest::newRow("address") << QStringLiteral("127.0.0.1") << QStringLiteral("127.0.0.1");
+    QTest::newRow("blank before") << QStringLiteral(" 127.0.0.1") << QString();
+    QTest::newRow("blank after") << QStringLiteral("127.0.0.1 ") << QString();
+    QTest::newRow("NUL, then more")
+        << QStringLiteral("127.0.0.1") + QChar(0) + QStringLiteral("x") << QString();
+    QTest::newRow("NUL at the end") << QStringLiteral("127.0.0.1") + QChar(0) << QString();
+    QTest::newRow("IPv6") << QStringLiteral("::1") << QString();
+    QTest::newRow("empty") << QString() << QString();
+}
+
+void TestChooserInput::resolvesTheWholeText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, address);
+    const std::optional<std::uint32_t> resolved = ResolveIPv4(text);
+    QCOMPARE(resolved ? DottedText(*resolved) : QString(), address);
+}
+
+QTEST_MAIN(TestChooserInput)
+#include "tst_chooserinput.moc"
