@@ -12,7 +12,8 @@
 
 void TformMenuPrincipal::Button1Click()
 {
-    const QString text = ComboBox1->currentText();
+    // Blanks around a typed or pasted address are not part of it; blanks alone are no text.
+    const QString text = ComboBox1->currentText().trimmed();
     if (text.isEmpty()) {
         ShowMessage(QStringLiteral("Debe introducir una dirección IP."));
         return;

@@ -1,6 +1,7 @@
-// Whatever text the chooser holds when "Iniciar escaneo" is pressed, Start ends in the Idle
-// state with the buttons as they were, shows only the message that an empty text asks for,
-// and keeps the text and the list of addresses.
+// Whatever bad text the chooser holds when "Iniciar escaneo" is pressed, Start ends in the
+// Idle state with the buttons as they were, shows only the message that an empty (or blank)
+// text asks for, and keeps the text and the list of addresses. Blanks around a good address
+// are not part of it.
 //
 // None of these texts resolves, and every one is refused without asking a name server
 // (blanks, characters outside ASCII and labels over 63 characters cannot be put into a
@@ -8,6 +9,7 @@
 // resolver), so no query leaves the machine and no capture rights are needed.
 #include "app/localaddresses.h"
 #include "app/mainwindow.h"
+#include "capturerights.h"
 #include "platform/messagebox.h"
 
 #include <QApplication>
@@ -28,6 +30,8 @@ private slots:
     void startStaysIdle();
     void resolvesTheWholeText_data();
     void resolvesTheWholeText();
+    void blanksAroundAnAddressAreDropped_data();
+    void blanksAroundAnAddressAreDropped();
 
 private:
     template<typename T> T *Control(const char *name)
@@ -61,12 +65,10 @@ void TestChooserInput::startStaysIdle_data()
     const QStringList none;
     QTest::newRow("empty") << QString()
                            << QStringList{QStringLiteral("Debe introducir una dirección IP.")};
-    QTest::newRow("blanks only") << QStringLiteral("   ") << none;
-    QTest::newRow("tab and blanks") << QStringLiteral(" \t ") << none;
-    // The text goes to the resolver as it is: an address with blanks around it is no
-    // address, and no host has such a name.
-    QTest::newRow("blank before an address") << QStringLiteral(" 127.0.0.1") << none;
-    QTest::newRow("blank after an address") << QStringLiteral("127.0.0.1 ") << none;
+    QTest::newRow("blanks only") << QStringLiteral("   ")
+                                 << QStringList{QStringLiteral("Debe introducir una dirección IP.")};
+    QTest::newRow("tab and blanks") << QStringLiteral(" \t ")
+                                    << QStringList{QStringLiteral("Debe introducir una dirección IP.")};
     QTest::newRow("10,000 characters") << QString(10000, u'a') << none;
     QTest::newRow("10,000 characters, dotted")
         << QStringLiteral("a.").repeated(5000).chopped(1) << none;
@@ -135,6 +137,30 @@ void TestChooserInput::resolvesTheWholeText()
     QFETCH(QString, address);
     const std::optional<std::uint32_t> resolved = ResolveIPv4(text);
     QCOMPARE(resolved ? DottedText(*resolved) : QString(), address);
+}
+
+void TestChooserInput::blanksAroundAnAddressAreDropped_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("blank before") << QStringLiteral(" 127.0.0.1");
+    QTest::newRow("blank after") << QStringLiteral("127.0.0.1 ");
+    QTest::newRow("tab and blanks around") << QStringLiteral("\t127.0.0.1  ");
+}
+
+// The capture starts on the address the blanks surround.
+void TestChooserInput::blanksAroundAnAddressAreDropped()
+{
+    if (!HaveCaptureRights())
+        QSKIP("starting a capture needs root or CAP_NET_RAW; run ./test.sh as root to include it");
+    QFETCH(QString, text);
+    auto *chooser = Control<QComboBox>("ComboBox1");
+    chooser->setEditText(text);
+    QTest::mouseClick(Control<QPushButton>("Button1"), Qt::LeftButton);
+    QVERIFY(messages.isEmpty());
+    QVERIFY(window->Capturing());
+    QVERIFY(!Control<QPushButton>("Button1")->isEnabled());
+    QTest::mouseClick(Control<QPushButton>("Button2"), Qt::LeftButton);
+    QVERIFY(!window->Capturing());
 }
 
 QTEST_MAIN(TestChooserInput)
