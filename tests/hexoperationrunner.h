@@ -1,0 +1,33 @@
+#pragma once
+
+// Performs one operation of a model run on the shown, focused view, the way its user or its
+// host would (QTest key and mouse events, the public interface), applies it to the model
+// from the state just before it, and checks what the operation itself promises beyond the
+// invariants: writes that must fail raise their message and change nothing, SelStart and
+// SelEnd leave the cursor and selection they describe, a new BytesPerLine keeps the cursor's
+// byte and the selection, the mode setters follow their rules.
+#include "hexbytemodel.h"
+#include "hexmodeloperation.h"
+#include "hexviewstate.h"
+
+#include <QStringList>
+
+class HexOperationRunner
+{
+public:
+    explicit HexOperationRunner(THexEditor &view);
+    ~HexOperationRunner();
+
+    // The failures of the operation's own promises; the invariants are checked apart.
+    QStringList Perform(const HexModelOperation &op, HexByteModel &model);
+
+private:
+    void PressKey(const HexModelOperation &op, HexByteModel &model);
+    void Mouse(const HexModelOperation &op);
+    QString Call(const HexModelOperation &op);
+    void Expect(const HexModelOperation &op, const HexViewState &pre, const QString &raised,
+                const HexByteModel &model, QStringList &failures);
+
+    THexEditor &view_;
+    QStringList messages_; // what the view showed as messages during the operation
+};
