@@ -21,9 +21,9 @@ Qt::KeyboardModifiers Held(Qt::KeyboardModifiers m)
 
 QString HexByteModel::Description(int kind)
 {
-    static const char *const texts[] = {"Byte changed",  "Byte(s) removed", "Insert buffer",
-                                        "Replace selection", "Append buffer", "Insert nibble",
-                                        "Delete nibble", "Convert"};
+    static const char *const texts[]
+        = {"Byte changed",  "Byte(s) removed", "Insert buffer", "Replace selection",
+           "Append buffer", "Insert nibble",   "Delete nibble", "Convert"};
     return kind >= 0 && kind < 8 ? QString::fromLatin1(texts[kind]) : QString();
 }
 
@@ -31,6 +31,7 @@ void HexByteModel::Apply(const HexModelOperation &op, const HexViewState &pre)
 {
     added_ = 0;
     undone_.reset();
+    typed_ = false;
     insertMode_ = pre.insertMode;
     noSizeChange_ = pre.noSizeChange;
     swapNibbles_ = pre.swapNibbles;
@@ -56,12 +57,23 @@ void HexByteModel::Apply(const HexModelOperation &op, const HexViewState &pre)
         DeleteSelection(c);
         break;
     }
-    case HexModelOperation::InsertBuffer: InsertBuffer(op.buffer, op.value, caret); break;
-    case HexModelOperation::ReplaceSelection: ReplaceSelection(op.buffer, caret); break;
-    case HexModelOperation::AppendBuffer: AppendBuffer(op.buffer, caret); break;
-    case HexModelOperation::DeleteAtCaret: DeleteAtCaret(op.flag, caret); break;
-    case HexModelOperation::Undo: Undo(); break;
-    default: break; // moves, selections and settings change no byte
+    case HexModelOperation::InsertBuffer:
+        InsertBuffer(op.buffer, op.value, caret);
+        break;
+    case HexModelOperation::ReplaceSelection:
+        ReplaceSelection(op.buffer, caret);
+        break;
+    case HexModelOperation::AppendBuffer:
+        AppendBuffer(op.buffer, caret);
+        break;
+    case HexModelOperation::DeleteAtCaret:
+        DeleteAtCaret(op.flag, caret);
+        break;
+    case HexModelOperation::Undo:
+        Undo();
+        break;
+    default:
+        break; // moves, selections and settings change no byte
     }
 }
 
@@ -88,10 +100,18 @@ void HexByteModel::Journal(int kind, int position, int count, int replaced, cons
     r.count = count;
     r.replaced = replaced;
     switch (kind) {
-    case KindByteChanged: r.saved = bytes_.mid(position, 1); break;
-    case KindBytesRemoved: r.saved = bytes_.mid(position, count); break;
-    case KindReplaceSelection: r.saved = bytes_.mid(position, replaced); break;
-    default: r.saved = QByteArray(1, '\0'); break;
+    case KindByteChanged:
+        r.saved = bytes_.mid(position, 1);
+        break;
+    case KindBytesRemoved:
+        r.saved = bytes_.mid(position, count);
+        break;
+    case KindReplaceSelection:
+        r.saved = bytes_.mid(position, replaced);
+        break;
+    default:
+        r.saved = QByteArray(1, '\0');
+        break;
     }
     r.caret = caret;
     r.modifiedBefore = modified_;
@@ -233,6 +253,7 @@ void HexByteModel::TypeHexDigit(int c, Caret caret)
     const int size = int(bytes_.size());
     if (p >= size && !insertMode_)
         return;
+    typed_ = true;
     if (!insertMode_)
         caret.anchor = caret.first = caret.last = -1;
     const int length = caret.SelLength();
@@ -277,6 +298,7 @@ void HexByteModel::TypeCharacter(int c, Caret caret)
             return;
         b = quint8(c);
     }
+    typed_ = true;
     if (!insertMode_)
         caret.anchor = caret.first = caret.last = -1;
     const QByteArray byte(1, char(b));

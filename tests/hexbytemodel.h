@@ -56,6 +56,8 @@ public:
     // Records the last operation added (the newest ones) and the record it took back.
     int Added() const { return added_; }
     const std::optional<Record> &Undone() const { return undone_; }
+    // Whether the last operation's character was taken as typing (journalled or not).
+    bool Typed() const { return typed_; }
 
     static QString Description(int kind);
 
@@ -82,6 +84,7 @@ private:
     std::deque<Record> journal_;
     int added_ = 0;
     std::optional<Record> undone_;
+    bool typed_ = false;
     // The settings of the operation being applied.
     bool insertMode_ = false;
     bool noSizeChange_ = false;

@@ -44,7 +44,8 @@ bool Walk(const QByteArray &journal, QList<JournalRecord> &records, QString &fai
         }
         const int length = IntAt(journal, end - 4);
         if (length < HeaderSize + 4 || length > end) {
-            failure = QStringLiteral("a record ending at %1 gives the length %2").arg(end).arg(length);
+            failure
+                = QStringLiteral("a record ending at %1 gives the length %2").arg(end).arg(length);
             return false;
         }
         const QByteArray r = journal.mid(end - length, length);
@@ -74,9 +75,12 @@ int ExpectedLength(const JournalRecord &r)
 {
     switch (r.kind) {
     case 1:
-    case 7: return 37 + r.count;
-    case 3: return 37 + r.replaced;
-    default: return 38;
+    case 7:
+        return 37 + r.count;
+    case 3:
+        return 37 + r.replaced;
+    default:
+        return 38;
     }
 }
 
@@ -87,7 +91,8 @@ QString Triple(int first, int last, int anchor)
 
 } // namespace
 
-QStringList HexInvariants::Check(THexEditor &view, const HexByteModel &model, const HexViewState &now)
+QStringList
+HexInvariants::Check(THexEditor &view, const HexByteModel &model, const HexViewState &now)
 {
     QStringList failures;
     if (!view.hasFocus())
@@ -102,20 +107,24 @@ QStringList HexInvariants::Check(THexEditor &view, const HexByteModel &model, co
     return failures;
 }
 
-void HexInvariants::Bytes(THexEditor &view, const HexByteModel &model, const HexViewState &now,
+void HexInvariants::Bytes(THexEditor &view,
+                          const HexByteModel &model,
+                          const HexViewState &now,
                           QStringList &failures)
 {
     HexEditorProbe probe(view);
     const qint64 fileSize = probe.WorkFileOpen() ? QFileInfo(view.WorkFileName()).size() : 0;
     if (now.size != fileSize)
-        failures << QStringLiteral("DataSize %1, the working file holds %2").arg(now.size).arg(fileSize);
+        failures
+            << QStringLiteral("DataSize %1, the working file holds %2").arg(now.size).arg(fileSize);
     if (now.bytes != model.Bytes()) {
         const QByteArray &expected = model.Bytes();
         qsizetype at = 0;
         while (at < now.bytes.size() && at < expected.size() && now.bytes[at] == expected[at])
             ++at;
-        failures << QStringLiteral("the working file holds %1 bytes, the model %2; first difference "
-                                   "at %3: %4 where the model has %5")
+        failures << QStringLiteral(
+                        "the working file holds %1 bytes, the model %2; first difference "
+                        "at %3: %4 where the model has %5")
                         .arg(now.bytes.size())
                         .arg(expected.size())
                         .arg(at)
@@ -123,11 +132,17 @@ void HexInvariants::Bytes(THexEditor &view, const HexByteModel &model, const Hex
                              QString::fromLatin1(expected.mid(at, 8).toHex(' ')));
     }
     if (probe.ChangedBytesSize() > std::size_t(std::max(now.size, 0)))
-        failures << QStringLiteral("%1 change marks for %2 bytes").arg(probe.ChangedBytesSize()).arg(now.size);
+        failures << QStringLiteral("%1 change marks for %2 bytes")
+                        .arg(probe.ChangedBytesSize())
+                        .arg(now.size);
     const int rows = now.size > 0 ? (now.size + now.bytesPerLine - 1) / now.bytesPerLine : 1;
     if (now.rowCount != rows)
-        failures << QStringLiteral("RowCount %1 for %2 bytes at %3 a row").arg(now.rowCount).arg(now.size).arg(now.bytesPerLine);
-    if (view.ColCount() != 3 * now.bytesPerLine + 3 || view.FixedCols() != 2 || view.FixedRows() != 0)
+        failures << QStringLiteral("RowCount %1 for %2 bytes at %3 a row")
+                        .arg(now.rowCount)
+                        .arg(now.size)
+                        .arg(now.bytesPerLine);
+    if (view.ColCount() != 3 * now.bytesPerLine + 3 || view.FixedCols() != 2
+        || view.FixedRows() != 0)
         failures << QStringLiteral("%1 columns (%2 fixed), %3 fixed rows at %4 bytes a row")
                         .arg(view.ColCount())
                         .arg(view.FixedCols())
@@ -191,7 +206,8 @@ void HexInvariants::Selection(THexEditor &view, const HexViewState &now, QString
         if (!empty) {
             if (now.first > now.last)
                 failures << QStringLiteral("selection %1: first above last in %2 mode")
-                                .arg(triple, now.insertMode ? QStringLiteral("insert") : QStringLiteral("overwrite"));
+                                .arg(triple, now.insertMode ? QStringLiteral("insert")
+                                                            : QStringLiteral("overwrite"));
             if (now.anchor != now.first && now.anchor != now.last)
                 failures << QStringLiteral("selection %1: the anchor is not an end").arg(triple);
         }
@@ -199,12 +215,15 @@ void HexInvariants::Selection(THexEditor &view, const HexViewState &now, QString
             failures << QStringLiteral("selection %1 outside %2 bytes").arg(triple).arg(now.size);
     }
     if (view.SelLength() != now.SelLength())
-        failures << QStringLiteral("SelLength %1 for the selection %2").arg(view.SelLength()).arg(triple);
+        failures << QStringLiteral("SelLength %1 for the selection %2")
+                        .arg(view.SelLength())
+                        .arg(triple);
     const bool selected = now.SelLength() > 0;
     const int start = selected ? now.anchor : now.position;
     const int end = !selected ? now.position : now.last == now.anchor ? now.first : now.last;
     if (view.SelStart() != start || view.SelEnd() != end)
-        failures << QStringLiteral("SelStart %1 and SelEnd %2 read for the selection %3, cursor on %4")
+        failures << QStringLiteral(
+                        "SelStart %1 and SelEnd %2 read for the selection %3, cursor on %4")
                         .arg(view.SelStart())
                         .arg(view.SelEnd())
                         .arg(triple)
@@ -241,7 +260,9 @@ void HexInvariants::Modes(const HexViewState &now, QStringList &failures)
         failures << QStringLiteral("AllowInsertMode on while NoSizeChange is on");
 }
 
-void HexInvariants::Journal(THexEditor &view, const HexByteModel &model, const HexViewState &now,
+void HexInvariants::Journal(THexEditor &view,
+                            const HexByteModel &model,
+                            const HexViewState &now,
                             QStringList &failures)
 {
     QList<JournalRecord> records;
@@ -258,14 +279,16 @@ void HexInvariants::Journal(THexEditor &view, const HexByteModel &model, const H
                         .arg(records.size())
                         .arg(expected.size());
     if (view.CanUndo() != (now.undoCount > 0))
-        failures << QStringLiteral("CanUndo %1 with %2 records").arg(view.CanUndo()).arg(now.undoCount);
+        failures
+            << QStringLiteral("CanUndo %1 with %2 records").arg(view.CanUndo()).arg(now.undoCount);
     const QString description = expected.empty() ? QStringLiteral("No Undo")
                                                  : HexByteModel::Description(expected.back().kind);
     if (view.UndoDescription() != description)
         failures << QStringLiteral("UndoDescription \"%1\", expected \"%2\"")
                         .arg(view.UndoDescription(), description);
     if (now.modified != model.Modified())
-        failures << QStringLiteral("Modified %1, expected %2").arg(now.modified).arg(model.Modified());
+        failures
+            << QStringLiteral("Modified %1, expected %2").arg(now.modified).arg(model.Modified());
     if (!failures.isEmpty())
         return;
 
@@ -276,10 +299,15 @@ void HexInvariants::Journal(THexEditor &view, const HexByteModel &model, const H
         const int length = HeaderSize + int(r.saved.size()) + 4;
         const QString which = QStringLiteral("record %1 of %2").arg(i + 1).arg(count);
         if (length != ExpectedLength(r))
-            failures << QStringLiteral("%1 (kind %2) is %3 bytes long").arg(which).arg(r.kind).arg(length);
-        if (r.kind != m.kind || r.position != m.position || r.count != m.count || r.replaced != m.replaced)
-            failures << QStringLiteral("%1 is kind %2 at %3, count %4, replacing %5; expected kind %6 "
-                                       "at %7, count %8, replacing %9")
+            failures << QStringLiteral("%1 (kind %2) is %3 bytes long")
+                            .arg(which)
+                            .arg(r.kind)
+                            .arg(length);
+        if (r.kind != m.kind || r.position != m.position || r.count != m.count
+            || r.replaced != m.replaced)
+            failures << QStringLiteral(
+                            "%1 is kind %2 at %3, count %4, replacing %5; expected kind %6 "
+                            "at %7, count %8, replacing %9")
                             .arg(which)
                             .arg(r.kind)
                             .arg(r.position)
@@ -294,7 +322,8 @@ void HexInvariants::Journal(THexEditor &view, const HexByteModel &model, const H
             continue;
         if (r.saved != m.saved || r.oldModified != int(m.modifiedBefore)
             || (r.kind != 0 && r.oldChanged != 0))
-            failures << QStringLiteral("%1 saved %2 (OldModified %3, OldChanged %4), expected %5 (%6)")
+            failures << QStringLiteral(
+                            "%1 saved %2 (OldModified %3, OldChanged %4), expected %5 (%6)")
                             .arg(which, QString::fromLatin1(r.saved.left(16).toHex(' ')))
                             .arg(r.oldModified)
                             .arg(r.oldChanged)
@@ -320,7 +349,9 @@ void HexInvariants::Journal(THexEditor &view, const HexByteModel &model, const H
 
 // An undo puts the cursor back on the byte, area and digit its record found, with the
 // record's selection.
-void HexInvariants::Undone(const HexByteModel &model, const HexViewState &now, QStringList &failures)
+void HexInvariants::Undone(const HexByteModel &model,
+                           const HexViewState &now,
+                           QStringList &failures)
 {
     if (!model.Undone())
         return;

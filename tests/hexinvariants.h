@@ -16,13 +16,17 @@ public:
     static QStringList Check(THexEditor &view, const HexByteModel &model, const HexViewState &now);
 
 private:
-    static void Bytes(THexEditor &view, const HexByteModel &model, const HexViewState &now,
+    static void Bytes(THexEditor &view,
+                      const HexByteModel &model,
+                      const HexViewState &now,
                       QStringList &failures);
     static void ReadWindow(THexEditor &view, const HexByteModel &model, QStringList &failures);
     static void Selection(THexEditor &view, const HexViewState &now, QStringList &failures);
     static void Cursor(THexEditor &view, const HexViewState &now, QStringList &failures);
     static void Modes(const HexViewState &now, QStringList &failures);
-    static void Journal(THexEditor &view, const HexByteModel &model, const HexViewState &now,
+    static void Journal(THexEditor &view,
+                        const HexByteModel &model,
+                        const HexViewState &now,
                         QStringList &failures);
     static void Undone(const HexByteModel &model, const HexViewState &now, QStringList &failures);
 };

@@ -54,24 +54,41 @@ QString HexModelOperation::Describe() const
     }
     case Click:
         return QStringLiteral("%1click at %2").arg(Modifiers(modifiers), Points(points));
-    case DoubleClick: return QStringLiteral("double click at %1").arg(Points(points));
-    case Drag: return QStringLiteral("drag %1").arg(Points(points));
-    case SetSelStart: return QStringLiteral("SelStart := %1").arg(value);
-    case SetSelEnd: return QStringLiteral("SelEnd := %1").arg(value);
-    case DeleteSelection: return QStringLiteral("DeleteSelection()");
+    case DoubleClick:
+        return QStringLiteral("double click at %1").arg(Points(points));
+    case Drag:
+        return QStringLiteral("drag %1").arg(Points(points));
+    case SetSelStart:
+        return QStringLiteral("SelStart := %1").arg(value);
+    case SetSelEnd:
+        return QStringLiteral("SelEnd := %1").arg(value);
+    case DeleteSelection:
+        return QStringLiteral("DeleteSelection()");
     case InsertBuffer:
         return QStringLiteral("InsertBuffer(%1, at %2)").arg(Buffer(buffer)).arg(value);
-    case ReplaceSelection: return QStringLiteral("ReplaceSelection(%1)").arg(Buffer(buffer));
-    case AppendBuffer: return QStringLiteral("AppendBuffer(%1)").arg(Buffer(buffer));
-    case DeleteAtCaret: return QStringLiteral("DeleteAtCaret(%1)").arg(flag ? QStringLiteral("true") : QStringLiteral("false"));
-    case Undo: return QStringLiteral("Undo()");
-    case SetBytesPerLine: return QStringLiteral("BytesPerLine := %1").arg(value);
-    case SetBytesPerColumn: return QStringLiteral("BytesPerColumn := %1").arg(value);
-    case SetAllowInsertMode: return QStringLiteral("AllowInsertMode := %1").arg(flag);
-    case SetNoSizeChange: return QStringLiteral("NoSizeChange := %1").arg(flag);
-    case SetSwapNibbles: return QStringLiteral("SwapNibbles := %1").arg(flag);
-    case Repaint: return QStringLiteral("repaint");
-    case Scroll: return QStringLiteral("scroll bar to %1").arg(value);
+    case ReplaceSelection:
+        return QStringLiteral("ReplaceSelection(%1)").arg(Buffer(buffer));
+    case AppendBuffer:
+        return QStringLiteral("AppendBuffer(%1)").arg(Buffer(buffer));
+    case DeleteAtCaret:
+        return QStringLiteral("DeleteAtCaret(%1)")
+            .arg(flag ? QStringLiteral("true") : QStringLiteral("false"));
+    case Undo:
+        return QStringLiteral("Undo()");
+    case SetBytesPerLine:
+        return QStringLiteral("BytesPerLine := %1").arg(value);
+    case SetBytesPerColumn:
+        return QStringLiteral("BytesPerColumn := %1").arg(value);
+    case SetAllowInsertMode:
+        return QStringLiteral("AllowInsertMode := %1").arg(flag);
+    case SetNoSizeChange:
+        return QStringLiteral("NoSizeChange := %1").arg(flag);
+    case SetSwapNibbles:
+        return QStringLiteral("SwapNibbles := %1").arg(flag);
+    case Repaint:
+        return QStringLiteral("repaint");
+    case Scroll:
+        return QStringLiteral("scroll bar to %1").arg(value);
     }
     return QString();
 }

@@ -12,20 +12,20 @@
 struct HexModelOperation
 {
     enum Kind {
-        Key,           // key, text, modifiers; charCode is what it types (-1: nothing)
-        Click,         // points[0], modifiers
-        DoubleClick,   // points[0]
-        Drag,          // press on points[0], move over the rest, release on the last
-        SetSelStart,   // value
-        SetSelEnd,     // value
+        Key,         // key, text, modifiers; charCode is what it types (-1: nothing)
+        Click,       // points[0], modifiers
+        DoubleClick, // points[0]
+        Drag,        // press on points[0], move over the rest, release on the last
+        SetSelStart, // value
+        SetSelEnd,   // value
         DeleteSelection,
-        InsertBuffer,  // buffer, value = position
+        InsertBuffer,     // buffer, value = position
         ReplaceSelection, // buffer
-        AppendBuffer,  // buffer
-        DeleteAtCaret, // flag = backspace
+        AppendBuffer,     // buffer
+        DeleteAtCaret,    // flag = backspace
         Undo,
-        SetBytesPerLine,   // value
-        SetBytesPerColumn, // value
+        SetBytesPerLine,    // value
+        SetBytesPerColumn,  // value
         SetAllowInsertMode, // flag
         SetNoSizeChange,    // flag
         SetSwapNibbles,     // flag

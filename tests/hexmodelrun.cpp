@@ -33,14 +33,16 @@ QString HexModelRun::Run()
 {
     // Between 4 and 10 rows on screen, so that paging differs from seed to seed.
     if (!user_.Show(QByteArray(), 4 + int(settings_.seed % 7)))
-        return QStringLiteral("seed %1: the view could not be shown and focused").arg(settings_.seed);
+        return QStringLiteral("seed %1: the view could not be shown and focused")
+            .arg(settings_.seed);
     THexEditor &view = *user_.editor;
     const HexViewState start = HexViewState::Capture(view);
     QStringList failures = HexInvariants::Check(view, model_, start);
     if (!failures.isEmpty())
         return Report(0, failures, start, start);
 
-    const int last = settings_.until > 0 ? std::min(settings_.until, settings_.steps) : settings_.steps;
+    const int last
+        = settings_.until > 0 ? std::min(settings_.until, settings_.steps) : settings_.steps;
     for (int step = 1; step <= last; ++step) {
         const HexViewState before = HexViewState::Capture(view);
         const HexModelOperation op = generator_.Next(before);
@@ -92,7 +94,9 @@ QString HexModelRun::Coverage() const
         .arg(counts_.largestSize);
 }
 
-QString HexModelRun::Report(int step, const QStringList &failures, const HexViewState &before,
+QString HexModelRun::Report(int step,
+                            const QStringList &failures,
+                            const HexViewState &before,
                             const HexViewState &after) const
 {
     QString report;
@@ -106,7 +110,7 @@ QString HexModelRun::Report(int step, const QStringList &failures, const HexView
     for (const QString &line : history_)
         out << "    " << line << "\n";
     out << "  replay: tst_hexmodel --seed " << settings_.seed << " --until " << step
-        << " --trace   (or VQ_HEXMODEL_SEEDS=" << settings_.seed
-        << " VQ_HEXMODEL_UNTIL=" << step << " VQ_HEXMODEL_TRACE=1)";
+        << " --trace   (or VQ_HEXMODEL_SEEDS=" << settings_.seed << " VQ_HEXMODEL_UNTIL=" << step
+        << " VQ_HEXMODEL_TRACE=1)";
     return report;
 }

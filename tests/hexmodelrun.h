@@ -39,7 +39,9 @@ public:
     static HexOperationGenerator::Profile ProfileOf(quint32 seed);
 
 private:
-    QString Report(int step, const QStringList &failures, const HexViewState &before,
+    QString Report(int step,
+                   const QStringList &failures,
+                   const HexViewState &before,
                    const HexViewState &after) const;
 
     Settings settings_;

@@ -27,14 +27,20 @@ int CharCode(Qt::Key key, Qt::KeyboardModifiers modifiers, const QString &text)
     if (alt && !ctrl)
         return -1;
     switch (key) {
-    case Qt::Key_Backspace: return 8;
+    case Qt::Key_Backspace:
+        return 8;
     case Qt::Key_Tab:
-    case Qt::Key_Backtab: return 9;
+    case Qt::Key_Backtab:
+        return 9;
     case Qt::Key_Return:
-    case Qt::Key_Enter: return 13;
-    case Qt::Key_Escape: return 27;
-    case Qt::Key_Delete: return -1;
-    default: break;
+    case Qt::Key_Enter:
+        return 13;
+    case Qt::Key_Escape:
+        return 27;
+    case Qt::Key_Delete:
+        return -1;
+    default:
+        break;
     }
     if (ctrl)
         return !alt && key >= Qt::Key_A && key <= Qt::Key_Z ? key - Qt::Key_A + 1 : -1;
@@ -96,7 +102,7 @@ int HexOperationGenerator::Pick(std::initializer_list<int> values)
 HexModelOperation HexOperationGenerator::Next(const HexViewState &state)
 {
     if (plan_.empty())
-        PlanSizeControl(state);
+        Plan(state);
     Op op;
     if (!plan_.empty()) {
         op = plan_.front();
@@ -114,9 +120,22 @@ HexModelOperation HexOperationGenerator::Next(const HexViewState &state)
 }
 
 // Plans a few steps that take the size back towards the profile's range: a selected run
-// deleted when the data grew too long, a large append when it shrank below the window.
-void HexOperationGenerator::PlanSizeControl(const HexViewState &state)
+// deleted when the data grew too long, a large append when it shrank below the window. Now
+// and then a streak of undos instead, which may take the journal back to its first edit.
+void HexOperationGenerator::Plan(const HexViewState &state)
 {
+    if (rng_.bounded(300) == 0) {
+        for (int n = 5 + int(rng_.bounded(40)); n > 0; --n) {
+            if (Chance(50)) {
+                plan_.push_back(KeyOperation(Qt::Key_Z, Ctrl));
+            } else {
+                Op undo;
+                undo.kind = Op::Undo;
+                plan_.push_back(undo);
+            }
+        }
+        return;
+    }
     const int size = state.size;
     const bool tooLong = profile_ == Small ? size > SmallMost : size > LargeMost;
     const bool tooShort = profile_ == Large && size < LargeLeast;
@@ -242,7 +261,8 @@ HexModelOperation HexOperationGenerator::TypingKey()
     if (roll < 72) {
         const char c = letters[rng_.bounded(int(sizeof letters) - 1)];
         if (Chance(30))
-            return KeyOperation(QTest::asciiToKey(c), Shift, QString(QChar::fromLatin1(c).toUpper()));
+            return KeyOperation(QTest::asciiToKey(c), Shift,
+                                QString(QChar::fromLatin1(c).toUpper()));
         return KeyOperation(QTest::asciiToKey(c), None, QString(QChar::fromLatin1(c)));
     }
     if (roll < 88) {
@@ -281,8 +301,12 @@ QPoint HexOperationGenerator::Target(const HexViewState &state, bool mayLeaveThe
     const int roll = int(rng_.bounded(100));
     if (mayLeaveTheView && roll < 8) {
         const int side = int(rng_.bounded(4));
-        const int x = side == 0 ? -5 : side == 1 ? view.width() + 5 : int(rng_.bounded(view.width()));
-        const int y = side == 2 ? -5 : side == 3 ? view.height() + 5 : int(rng_.bounded(view.height()));
+        const int x = side == 0   ? -5
+                      : side == 1 ? view.width() + 5
+                                  : int(rng_.bounded(view.width()));
+        const int y = side == 2   ? -5
+                      : side == 3 ? view.height() + 5
+                                  : int(rng_.bounded(view.height()));
         return QPoint(x, y);
     }
     if (roll < 20)
@@ -376,8 +400,8 @@ HexModelOperation HexOperationGenerator::Edit(const HexViewState &state)
         op.kind = Op::InsertBuffer;
         op.buffer = Buffer();
         // At the cursor's byte now and then, where the inserted bytes come out selected.
-        op.value = Chance(30) ? std::min(state.position, state.size)
-                              : int(rng_.bounded(state.size + 1));
+        op.value
+            = Chance(30) ? std::min(state.position, state.size) : int(rng_.bounded(state.size + 1));
     } else if (roll < 64) {
         op.kind = Op::ReplaceSelection;
         op.buffer = Buffer();
@@ -397,7 +421,8 @@ HexModelOperation HexOperationGenerator::Setting()
     const int roll = int(rng_.bounded(100));
     if (roll < 22) {
         op.kind = Op::SetBytesPerLine;
-        op.value = Chance(88) ? Pick({1, 2, 3, 4, 5, 7, 8, 10, 12, 15, 16, 16, 16, 16, 20, 24, 31, 32})
+        op.value = Chance(88)
+                       ? Pick({1, 2, 3, 4, 5, 7, 8, 10, 12, 15, 16, 16, 16, 16, 20, 24, 31, 32})
                    : Chance(60) ? Pick({48, 64, 100, 128, 255, 256})
                                 : Pick({0, -1, 257, 1000, INT_MIN, INT_MAX});
     } else if (roll < 34) {

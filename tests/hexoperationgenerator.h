@@ -23,7 +23,7 @@ public:
 
 private:
     HexModelOperation Choose(const HexViewState &state);
-    void PlanSizeControl(const HexViewState &state);
+    void Plan(const HexViewState &state);
 
     HexModelOperation NavigationKey(const HexViewState &state);
     HexModelOperation TypingKey();
@@ -47,5 +47,6 @@ private:
 // A key operation as the keyboard sends it, with the character it types worked out:
 // Backspace 8, Tab 9, Enter 13, Escape 27, Ctrl+letter its control code, the text's
 // Windows-1252 byte otherwise; nothing with Alt alone, for Delete or without text.
-HexModelOperation KeyOperation(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+HexModelOperation KeyOperation(Qt::Key key,
+                               Qt::KeyboardModifiers modifiers = Qt::NoModifier,
                                QString text = QString());

@@ -1,5 +1,7 @@
 #include "hexoperationrunner.h"
 
+#include "hexeditexpectations.h"
+
 #include "platform/exception.h"
 #include "platform/messagebox.h"
 
@@ -18,14 +20,21 @@ constexpr Qt::KeyboardModifiers Alt = Qt::AltModifier;
 Qt::KeyboardModifiers ModifierOf(Qt::Key key)
 {
     switch (key) {
-    case Qt::Key_Shift: return Shift;
-    case Qt::Key_Control: return Ctrl;
-    case Qt::Key_Alt: return Alt;
-    default: return Qt::NoModifier;
+    case Qt::Key_Shift:
+        return Shift;
+    case Qt::Key_Control:
+        return Ctrl;
+    case Qt::Key_Alt:
+        return Alt;
+    default:
+        return Qt::NoModifier;
     }
 }
 
-void Send(THexEditor &view, bool press, int key, Qt::KeyboardModifiers modifiers,
+void Send(THexEditor &view,
+          bool press,
+          int key,
+          Qt::KeyboardModifiers modifiers,
           const QString &text = QString())
 {
     QTest::simulateEvent(&view, press, key, modifiers, text, false);
@@ -33,9 +42,11 @@ void Send(THexEditor &view, bool press, int key, Qt::KeyboardModifiers modifiers
 
 QString Compare(const char *what, int actual, int expected)
 {
-    return actual == expected
-               ? QString()
-               : QStringLiteral("%1 %2, expected %3").arg(QLatin1String(what)).arg(actual).arg(expected);
+    return actual == expected ? QString()
+                              : QStringLiteral("%1 %2, expected %3")
+                                    .arg(QLatin1String(what))
+                                    .arg(actual)
+                                    .arg(expected);
 }
 
 } // namespace
@@ -56,6 +67,7 @@ QStringList HexOperationRunner::Perform(const HexModelOperation &op, HexByteMode
     messages_.clear();
     HexViewState pre;
     QString raised;
+    std::optional<HexCursorModel> cursor;
     if (op.kind == Op::Key) {
         // The modifier keys go down first, as on a keyboard; Shift alone may already start a
         // selection gesture, so the state is read after them.
@@ -68,6 +80,8 @@ QStringList HexOperationRunner::Perform(const HexModelOperation &op, HexByteMode
             Send(view_, true, Qt::Key_Alt, m & (Shift | Ctrl));
         pre = HexViewState::Capture(view_);
         model.Apply(op, pre);
+        cursor.emplace(pre);
+        cursor->Key(op, model);
         Send(view_, true, op.key, m, op.text);
         // A modifier key is released while it is held, as the window system reports it.
         Send(view_, false, op.key, m | ModifierOf(op.key), op.text);
@@ -80,41 +94,63 @@ QStringList HexOperationRunner::Perform(const HexModelOperation &op, HexByteMode
     } else {
         pre = HexViewState::Capture(view_);
         model.Apply(op, pre);
-        if (op.kind == Op::Click || op.kind == Op::DoubleClick || op.kind == Op::Drag)
-            Mouse(op);
-        else
+        if (op.kind == Op::Click || op.kind == Op::DoubleClick || op.kind == Op::Drag) {
+            cursor.emplace(pre);
+            Mouse(op, *cursor);
+        } else {
             raised = Call(op);
+        }
     }
     // Paints and the posted state-change messages run between the user's operations.
     QCoreApplication::processEvents();
 
     QStringList failures;
     Expect(op, pre, raised, model, failures);
+    if (cursor && cursor->Known()) {
+        const QString wrong = cursor->Compare(HexViewState::Capture(view_));
+        if (!wrong.isEmpty())
+            failures << QStringLiteral("cursor model: %1").arg(wrong);
+    }
     for (const QString &message : std::as_const(messages_))
         failures << QStringLiteral("the view showed the message \"%1\"").arg(message);
     return failures;
 }
 
-void HexOperationRunner::Mouse(const HexModelOperation &op)
+// The cell under a point as the grid maps it while the button is held: only points on the
+// scrolling cells inside the view; none for the rest (the fixed columns, past the last row
+// or column, outside the view), where the grid's tracking steps by its own rules.
+std::optional<QPoint> HexOperationRunner::CellUnder(QPoint point) const
+{
+    if (!view_.viewport()->rect().contains(point))
+        return std::nullopt;
+    const QPoint cell = view_.MouseCoord(point.x(), point.y());
+    if (cell.x() < 2 || cell.y() < 0)
+        return std::nullopt;
+    return cell;
+}
+
+// Each event goes to the cursor model first, with the cell under the point as the view's
+// geometry stands at that moment (an earlier step may have scrolled it).
+void HexOperationRunner::Mouse(const HexModelOperation &op, HexCursorModel &cursor)
 {
     QWidget *viewport = view_.viewport();
     const QPoint at = op.points.front();
-    switch (op.kind) {
-    case Op::Click: QTest::mouseClick(viewport, Qt::LeftButton, op.modifiers, at); break;
-    case Op::DoubleClick:
+    const Qt::KeyboardModifiers modifiers = op.kind == Op::Click ? op.modifiers : Qt::NoModifier;
+    cursor.Press(view_.MouseCoord(at.x(), at.y()), modifiers);
+    QTest::mousePress(viewport, Qt::LeftButton, modifiers, at);
+    if (op.kind == Op::DoubleClick) {
         // As the window system delivers one: press, release, double click, release.
-        QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, at);
+        cursor.Release();
         QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, at);
+        cursor.DoubleClick();
         QTest::mouseDClick(viewport, Qt::LeftButton, Qt::NoModifier, at);
-        QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, at);
-        break;
-    default:
-        QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, at);
-        for (std::size_t i = 1; i < op.points.size(); ++i)
-            QTest::mouseMove(viewport, op.points[i]);
-        QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, op.points.back());
-        break;
     }
+    for (std::size_t i = 1; op.kind == Op::Drag && i < op.points.size(); ++i) {
+        cursor.Track(CellUnder(op.points[i]));
+        QTest::mouseMove(viewport, op.points[i]);
+    }
+    cursor.Release();
+    QTest::mouseRelease(viewport, Qt::LeftButton, modifiers, op.points.back());
 }
 
 // Calls the public operation; the message of the failure it raised, if any.
@@ -124,22 +160,52 @@ QString HexOperationRunner::Call(const HexModelOperation &op)
     const int count = int(op.buffer.size());
     try {
         switch (op.kind) {
-        case Op::SetSelStart: view_.SetSelStart(op.value); break;
-        case Op::SetSelEnd: view_.SetSelEnd(op.value); break;
-        case Op::DeleteSelection: view_.DeleteSelection(); break;
-        case Op::InsertBuffer: view_.InsertBuffer(buffer, count, op.value); break;
-        case Op::ReplaceSelection: view_.ReplaceSelection(buffer, count); break;
-        case Op::AppendBuffer: view_.AppendBuffer(buffer, count); break;
-        case Op::DeleteAtCaret: view_.DeleteAtCaret(op.flag); break;
-        case Op::Undo: return view_.Undo() ? QString() : QStringLiteral("(nothing to undo)");
-        case Op::SetBytesPerLine: view_.SetBytesPerLine(op.value); break;
-        case Op::SetBytesPerColumn: view_.SetBytesPerColumn(op.value); break;
-        case Op::SetAllowInsertMode: view_.SetAllowInsertMode(op.flag); break;
-        case Op::SetNoSizeChange: view_.SetNoSizeChange(op.flag); break;
-        case Op::SetSwapNibbles: view_.SetSwapNibbles(op.flag); break;
-        case Op::Repaint: view_.viewport()->repaint(); break;
-        case Op::Scroll: view_.verticalScrollBar()->setValue(op.value); break;
-        default: break;
+        case Op::SetSelStart:
+            view_.SetSelStart(op.value);
+            break;
+        case Op::SetSelEnd:
+            view_.SetSelEnd(op.value);
+            break;
+        case Op::DeleteSelection:
+            view_.DeleteSelection();
+            break;
+        case Op::InsertBuffer:
+            view_.InsertBuffer(buffer, count, op.value);
+            break;
+        case Op::ReplaceSelection:
+            view_.ReplaceSelection(buffer, count);
+            break;
+        case Op::AppendBuffer:
+            view_.AppendBuffer(buffer, count);
+            break;
+        case Op::DeleteAtCaret:
+            view_.DeleteAtCaret(op.flag);
+            break;
+        case Op::Undo:
+            return view_.Undo() ? QString() : QStringLiteral("(nothing to undo)");
+        case Op::SetBytesPerLine:
+            view_.SetBytesPerLine(op.value);
+            break;
+        case Op::SetBytesPerColumn:
+            view_.SetBytesPerColumn(op.value);
+            break;
+        case Op::SetAllowInsertMode:
+            view_.SetAllowInsertMode(op.flag);
+            break;
+        case Op::SetNoSizeChange:
+            view_.SetNoSizeChange(op.flag);
+            break;
+        case Op::SetSwapNibbles:
+            view_.SetSwapNibbles(op.flag);
+            break;
+        case Op::Repaint:
+            view_.viewport()->repaint();
+            break;
+        case Op::Scroll:
+            view_.verticalScrollBar()->setValue(op.value);
+            break;
+        default:
+            break;
         }
     } catch (const Exception &e) {
         return e.Message();
@@ -147,8 +213,10 @@ QString HexOperationRunner::Call(const HexModelOperation &op)
     return QString();
 }
 
-void HexOperationRunner::Expect(const HexModelOperation &op, const HexViewState &pre,
-                                const QString &raised, const HexByteModel &model,
+void HexOperationRunner::Expect(const HexModelOperation &op,
+                                const HexViewState &pre,
+                                const QString &raised,
+                                const HexByteModel &model,
                                 QStringList &failures)
 {
     const HexViewState post = HexViewState::Capture(view_);
@@ -159,9 +227,11 @@ void HexOperationRunner::Expect(const HexModelOperation &op, const HexViewState 
     // A write that must fail raises its message and leaves everything as it was.
     auto refused = [&](const char *message) {
         if (raised != QLatin1String(message))
-            fail(QStringLiteral("raised \"%1\", expected \"%2\"").arg(raised, QLatin1String(message)));
+            fail(QStringLiteral("raised \"%1\", expected \"%2\"")
+                     .arg(raised, QLatin1String(message)));
         if (!(post == pre))
-            fail(QStringLiteral("a refused write changed (now / before) %1").arg(post.Differences(pre)));
+            fail(QStringLiteral("a refused write changed (now / before) %1")
+                     .arg(post.Differences(pre)));
     };
     auto raisedNothing = [&] {
         if (!raised.isEmpty())
@@ -283,7 +353,11 @@ void HexOperationRunner::Expect(const HexModelOperation &op, const HexViewState 
     case Op::InsertBuffer:
     case Op::ReplaceSelection:
     case Op::AppendBuffer:
-    case Op::DeleteAtCaret: raisedNothing(); break;
-    default: break;
+    case Op::DeleteAtCaret:
+        raisedNothing();
+        failures += HexEditExpectations::Check(op, pre, post, model);
+        break;
+    default:
+        break;
     }
 }

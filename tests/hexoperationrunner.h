@@ -5,8 +5,10 @@
 // from the state just before it, and checks what the operation itself promises beyond the
 // invariants: writes that must fail raise their message and change nothing, SelStart and
 // SelEnd leave the cursor and selection they describe, a new BytesPerLine keeps the cursor's
-// byte and the selection, the mode setters follow their rules.
+// byte and the selection, the mode setters follow their rules, the edits leave the cursor
+// and selection where they put them, and keys and clicks where the cursor model does.
 #include "hexbytemodel.h"
+#include "hexcursormodel.h"
 #include "hexmodeloperation.h"
 #include "hexviewstate.h"
 
@@ -22,11 +24,14 @@ public:
     QStringList Perform(const HexModelOperation &op, HexByteModel &model);
 
 private:
-    void PressKey(const HexModelOperation &op, HexByteModel &model);
-    void Mouse(const HexModelOperation &op);
+    void Mouse(const HexModelOperation &op, HexCursorModel &cursor);
+    std::optional<QPoint> CellUnder(QPoint point) const;
     QString Call(const HexModelOperation &op);
-    void Expect(const HexModelOperation &op, const HexViewState &pre, const QString &raised,
-                const HexByteModel &model, QStringList &failures);
+    void Expect(const HexModelOperation &op,
+                const HexViewState &pre,
+                const QString &raised,
+                const HexByteModel &model,
+                QStringList &failures);
 
     THexEditor &view_;
     QStringList messages_; // what the view showed as messages during the operation

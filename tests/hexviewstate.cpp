@@ -33,6 +33,9 @@ HexViewState HexViewState::Capture(THexEditor &view)
     s.rowCount = view.RowCount();
     s.topRow = view.TopRow();
     s.leftCol = view.LeftCol();
+    s.visibleRows = view.VisibleRowCount();
+    for (int i = 0; i < 10; ++i)
+        s.markers[std::size_t(i)] = view.Marker(i);
     s.undoCount = view.UndoCount();
     s.journal = probe.Journal();
     s.bytes = probe.WorkFileOpen() ? probe.FileBytes() : QByteArray();
@@ -65,6 +68,9 @@ QString HexViewState::Differences(const HexViewState &o) const
     field("TopRow", topRow, o.topRow);
     field("LeftCol", leftCol, o.leftCol);
     field("UndoCount", undoCount, o.undoCount);
+    for (int i = 0; i < 10; ++i)
+        field(qPrintable(QStringLiteral("marker %1").arg(i)), markers[std::size_t(i)],
+              o.markers[std::size_t(i)]);
     if (journal != o.journal)
         d << QStringLiteral("the journal");
     if (bytes != o.bytes)

@@ -9,6 +9,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <array>
+
 struct HexViewState
 {
     int col = 0;
@@ -33,6 +35,8 @@ struct HexViewState
     int rowCount = 1;
     int topRow = 0;
     int leftCol = 0;
+    int visibleRows = 1;
+    std::array<int, 10> markers{};
     int undoCount = 0;
     QByteArray journal;
     QByteArray bytes;
