@@ -295,13 +295,35 @@ void HexCursorModel::Key(const HexModelOperation &op, const HexByteModel &model)
     }
     if (op.key == Qt::Key_Insert)
         return; // the mode flips; the cursor and the selection stay
-    if (op.key == Qt::Key_Backspace || op.key == Qt::Key_Delete) {
-        if (model.Added() > 0) {
-            known_ = false; // the edits' own moves; the five edits are checked apart
-            return;
+    if (op.key == Qt::Key_Backspace) {
+        // In insert mode the selection goes, then the byte before the cursor; outside it the
+        // key is a Left for the grid.
+        if (insertMode_) {
+            if (SelLength() > 0)
+                Removed(first_, last_ + 1, CellOf(first_, CharArea(col_)));
+            const int a = std::clamp(Position(col_, row_), 0, std::max(0, size_ - 1));
+            if (a > 0) {
+                Removed(a - 1, a, QPoint(col_, row_));
+                Clear();
+                Move(CellOf(a - 1, CharArea(col_)));
+            }
         }
-        // Backspace outside insert mode is a Left for the grid; the rest do nothing.
-        key = op.key == Qt::Key_Backspace && !insertMode_ ? Qt::Key_Left : Qt::Key_unknown;
+        key = insertMode_ ? Qt::Key_unknown : Qt::Key_Left;
+    } else if (op.key == Qt::Key_Delete) {
+        // Ctrl+Delete, or Delete on a selection in insert mode: the selection (or the cursor's
+        // byte) goes unless the journal refuses; Delete alone in insert mode takes the cursor's
+        // byte.
+        const bool allowed = model.Added() > 0;
+        if (held == Ctrl || (SelLength() > 0 && insertMode_)) {
+            if (allowed && SelLength() > 0)
+                Removed(first_, last_ + 1, CellOf(first_, CharArea(col_)));
+            else if (allowed)
+                Removed(Position(col_, row_), Position(col_, row_) + 1, QPoint(col_, row_));
+        } else if (insertMode_ && allowed) {
+            const int a = std::clamp(Position(col_, row_), 0, std::max(0, size_ - 1));
+            Removed(a, a + 1, QPoint(col_, row_));
+        }
+        key = Qt::Key_unknown;
     }
     if (!Navigate(DuringKey(op), op.key))
         GridKey(held, key);

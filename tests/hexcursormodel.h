@@ -7,7 +7,7 @@
 // clicked, lands one column to the left), the selection rules of overwrite and insert mode,
 // the markers, and the moves that typing makes (the edits it makes come from the byte
 // model). Every cell move passes the acceptance test and extends or clears the selection,
-// as the view's do. What it does not follow (undo, the edits of the editing keys, drags
+// as the view's do. What it does not follow (undo, which the journal checks, and drags
 // outside the cells) leaves the result unknown.
 #include "hexbytemodel.h"
 #include "hexmodeloperation.h"

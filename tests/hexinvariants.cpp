@@ -101,6 +101,7 @@ HexInvariants::Check(THexEditor &view, const HexByteModel &model, const HexViewS
     ReadWindow(view, model, failures);
     Selection(view, now, failures);
     Cursor(view, now, failures);
+    Caret(view, now, failures);
     Modes(now, failures);
     Journal(view, model, now, failures);
     Undone(model, now, failures);
@@ -247,6 +248,23 @@ void HexInvariants::Cursor(THexEditor &view, const HexViewState &now, QStringLis
                         .arg(cell)
                         .arg(now.size)
                         .arg(now.bytesPerLine);
+}
+
+// While the view has the focus its caret exists, and once painted it sits on the current
+// cell's top-left corner whenever that cell is on screen.
+void HexInvariants::Caret(THexEditor &view, const HexViewState &now, QStringList &failures)
+{
+    if (!view.Caret().Shown()) {
+        failures << QStringLiteral("no caret while the view has the focus");
+        return;
+    }
+    const QRect rect = view.CellRect(now.col, now.row);
+    if (!rect.isEmpty() && view.Caret().Pos() != rect.topLeft())
+        failures << QStringLiteral("the caret at (%1, %2), the current cell's corner at (%3, %4)")
+                        .arg(view.Caret().Pos().x())
+                        .arg(view.Caret().Pos().y())
+                        .arg(rect.left())
+                        .arg(rect.top());
 }
 
 void HexInvariants::Modes(const HexViewState &now, QStringList &failures)

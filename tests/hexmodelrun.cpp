@@ -72,6 +72,7 @@ void HexModelRun::Count(const HexViewState &after)
     c.emptySelection += after.anchor != -1 && after.first == after.last + 1;
     c.pastWindow += after.size > 65536;
     c.journalFull += after.undoCount == HexByteModel::JournalLimit;
+    c.cursorChecked += runner_.CursorChecked();
     c.edits += model_.Added();
     c.undos += model_.Undone().has_value();
     c.largestSize = std::max(c.largestSize, after.size);
@@ -82,7 +83,7 @@ QString HexModelRun::Coverage() const
     const double steps = std::max(stepsRun_, 1) / 100.0;
     return QStringLiteral("insert mode %1%, no data %2%, a selection %3%, the empty selection "
                           "%4%, past 64 KiB %5%, journal full %6%; %7 edits journalled, %8 undone; "
-                          "at most %9 bytes")
+                          "at most %9 bytes; cursor checked after %10% of the steps")
         .arg(counts_.insertMode / steps, 0, 'f', 1)
         .arg(counts_.noData / steps, 0, 'f', 1)
         .arg(counts_.selection / steps, 0, 'f', 1)
@@ -91,7 +92,8 @@ QString HexModelRun::Coverage() const
         .arg(counts_.journalFull / steps, 0, 'f', 1)
         .arg(counts_.edits)
         .arg(counts_.undos)
-        .arg(counts_.largestSize);
+        .arg(counts_.largestSize)
+        .arg(counts_.cursorChecked / steps, 0, 'f', 1);
 }
 
 QString HexModelRun::Report(int step,

@@ -61,6 +61,7 @@ private:
         int emptySelection = 0;
         int pastWindow = 0;
         int journalFull = 0;
+        int cursorChecked = 0;
         int edits = 0;
         int undos = 0;
         int largestSize = 0;

@@ -106,6 +106,9 @@ QStringList HexOperationRunner::Perform(const HexModelOperation &op, HexByteMode
 
     QStringList failures;
     Expect(op, pre, raised, model, failures);
+    // Every other operation has its cursor checked by its own expectations or, for undo,
+    // against the journal.
+    cursorChecked_ = !cursor || cursor->Known();
     if (cursor && cursor->Known()) {
         const QString wrong = cursor->Compare(HexViewState::Capture(view_));
         if (!wrong.isEmpty())
@@ -243,6 +246,15 @@ void HexOperationRunner::Expect(const HexModelOperation &op,
                      .arg(post.Differences(expected)));
     };
     const bool valid = op.value >= 0 && op.value < pre.size;
+    // Every move of the cursor scrolls its new cell into view (scrolling alone does not).
+    if ((post.col != pre.col || post.row != pre.row) && op.kind != Op::Scroll
+        && view_.CellRect(post.col, post.row).isEmpty())
+        fail(QStringLiteral("the cursor moved to (%1, %2), which is not on screen (top row %3, "
+                            "left column %4)")
+                 .arg(post.col)
+                 .arg(post.row)
+                 .arg(post.topRow)
+                 .arg(post.leftCol));
 
     switch (op.kind) {
     case Op::Key:
@@ -346,6 +358,15 @@ void HexOperationRunner::Expect(const HexModelOperation &op,
     case Op::SetSwapNibbles: {
         HexViewState expected = pre;
         expected.swapNibbles = op.flag;
+        unchangedBut(expected);
+        break;
+    }
+    case Op::Repaint:
+    case Op::Scroll: {
+        // Painting and scrolling change nothing but the part of the grid on screen.
+        HexViewState expected = pre;
+        expected.topRow = post.topRow;
+        expected.leftCol = post.leftCol;
         unchangedBut(expected);
         break;
     }

@@ -22,6 +22,8 @@ public:
 
     // The failures of the operation's own promises; the invariants are checked apart.
     QStringList Perform(const HexModelOperation &op, HexByteModel &model);
+    // Whether the last operation's cursor and selection were checked against a model.
+    bool CursorChecked() const { return cursorChecked_; }
 
 private:
     void Mouse(const HexModelOperation &op, HexCursorModel &cursor);
@@ -35,4 +37,5 @@ private:
 
     THexEditor &view_;
     QStringList messages_; // what the view showed as messages during the operation
+    bool cursorChecked_ = false;
 };

@@ -23,7 +23,7 @@ namespace {
 struct Options
 {
     QList<quint32> seeds{1, 2, 3, 4};
-    int steps = 1500;
+    int steps = 3000;
     int until = 0;
     bool trace = false;
 };
