@@ -4,7 +4,7 @@
 # run under AddressSanitizer and UndefinedBehaviorSanitizer as ./test.sh builds the suites.
 # Seeds run side by side, one process each; every seed's log stays in build-test/hexmodel/.
 #
-#   scripts/hexmodel.sh [STEPS [SEEDS]]     defaults: 100000 and 101,102,103,104,105,106
+#   scripts/hexmodel.sh [STEPS [SEEDS]]     defaults: 100000 and 101,...,108 (104 and 108 around the read window)
 #
 # A divergence prints its seed, step, last operations and the command that replays it.
 set -euo pipefail
@@ -13,7 +13,7 @@ source scripts/deps.sh
 vq_ensure_packages "${VQ_BUILD_PACKAGES[@]}"
 
 steps=${1:-100000}
-seeds=${2:-101,102,103,104,105,106}
+seeds=${2:-101,102,103,104,105,106,107,108}
 jobs=${VQ_HEXMODEL_JOBS:-$(nproc)}
 
 build=build-test

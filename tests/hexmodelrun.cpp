@@ -51,7 +51,7 @@ QString HexModelRun::Run()
             history_.pop_front();
 
         failures = runner_.Perform(op, model_);
-        const HexViewState after = HexViewState::Capture(view);
+        const HexViewState &after = runner_.After();
         failures += HexInvariants::Check(view, model_, after);
         stepsRun_ = step;
         Count(after);

@@ -294,8 +294,15 @@ HexModelOperation HexOperationGenerator::EditingKey()
 }
 
 // A point on a cell that is on screen (offset and marker columns, digits, the gap,
-// characters), below the last row, anywhere in the view or, for a drag, outside it.
+// characters), below the last row, anywhere in the view or, for a drag, outside it. Never
+// (0, 0): QTest takes a null point for the widget's centre.
 QPoint HexOperationGenerator::Target(const HexViewState &state, bool mayLeaveTheView)
+{
+    const QPoint point = AnyTarget(state, mayLeaveTheView);
+    return point.isNull() ? QPoint(1, 0) : point;
+}
+
+QPoint HexOperationGenerator::AnyTarget(const HexViewState &state, bool mayLeaveTheView)
 {
     const QRect view = view_.viewport()->rect();
     const int roll = int(rng_.bounded(100));

@@ -34,6 +34,7 @@ private:
     HexModelOperation Setting();
 
     QPoint Target(const HexViewState &state, bool mayLeaveTheView);
+    QPoint AnyTarget(const HexViewState &state, bool mayLeaveTheView);
     QByteArray Buffer();
     int Pick(std::initializer_list<int> values);
     bool Chance(int percent) { return int(rng_.bounded(100)) < percent; }

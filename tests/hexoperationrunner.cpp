@@ -104,13 +104,14 @@ QStringList HexOperationRunner::Perform(const HexModelOperation &op, HexByteMode
     // Paints and the posted state-change messages run between the user's operations.
     QCoreApplication::processEvents();
 
+    post_ = HexViewState::Capture(view_);
     QStringList failures;
-    Expect(op, pre, raised, model, failures);
+    Expect(op, pre, post_, raised, model, failures);
     // Every other operation has its cursor checked by its own expectations or, for undo,
     // against the journal.
     cursorChecked_ = !cursor || cursor->Known();
     if (cursor && cursor->Known()) {
-        const QString wrong = cursor->Compare(HexViewState::Capture(view_));
+        const QString wrong = cursor->Compare(post_);
         if (!wrong.isEmpty())
             failures << QStringLiteral("cursor model: %1").arg(wrong);
     }
@@ -218,11 +219,11 @@ QString HexOperationRunner::Call(const HexModelOperation &op)
 
 void HexOperationRunner::Expect(const HexModelOperation &op,
                                 const HexViewState &pre,
+                                const HexViewState &post,
                                 const QString &raised,
                                 const HexByteModel &model,
                                 QStringList &failures)
 {
-    const HexViewState post = HexViewState::Capture(view_);
     auto fail = [&](const QString &text) {
         if (!text.isEmpty())
             failures << text;
@@ -246,8 +247,11 @@ void HexOperationRunner::Expect(const HexModelOperation &op,
                      .arg(post.Differences(expected)));
     };
     const bool valid = op.value >= 0 && op.value < pre.size;
-    // Every move of the cursor scrolls its new cell into view (scrolling alone does not).
-    if ((post.col != pre.col || post.row != pre.row) && op.kind != Op::Scroll
+    // Every move of the cursor scrolls its new cell into view (scrolling alone does not). A
+    // replacement that leaves the cursor where its removal put it grows the grid after that
+    // move, and nothing moves the cursor again: no promise there.
+    const bool leftByRemoval = op.kind == Op::ReplaceSelection && post.anchor == -1;
+    if ((post.col != pre.col || post.row != pre.row) && op.kind != Op::Scroll && !leftByRemoval
         && view_.CellRect(post.col, post.row).isEmpty())
         fail(QStringLiteral("the cursor moved to (%1, %2), which is not on screen (top row %3, "
                             "left column %4)")

@@ -24,6 +24,8 @@ public:
     QStringList Perform(const HexModelOperation &op, HexByteModel &model);
     // Whether the last operation's cursor and selection were checked against a model.
     bool CursorChecked() const { return cursorChecked_; }
+    // The view's state after the last operation.
+    const HexViewState &After() const { return post_; }
 
 private:
     void Mouse(const HexModelOperation &op, HexCursorModel &cursor);
@@ -31,6 +33,7 @@ private:
     QString Call(const HexModelOperation &op);
     void Expect(const HexModelOperation &op,
                 const HexViewState &pre,
+                const HexViewState &post,
                 const QString &raised,
                 const HexByteModel &model,
                 QStringList &failures);
@@ -38,4 +41,5 @@ private:
     THexEditor &view_;
     QStringList messages_; // what the view showed as messages during the operation
     bool cursorChecked_ = false;
+    HexViewState post_;
 };
