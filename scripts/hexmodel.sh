@@ -28,6 +28,7 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 logs="$build/hexmodel"
 mkdir -p "$logs"
+rm -f "$logs"/seed-*.log "$logs/summary.txt"
 program="$PWD/$build/tests/tst_hexmodel"
 echo "hexmodel: $steps operations for each of the seeds $seeds, $jobs at a time"
 start=$(date +%s)
