@@ -448,6 +448,23 @@ void TCustomGrid::UpdateScrollBars()
     h->setPageStep(VisibleColCount());
     h->setValue(leftCol_ - fixedCols_);
     --silentScroll_;
+
+    // The scroll area shows or hides its bars for the new ranges only when the change reaches
+    // it through the event loop. Asked now, it gives the viewport its final size at once, so
+    // that a move which scrolls a cell into view measures the view the cell is seen in. The
+    // viewport's resize runs this again for the new size (without laying out once more), and
+    // the new ranges may call for the other bar: a few passes settle it.
+    if (layingOut_ || !isVisible())
+        return;
+    layingOut_ = true;
+    for (int pass = 0; pass < 3; ++pass) {
+        const QSize before = viewport()->size();
+        QEvent request(QEvent::LayoutRequest);
+        QAbstractScrollArea::event(&request);
+        if (viewport()->size() == before)
+            break;
+    }
+    layingOut_ = false;
 }
 
 void TCustomGrid::scrollContentsBy(int, int)

@@ -181,4 +181,5 @@ private:
     QTimer scrollTimer_;
     bool windowCreated_ = false;
     int silentScroll_ = 0;
+    bool layingOut_ = false; // the scroll bars are being laid out for new ranges
 };

@@ -77,6 +77,8 @@ private slots:
     void visibleRowCount();
     void onlyTheLeftButtonMovesTheCurrentCell();
     void draggingPastTheBottomScrolls();
+    void aMoveShowsItsCellWhereScrollBarsAppear_data();
+    void aMoveShowsItsCellWhereScrollBarsAppear();
 };
 
 // Fixed columns stay; the others scroll one column per step, up to the column from which the
@@ -298,6 +300,43 @@ void TestCustomGrid::draggingPastTheBottomScrolls()
     const int row = grid.Row();
     QTest::qWait(200);
     QCOMPARE(grid.Row(), row);
+}
+
+void TestCustomGrid::aMoveShowsItsCellWhereScrollBarsAppear_data()
+{
+    QTest::addColumn<int>("cols");
+    QTest::addColumn<int>("rows");
+    // 10 columns of 20 pixels and 5 rows of 10 fill the view exactly, without scroll bars.
+    QTest::newRow("more rows: the vertical bar narrows the view") << 10 << 8;
+    QTest::newRow("more columns: the horizontal bar lowers it") << 13 << 5;
+    QTest::newRow("both") << 13 << 8;
+}
+
+// The counts grow past the view and a move goes to the last cell at once: the scroll bars
+// the new counts need take their room before the move scrolls, so that the cell ends up
+// wholly on screen, not behind a scroll bar.
+void TestCustomGrid::aMoveShowsItsCellWhereScrollBarsAppear()
+{
+    QFETCH(int, cols);
+    QFETCH(int, rows);
+    Grid grid(10, 5, 1, 0, 20, 10);
+    const int frame = 2 * grid.frameWidth();
+    QVERIFY(Show(grid, QSize(200 + frame, 50 + frame)));
+    QCOMPARE(grid.viewport()->size(), QSize(200, 50));
+    grid.SetColCount(cols);
+    grid.SetRowCount(rows);
+    grid.MoveColRow(cols - 1, rows - 1, true, true);
+    Settle();
+    QVERIFY(grid.viewport()->size() != QSize(200, 50));
+    const QRect cell = grid.CellRect(cols - 1, rows - 1);
+    QVERIFY2(grid.viewport()->rect().contains(cell),
+             qPrintable(QStringLiteral("cell at %1,%2 %3x%4 in a view of %5x%6")
+                            .arg(cell.x())
+                            .arg(cell.y())
+                            .arg(cell.width())
+                            .arg(cell.height())
+                            .arg(grid.viewport()->width())
+                            .arg(grid.viewport()->height())));
 }
 
 QTEST_MAIN(TestCustomGrid)

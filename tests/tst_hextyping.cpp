@@ -1,6 +1,7 @@
 // Typing into the hex view as its user meets it: digits and characters in overwrite and insert
 // mode, with and without SwapNibbles, at the end of the data and on empty data; Backspace,
 // Delete and Ctrl+Delete; the Insert key and the caret shape it asks for; the Alt rule.
+#include "hexviewtesting.h"
 #include "hexviewuser.h"
 
 #include <QTestEventList>
@@ -23,6 +24,7 @@ private slots:
     void insertKeyAndTheCaretShape();
     void altReleasedTypesTheOemCharacter();
     void altFlagAndOtherKeys();
+    void typingThatAddsARowKeepsTheCursorOnScreen();
 };
 
 // The view holds `bytes` with the cursor on `start`; `selectTo` selects from the cursor's
@@ -419,6 +421,32 @@ void TestHexTyping::altFlagAndOtherKeys()
     view.Key(Qt::Key_Right);
     view.TypeText(QChar(0xE9), Qt::Key_Eacute);
     QCOMPARE(view.Bytes().at(6), '\xE9');
+}
+
+// Rows of 64 bytes are wider than the view; the data fills the rows on screen exactly. A
+// character typed in insert mode before the row's last byte adds a row, which brings the
+// vertical scroll bar: the cursor, stepping onto the row's last character at the view's
+// right edge, must still be on screen, with the caret on it.
+void TestHexTyping::typingThatAddsARowKeepsTheCursorOnScreen()
+{
+    HexViewUser view;
+    QVERIFY(view.Show(CountingBytes(256), 5));
+    view.EnterInsertMode();
+    view.editor->SetBytesPerLine(64);
+    Settle();
+    QVERIFY(view.editor->VisibleRowCount() >= 4);
+    QVERIFY(!view.editor->verticalScrollBar()->isVisible());
+    view.Key(Qt::Key_End, Qt::ControlModifier);
+    view.Key(Qt::Key_Right, Qt::ControlModifier); // the last character column, at the right edge
+    view.Key(Qt::Key_Left);
+    view.Type("x");
+    Settle();
+    QCOMPARE(view.editor->DataSize(), 257);
+    QVERIFY(view.editor->verticalScrollBar()->isVisible());
+    QCOMPARE(view.Cursor(), Cell(view.editor->ColCount() - 1, 3));
+    const QRect cell = view.editor->CellRect(view.editor->Col(), view.editor->Row());
+    QVERIFY(view.editor->viewport()->rect().contains(cell));
+    QCOMPARE(view.editor->Caret().Pos(), cell.topLeft());
 }
 
 QTEST_MAIN(TestHexTyping)
