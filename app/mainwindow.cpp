@@ -1,10 +1,10 @@
 #include "mainwindow.h"
 
+#include "hexview/hexeditor.h"
 #include "localaddresses.h"
 #include "packetcapture.h"
 #include "packetlistmodel.h"
 #include "packetlistview.h"
-#include "hexview/hexeditor.h"
 #include "platform/shell.h"
 #include "version.h"
 
@@ -155,7 +155,8 @@ void TformMenuPrincipal::CreateListView()
     for (int column = 0; column < int(std::size(ColumnWidths)); ++column)
         header->resizeSection(column, ColumnWidths[column]);
     connect(ListView1, &TPacketListView::Clicked, this, &TformMenuPrincipal::ListView1Click);
-    connect(ListView1, &TPacketListView::CurrentRowMoved, this, &TformMenuPrincipal::ListView1Click);
+    connect(ListView1, &TPacketListView::CurrentRowMoved, this,
+            &TformMenuPrincipal::ListView1Click);
 }
 
 void TformMenuPrincipal::CenterOnScreen()

@@ -2,9 +2,9 @@
 // the hex view.
 #include "mainwindow.h"
 
+#include "hexview/hexeditor.h"
 #include "packetlistmodel.h"
 #include "packetlistview.h"
-#include "hexview/hexeditor.h"
 #include "platform/exception.h"
 #include "platform/messagebox.h"
 

@@ -37,7 +37,8 @@ QString MakeWorkFileName()
     do {
         // The monotonic millisecond count, as a tick count of the system.
         const auto now = std::chrono::steady_clock::now().time_since_epoch();
-        const quint32 ticks = quint32(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+        const quint32 ticks
+            = quint32(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
         candidate = dir + QStringLiteral("%1.KVTD").arg(ticks, 8, 16, QChar(u'0')).toUpper();
     } while (QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink());
     return candidate;
@@ -71,10 +72,12 @@ void TByteStore::Create()
         // Our own file from before is replaced; anything else under the name is left alone.
         if (IsOwnFile())
             ::unlink(path.constData());
-        const int fd = ::open(path.constData(),
-                              O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const int fd
+            = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
-            struct stat st {};
+            struct stat st
+            {
+            };
             ::fstat(fd, &st);
             fd_ = fd;
             ownDevice_ = st.st_dev;
@@ -108,7 +111,9 @@ void TByteStore::Remove()
 // view (given the same name in the same millisecond) or another user put there.
 bool TByteStore::IsOwnFile() const
 {
-    struct stat st {};
+    struct stat st
+    {
+    };
     return ownInode_ != 0 && ::lstat(NativePath(fileName_).constData(), &st) == 0
            && S_ISREG(st.st_mode) && st.st_dev == ownDevice_ && st.st_ino == ownInode_;
 }
@@ -117,7 +122,9 @@ qint64 TByteStore::FileSize() const
 {
     if (fd_ < 0)
         return 0;
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (::fstat(fd_, &st) != 0)
         Fail("Cannot read the size of file");
     return st.st_size;
@@ -217,6 +224,7 @@ void TByteStore::EnsureCached(int position, int bytesPerLine)
 
 void TByteStore::UpdateCache(int position, unsigned char value)
 {
-    if (cacheStart_ != -1 && cacheStart_ <= position && qint64(position) < qint64(cacheStart_) + CacheSize)
+    if (cacheStart_ != -1 && cacheStart_ <= position
+        && qint64(position) < qint64(cacheStart_) + CacheSize)
         (*cache_)[std::size_t(position - cacheStart_)] = value;
 }

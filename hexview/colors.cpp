@@ -43,12 +43,30 @@ void TColors::SetBackground(TColor value)
     }
 }
 
-void TColors::SetPositionBackground(TColor value) { Changed(positionBackground_, value); }
-void TColors::SetPositionText(TColor value) { Changed(positionText_, value); }
-void TColors::SetChangedBackground(TColor value) { Changed(changedBackground_, value); }
-void TColors::SetChangedText(TColor value) { Changed(changedText_, value); }
-void TColors::SetCursorFrame(TColor value) { Changed(cursorFrame_, value); }
-void TColors::SetOffset(TColor value) { Changed(offset_, value); }
+void TColors::SetPositionBackground(TColor value)
+{
+    Changed(positionBackground_, value);
+}
+void TColors::SetPositionText(TColor value)
+{
+    Changed(positionText_, value);
+}
+void TColors::SetChangedBackground(TColor value)
+{
+    Changed(changedBackground_, value);
+}
+void TColors::SetChangedText(TColor value)
+{
+    Changed(changedText_, value);
+}
+void TColors::SetCursorFrame(TColor value)
+{
+    Changed(cursorFrame_, value);
+}
+void TColors::SetOffset(TColor value)
+{
+    Changed(offset_, value);
+}
 
 void TColors::SetOddColumn(TColor value)
 {

@@ -147,7 +147,10 @@ protected:
     void KeyDown(int &key, Qt::KeyboardModifiers shift) override;
     void KeyUp(int &key, Qt::KeyboardModifiers shift) override;
     void KeyPress(int charCode) override;
-    void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y,
+    void MouseDown(Qt::MouseButton button,
+                   Qt::KeyboardModifiers shift,
+                   int x,
+                   int y,
                    bool doubleClick) override;
     void Scrolled() override;
     void CreateWnd() override;
@@ -159,7 +162,10 @@ private:
     // Cell and byte mapping; CellToPosition records the cell's area in inCharArea_.
     int NibblesPerLine() const { return mapping_.NibblesPerLine(); }
     int CellToPosition(int col, int row) { return mapping_.CellToPosition(col, row, inCharArea_); }
-    QPoint PositionToCell(int position, bool charArea) { return mapping_.PositionToCell(position, charArea); }
+    QPoint PositionToCell(int position, bool charArea)
+    {
+        return mapping_.PositionToCell(position, charArea);
+    }
     int PartnerColumn(int col, bool &wasChar) const { return mapping_.PartnerColumn(col, wasChar); }
     int PartnerColumn(int col) const;
     int RowOfPosition(int position) { return mapping_.RowOfPosition(position); }

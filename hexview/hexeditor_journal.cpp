@@ -23,9 +23,14 @@ bool THexEditor::RecordEdit(UndoKind kind, int position, int count, int replaced
     if (noSizeChange_ && allowed) {
         switch (kind) {
         case ukByteChanged:
-        case ukConvert: break;
-        case ukReplaceSelection: allowed = count == replacedCount; break;
-        default: allowed = false; break;
+        case ukConvert:
+            break;
+        case ukReplaceSelection:
+            allowed = count == replacedCount;
+            break;
+        default:
+            allowed = false;
+            break;
         }
     }
     if (allowed) {
@@ -84,7 +89,9 @@ void THexEditor::WriteUndoRecord(UndoKind kind, int position, int count, int rep
         break;
     }
     case ukInsertBuffer:
-    case ukAppendBuffer: record.SavedBytes = QByteArray(1, '\0'); break;
+    case ukAppendBuffer:
+        record.SavedBytes = QByteArray(1, '\0');
+        break;
     }
     undoJournal_.Append(record);
 }
@@ -246,10 +253,18 @@ bool THexEditor::SeekCaret(int offset, int origin, bool strict)
 {
     int target;
     switch (origin) {
-    case 0: target = offset; break;
-    case 1: target = CaretPosition() + offset; break;
-    case 2: target = DataSize() - 1 + offset; break;
-    default: target = CaretPosition(); break;
+    case 0:
+        target = offset;
+        break;
+    case 1:
+        target = CaretPosition() + offset;
+        break;
+    case 2:
+        target = DataSize() - 1 + offset;
+        break;
+    default:
+        target = CaretPosition();
+        break;
     }
     if (DataSize() == 0)
         return false;
@@ -301,7 +316,8 @@ bool THexEditor::Undo()
             RemoveRange(r.Position, r.Position + r.Count, 2, 0);
         CutChangedBytes(r.Position);
         break;
-    default: break; // kinds no edit produces
+    default:
+        break; // kinds no edit produces
     }
     undoJournal_.DropNewest();
     --undoCount_;

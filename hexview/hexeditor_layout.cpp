@@ -19,8 +19,8 @@ void THexEditor::UpdateGridSize()
         if (mapping_.LineLengths.empty())
             SetLineLength(0, bpl);
     } else {
-        const int rows = mapping_.UseLineLengths ? RowsFromLineLengths()
-                                                 : int((qint64(size) + bpl - 1) / bpl);
+        const int rows
+            = mapping_.UseLineLengths ? RowsFromLineLengths() : int((qint64(size) + bpl - 1) / bpl);
         SetRowCount(std::max(rows, 1));
         mapping_.RowCount = RowCount();
         SetColCount(mapping_.ColCount());

@@ -118,8 +118,12 @@ bool THexEditor::HandleNavigationKey(Qt::KeyboardModifiers shift, int key)
     const int p = CellToPosition(Col(), Row());
     const bool charArea = inCharArea_;
     const int v = VisibleRowCount();
-    auto move = [this](int col, int row) { MoveColRow(col, row, true, true); };
-    auto moveTo = [&](QPoint cell) { move(cell.x(), cell.y()); };
+    auto move = [this](int col, int row) {
+        MoveColRow(col, row, true, true);
+    };
+    auto moveTo = [&](QPoint cell) {
+        move(cell.x(), cell.y());
+    };
     const int firstDigit = PositionToCell(p, false).x();
 
     switch (key) {
@@ -226,8 +230,8 @@ bool THexEditor::HandleNavigationKey(Qt::KeyboardModifiers shift, int key)
 
 // A left click starts a selection gesture afresh at the clicked cell; a double click leaves
 // no selection and no gesture.
-void THexEditor::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y,
-                           bool doubleClick)
+void THexEditor::MouseDown(
+    Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y, bool doubleClick)
 {
     TCustomGrid::MouseDown(button, shift, x, y, doubleClick);
     if (button != Qt::LeftButton)
@@ -286,9 +290,15 @@ void THexEditor::BuildCaret()
     const QColor shape(255 - frame.red(), 255 - frame.green(), 255 - frame.blue());
     QRect area;
     switch (caretStyle_) {
-    case csFull: area = QRect(0, 0, width, height); break;
-    case csLeftLine: area = QRect(0, 0, std::min(2, width), height); break;
-    case csBottomLine: area = QRect(0, std::max(height - 2, 0), width, std::min(2, height)); break;
+    case csFull:
+        area = QRect(0, 0, width, height);
+        break;
+    case csLeftLine:
+        area = QRect(0, 0, std::min(2, width), height);
+        break;
+    case csBottomLine:
+        area = QRect(0, std::max(height - 2, 0), width, std::min(2, height));
+        break;
     }
     QPainter painter(&caretBitmap_);
     painter.fillRect(area, shape);

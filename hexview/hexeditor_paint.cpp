@@ -139,8 +139,9 @@ void THexEditor::DrawCell(int col, int row, const QRect &rect)
     }
     const int lineStart = LineStart(row);
     if (col == 0) {
-        DrawCellText(OffsetText(offsetDisplay_, lineStart, offsetColumnChars_, QChar(offsetSeparator_)),
-                     colors_->Offset(), colors_->Background(), rect);
+        DrawCellText(
+            OffsetText(offsetDisplay_, lineStart, offsetColumnChars_, QChar(offsetSeparator_)),
+            colors_->Offset(), colors_->Background(), rect);
     } else if (col == 1) {
         const int marker = MarkerAtRow(row);
         if (marker < 0) {
@@ -191,7 +192,9 @@ void THexEditor::DrawByteCell(int col, int row, const QRect &rect)
         background = colors_->ChangedBackground();
     } else {
         background = colors_->Background();
-        foreground = charArea ? FontColor() : oddGroup ? colors_->OddColumn() : colors_->EvenColumn();
+        foreground = charArea   ? FontColor()
+                     : oddGroup ? colors_->OddColumn()
+                                : colors_->EvenColumn();
     }
     if (IsSelected(position)) {
         std::swap(foreground, background);
@@ -227,7 +230,9 @@ void THexEditor::DrawByteCell(int col, int row, const QRect &rect)
 
 // One fill and one text run per cell: the whole rectangle takes the background, the text
 // starts at its top-left corner without margin and is cut at its edges.
-void THexEditor::DrawCellText(const QString &text, TColor textColor, TColor background,
+void THexEditor::DrawCellText(const QString &text,
+                              TColor textColor,
+                              TColor background,
                               const QRect &rect)
 {
     QPainter &canvas = *Canvas();

@@ -15,10 +15,14 @@ QString PadLeft(QChar fill, const QString &text, int width)
 int OffsetColumnCharsFor(TOffsetDisplayStyle style, qint64 lastRowStart)
 {
     switch (style) {
-    case odNone: return 0;
-    case odHex: return int(QString::number(lastRowStart, 16).size()) + 3;
-    case odDec: return int(QString::number(lastRowStart).size()) + 1;
-    case odOctal: return int(OctalText(lastRowStart).size()) + 3;
+    case odNone:
+        return 0;
+    case odHex:
+        return int(QString::number(lastRowStart, 16).size()) + 3;
+    case odDec:
+        return int(QString::number(lastRowStart).size()) + 1;
+    case odOctal:
+        return int(OctalText(lastRowStart).size()) + 3;
     }
     return 0;
 }
@@ -29,9 +33,12 @@ QString OffsetText(TOffsetDisplayStyle style, qint64 lineStart, int width, QChar
     case odHex:
         return QStringLiteral("0x")
                + PadLeft(u'0', QString::number(lineStart, 16).toUpper(), width - 3) + separator;
-    case odDec: return PadLeft(u' ', QString::number(lineStart), width - 1) + separator;
-    case odOctal: return QStringLiteral("o ") + PadLeft(u'0', OctalText(lineStart), width - 3) + separator;
-    case odNone: return QStringLiteral(" ");
+    case odDec:
+        return PadLeft(u' ', QString::number(lineStart), width - 1) + separator;
+    case odOctal:
+        return QStringLiteral("o ") + PadLeft(u'0', OctalText(lineStart), width - 3) + separator;
+    case odNone:
+        return QStringLiteral(" ");
     }
     return QString();
 }
@@ -39,10 +46,14 @@ QString OffsetText(TOffsetDisplayStyle style, qint64 lineStart, int width, QChar
 QString EmptyOffsetText(TOffsetDisplayStyle style, QChar separator)
 {
     switch (style) {
-    case odHex: return QStringLiteral("0x0") + separator;
-    case odDec: return QStringLiteral("0") + separator;
-    case odOctal: return QStringLiteral("o 0") + separator;
-    case odNone: return QStringLiteral("   ");
+    case odHex:
+        return QStringLiteral("0x0") + separator;
+    case odDec:
+        return QStringLiteral("0") + separator;
+    case odOctal:
+        return QStringLiteral("o 0") + separator;
+    case odNone:
+        return QStringLiteral("   ");
     }
     return QString();
 }

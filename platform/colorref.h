@@ -29,7 +29,10 @@ constexpr TColor RGBColor(int red, int green, int blue)
     return TColor(red & 0xFF) | TColor(green & 0xFF) << 8 | TColor(blue & 0xFF) << 16;
 }
 
-constexpr bool IsSystemColor(TColor color) { return (color & 0xFF000000u) == SystemColorBase; }
+constexpr bool IsSystemColor(TColor color)
+{
+    return (color & 0xFF000000u) == SystemColorBase;
+}
 
 // Resolves a system colour against the palette; an RGB colour is returned as it stands.
 QColor ColorToRGB(TColor color, const QPalette &palette);

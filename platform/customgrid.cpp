@@ -7,8 +7,8 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -199,7 +199,8 @@ int TCustomGrid::MaxLeftCol() const
     const int available = viewport()->width() - FixedWidth();
     int width = 0;
     int c = colCount_ - 1;
-    while (c > fixedCols_ && width + colWidths_[std::size_t(c)] + colWidths_[std::size_t(c - 1)] <= available) {
+    while (c > fixedCols_
+           && width + colWidths_[std::size_t(c)] + colWidths_[std::size_t(c - 1)] <= available) {
         width += colWidths_[std::size_t(c)];
         --c;
     }
@@ -281,10 +282,10 @@ QRect TCustomGrid::BoxRect(int left, int top, int right, int bottom) const
         }
         return std::pair(lo, hi);
     };
-    const auto [c1, c2] = visibleSpan(left, right, fixedCols_, leftCol_,
-                                      [this](int c) { return ColLeft(c) >= 0; });
-    const auto [r1, r2] = visibleSpan(top, bottom, fixedRows_, topRow_,
-                                      [this](int r) { return RowTop(r) >= 0; });
+    const auto [c1, c2]
+        = visibleSpan(left, right, fixedCols_, leftCol_, [this](int c) { return ColLeft(c) >= 0; });
+    const auto [r1, r2]
+        = visibleSpan(top, bottom, fixedRows_, topRow_, [this](int r) { return RowTop(r) >= 0; });
     if (c1 < 0 || r1 < 0)
         return QRect(0, 0, 0, 0);
     return CellRect(c1, r1).united(CellRect(c2, r2));
@@ -390,9 +391,10 @@ void TCustomGrid::ClampInView(int col, int row)
     int top = topRow_;
     int left = leftCol_;
     if (row >= fixedRows_) {
-        const int fit = defaultRowHeight_ > 0
-                            ? std::max(1, (viewport()->height() - FixedHeight()) / defaultRowHeight_)
-                            : rowCount_;
+        const int fit
+            = defaultRowHeight_ > 0
+                  ? std::max(1, (viewport()->height() - FixedHeight()) / defaultRowHeight_)
+                  : rowCount_;
         if (row < top)
             top = row;
         else if (row >= top + fit)

@@ -119,8 +119,8 @@ protected:
 
     // Called after the grid's own handling of a button press: a left click on a scrolling
     // cell has then made it current, and dragging moves the current cell with the pointer.
-    virtual void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y,
-                           bool doubleClick);
+    virtual void
+    MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y, bool doubleClick);
 
     // Called after the user scrolled the view with the scroll bars or the wheel.
     virtual void Scrolled();

@@ -31,28 +31,47 @@ int VirtualKeyOf(const QKeyEvent *event)
     if (digit >= 0)
         return digit;
     switch (key) {
-    case Qt::Key_Backspace: return VK_BACK;
+    case Qt::Key_Backspace:
+        return VK_BACK;
     case Qt::Key_Tab:
-    case Qt::Key_Backtab: return VK_TAB;
+    case Qt::Key_Backtab:
+        return VK_TAB;
     case Qt::Key_Return:
-    case Qt::Key_Enter: return VK_RETURN;
-    case Qt::Key_Shift: return VK_SHIFT;
-    case Qt::Key_Control: return VK_CONTROL;
+    case Qt::Key_Enter:
+        return VK_RETURN;
+    case Qt::Key_Shift:
+        return VK_SHIFT;
+    case Qt::Key_Control:
+        return VK_CONTROL;
     // AltGr only picks the third symbol of a key; it is no Alt key.
-    case Qt::Key_Alt: return VK_MENU;
-    case Qt::Key_Escape: return VK_ESCAPE;
-    case Qt::Key_Space: return VK_SPACE;
-    case Qt::Key_PageUp: return VK_PRIOR;
-    case Qt::Key_PageDown: return VK_NEXT;
-    case Qt::Key_End: return VK_END;
-    case Qt::Key_Home: return VK_HOME;
-    case Qt::Key_Left: return VK_LEFT;
-    case Qt::Key_Up: return VK_UP;
-    case Qt::Key_Right: return VK_RIGHT;
-    case Qt::Key_Down: return VK_DOWN;
-    case Qt::Key_Insert: return VK_INSERT;
-    case Qt::Key_Delete: return VK_DELETE;
-    default: break;
+    case Qt::Key_Alt:
+        return VK_MENU;
+    case Qt::Key_Escape:
+        return VK_ESCAPE;
+    case Qt::Key_Space:
+        return VK_SPACE;
+    case Qt::Key_PageUp:
+        return VK_PRIOR;
+    case Qt::Key_PageDown:
+        return VK_NEXT;
+    case Qt::Key_End:
+        return VK_END;
+    case Qt::Key_Home:
+        return VK_HOME;
+    case Qt::Key_Left:
+        return VK_LEFT;
+    case Qt::Key_Up:
+        return VK_UP;
+    case Qt::Key_Right:
+        return VK_RIGHT;
+    case Qt::Key_Down:
+        return VK_DOWN;
+    case Qt::Key_Insert:
+        return VK_INSERT;
+    case Qt::Key_Delete:
+        return VK_DELETE;
+    default:
+        break;
     }
     if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
         return VK_F1 + (key - Qt::Key_F1);
@@ -61,14 +80,21 @@ int VirtualKeyOf(const QKeyEvent *event)
 
 Qt::KeyboardModifiers ShiftStateOf(const QKeyEvent *event)
 {
-    Qt::KeyboardModifiers state = event->modifiers()
-                                  & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    Qt::KeyboardModifiers state
+        = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     if (event->type() == QEvent::KeyPress) {
         switch (event->key()) {
-        case Qt::Key_Shift: state |= Qt::ShiftModifier; break;
-        case Qt::Key_Control: state |= Qt::ControlModifier; break;
-        case Qt::Key_Alt: state |= Qt::AltModifier; break;
-        default: break;
+        case Qt::Key_Shift:
+            state |= Qt::ShiftModifier;
+            break;
+        case Qt::Key_Control:
+            state |= Qt::ControlModifier;
+            break;
+        case Qt::Key_Alt:
+            state |= Qt::AltModifier;
+            break;
+        default:
+            break;
         }
     }
     // Shift+Tab arrives as Backtab; the modifier is what tells it from Tab.
@@ -85,14 +111,20 @@ int CharCodeOf(const QKeyEvent *event)
     if (alt && !ctrl)
         return -1;
     switch (event->key()) {
-    case Qt::Key_Backspace: return 8;
+    case Qt::Key_Backspace:
+        return 8;
     case Qt::Key_Tab:
-    case Qt::Key_Backtab: return 9;
+    case Qt::Key_Backtab:
+        return 9;
     case Qt::Key_Return:
-    case Qt::Key_Enter: return 13;
-    case Qt::Key_Escape: return 27;
-    case Qt::Key_Delete: return -1;
-    default: break;
+    case Qt::Key_Enter:
+        return 13;
+    case Qt::Key_Escape:
+        return 27;
+    case Qt::Key_Delete:
+        return -1;
+    default:
+        break;
     }
     const int key = event->key();
     if (ctrl && !alt) {
@@ -116,10 +148,15 @@ int CharCodeOf(const QKeyEvent *event)
 bool IsKeyDown(int virtualKey)
 {
     switch (virtualKey) {
-    case VK_SHIFT: return QGuiApplication::keyboardModifiers() & Qt::ShiftModifier;
-    case VK_CONTROL: return QGuiApplication::keyboardModifiers() & Qt::ControlModifier;
-    case VK_MENU: return QGuiApplication::keyboardModifiers() & Qt::AltModifier;
-    case VK_LBUTTON: return QGuiApplication::mouseButtons() & Qt::LeftButton;
-    default: return false;
+    case VK_SHIFT:
+        return QGuiApplication::keyboardModifiers() & Qt::ShiftModifier;
+    case VK_CONTROL:
+        return QGuiApplication::keyboardModifiers() & Qt::ControlModifier;
+    case VK_MENU:
+        return QGuiApplication::keyboardModifiers() & Qt::AltModifier;
+    case VK_LBUTTON:
+        return QGuiApplication::mouseButtons() & Qt::LeftButton;
+    default:
+        return false;
     }
 }

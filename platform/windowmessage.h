@@ -30,5 +30,11 @@ void PostMessage(QObject *receiver, std::uint32_t msg, std::uintptr_t wParam, st
 // its top-level window). Before that, messages meant for the window are not posted.
 bool WindowHandleExists(const QWidget *widget);
 
-constexpr std::uint16_t LoWord(std::intptr_t value) { return std::uint16_t(value & 0xFFFF); }
-constexpr std::uint16_t HiWord(std::intptr_t value) { return std::uint16_t(value >> 16 & 0xFFFF); }
+constexpr std::uint16_t LoWord(std::intptr_t value)
+{
+    return std::uint16_t(value & 0xFFFF);
+}
+constexpr std::uint16_t HiWord(std::intptr_t value)
+{
+    return std::uint16_t(value >> 16 & 0xFFFF);
+}

@@ -37,7 +37,10 @@ public:
 
     // Mapping.
     int CellToPosition(int col, int row) { return e.CellToPosition(col, row); }
-    QPoint PositionToCell(int position, bool charArea) { return e.PositionToCell(position, charArea); }
+    QPoint PositionToCell(int position, bool charArea)
+    {
+        return e.PositionToCell(position, charArea);
+    }
     int PartnerColumn(int col) const { return e.PartnerColumn(col); }
     int LineStart(int row) { return e.LineStart(row); }
 
@@ -52,7 +55,10 @@ public:
     {
         e.InsertRaw(bytes.constData(), int(bytes.size()), position);
     }
-    void RemoveRange(int first, int endPos, int col, int row) { e.RemoveRange(first, endPos, col, row); }
+    void RemoveRange(int first, int endPos, int col, int row)
+    {
+        e.RemoveRange(first, endPos, col, row);
+    }
     void MoveBlock(int from, int to, int count) { e.MoveBlock(from, to, count); }
     void SetChangedBit(int position) { e.SetChangedBit(position); }
     void WriteTypedByte(quint8 oldValue, quint8 newValue, int position)
@@ -68,7 +74,10 @@ public:
         return e.RecordEdit(kind, position, count, replaced);
     }
     int CaretPosition() { return e.CaretPosition(); }
-    bool SeekCaret(int offset, int origin, bool strict) { return e.SeekCaret(offset, origin, strict); }
+    bool SeekCaret(int offset, int origin, bool strict)
+    {
+        return e.SeekCaret(offset, origin, strict);
+    }
     bool HandleNavigationKey(Qt::KeyboardModifiers shift, int key)
     {
         return e.HandleNavigationKey(shift, key);

@@ -65,10 +65,11 @@ void TestChooserInput::startStaysIdle_data()
     const QStringList none;
     QTest::newRow("empty") << QString()
                            << QStringList{QStringLiteral("Debe introducir una dirección IP.")};
-    QTest::newRow("blanks only") << QStringLiteral("   ")
-                                 << QStringList{QStringLiteral("Debe introducir una dirección IP.")};
-    QTest::newRow("tab and blanks") << QStringLiteral(" \t ")
-                                    << QStringList{QStringLiteral("Debe introducir una dirección IP.")};
+    QTest::newRow("blanks only") << QStringLiteral(
+        "   ") << QStringList{QStringLiteral("Debe introducir una dirección IP.")};
+    QTest::newRow("tab and blanks")
+        << QStringLiteral(" \t ")
+        << QStringList{QStringLiteral("Debe introducir una dirección IP.")};
     QTest::newRow("10,000 characters") << QString(10000, u'a') << none;
     QTest::newRow("10,000 characters, dotted")
         << QStringLiteral("a.").repeated(5000).chopped(1) << none;

@@ -61,7 +61,10 @@ protected:
     }
     void Scrolled() override { ++scrolled; }
     void CreateWnd() override { ++created; }
-    void WindowMessage(TWindowMessage &m) override { messages.push_back({m.Msg, m.WParam, m.LParam}); }
+    void WindowMessage(TWindowMessage &m) override
+    {
+        messages.push_back({m.Msg, m.WParam, m.LParam});
+    }
 };
 
 void SetUpGrid(RecordingGrid &grid, int cols, int rows, int colWidth, int rowHeight)
@@ -109,8 +112,10 @@ void TestPlatform::virtualKeys_data()
     QTest::newRow("digit") << int(Qt::Key_3) << int(Qt::ControlModifier) << 0u << int('3');
     // X11 reports Shift+3 on a US layout as '#'; the key is still the 3 key (scan code 12).
     QTest::newRow("shifted digit by scan code")
-        << int(Qt::Key_NumberSign) << int(Qt::ShiftModifier | Qt::ControlModifier) << 12u << int('3');
-    QTest::newRow("zero key") << int(Qt::Key_ParenRight) << int(Qt::ShiftModifier) << 19u << int('0');
+        << int(Qt::Key_NumberSign) << int(Qt::ShiftModifier | Qt::ControlModifier) << 12u
+        << int('3');
+    QTest::newRow("zero key") << int(Qt::Key_ParenRight) << int(Qt::ShiftModifier) << 19u
+                              << int('0');
     QTest::newRow("letter") << int(Qt::Key_T) << int(Qt::ControlModifier) << 0u << int('T');
     QTest::newRow("page down") << int(Qt::Key_PageDown) << 0 << 0u << int(VK_NEXT);
     QTest::newRow("backtab") << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << 0u << int(VK_TAB);
@@ -350,7 +355,9 @@ void TestPlatform::gridMouseClickDragAndDoubleClick()
     QTest::mouseRelease(vp, Qt::LeftButton, Qt::NoModifier, QPoint(105, 45));
     // A double click raises OnDblClick and moves nothing.
     int doubleClicks = 0;
-    grid.OnDblClick = [&](QObject *sender) { doubleClicks += sender == &grid; };
+    grid.OnDblClick = [&](QObject *sender) {
+        doubleClicks += sender == &grid;
+    };
     grid.selectCalls.clear();
     QTest::mouseDClick(vp, Qt::LeftButton, Qt::NoModifier, QPoint(145, 65));
     QCOMPARE(doubleClicks, 1);
