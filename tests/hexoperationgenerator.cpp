@@ -1,7 +1,9 @@
 #include "hexoperationgenerator.h"
 
+#include "platform/keyboard.h"
+
+#include <QKeyEvent>
 #include <QScrollBar>
-#include <QStringEncoder>
 #include <QTest>
 
 #include <climits>
@@ -20,35 +22,11 @@ constexpr int SmallMost = 3000;
 constexpr int LargeLeast = 62000;
 constexpr int LargeMost = 80000;
 
+// The character code the view's handler receives for the key, as the grid works it out.
 int CharCode(Qt::Key key, Qt::KeyboardModifiers modifiers, const QString &text)
 {
-    const bool ctrl = modifiers & Ctrl;
-    const bool alt = modifiers & Alt;
-    if (alt && !ctrl)
-        return -1;
-    switch (key) {
-    case Qt::Key_Backspace:
-        return 8;
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-        return 9;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return 13;
-    case Qt::Key_Escape:
-        return 27;
-    case Qt::Key_Delete:
-        return -1;
-    default:
-        break;
-    }
-    if (ctrl)
-        return !alt && key >= Qt::Key_A && key <= Qt::Key_Z ? key - Qt::Key_A + 1 : -1;
-    if (text.isEmpty() || text.at(0).unicode() < 0x20 || text.at(0).unicode() == 0x7F)
-        return -1;
-    QStringEncoder encoder("windows-1252");
-    const QByteArray bytes = encoder.encode(QStringView(text).left(1));
-    return encoder.hasError() || bytes.size() != 1 ? -1 : int(quint8(bytes.at(0)));
+    const QKeyEvent event(QEvent::KeyPress, key, modifiers, text);
+    return CharCodeOf(&event);
 }
 
 } // namespace

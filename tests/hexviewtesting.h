@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/resource.h>
+
 // Bytes that differ from their neighbours and from a shifted copy of themselves.
 inline QByteArray PatternBytes(int size, int seed = 0)
 {
@@ -87,4 +89,19 @@ struct StateChangeLog
     }
     int calls = 0;
     bool allFromEditor = true;
+};
+
+// Lowers the file-size limit of the process until destroyed, also when a test fails; a
+// write past it then fails (with SIGXFSZ ignored) as on a full disk.
+struct FileSizeLimit
+{
+    rlimit saved{};
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit limit = saved;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved); }
 };

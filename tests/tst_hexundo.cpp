@@ -1,6 +1,7 @@
 // Undo of the hex view: random series of edits taken back step by step against a plain
 // in-memory model, Ctrl+Z, the undo state, and edits whose working file fails.
 #include "hexeditorprobe.h"
+#include "hexviewtesting.h"
 
 #include "hexview/hexeditor.h"
 #include "platform/exception.h"
@@ -55,20 +56,6 @@ QByteArray RandomBytes(QRandomGenerator &rng, int count)
         b = char(rng.bounded(256));
     return bytes;
 }
-
-// Restores a resource limit when the test ends, also on failure.
-struct FileSizeLimit
-{
-    rlimit saved{};
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &saved);
-        rlimit limit = saved;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved); }
-};
 
 } // namespace
 

@@ -65,20 +65,6 @@ QByteArray Udp(int payload, int seed)
     return BuildDatagram(udp);
 }
 
-// Lowers the file-size limit of the process until destroyed, also on failure.
-struct FileSizeLimit
-{
-    rlimit saved{};
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &saved);
-        rlimit limit = saved;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved); }
-};
-
 // Makes this thread meet file permissions as an unprivileged user until destroyed: root
 // would write into a read-only directory, and a file-system user id other than 0 drops
 // the capabilities that let it.
