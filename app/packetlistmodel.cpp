@@ -28,10 +28,8 @@ QVariant TPacketListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= committed_)
         return {};
-    if (role == Qt::DisplayRole) {
-        const PacketCopy copy = store_.At(index.row());
-        return DecodePacket(copy.Bytes, copy.Length, copy.TimestampUs)[index.column()];
-    }
+    if (role == Qt::DisplayRole)
+        return Texts(index.row())[index.column()];
     if (role == Qt::ToolTipRole)
         return ShortCopyNote(index.row());
     return {};
@@ -81,12 +79,23 @@ void TPacketListModel::Clear()
         return;
     beginResetModel();
     store_.Clear();
+    decodedRow_ = -1;
     committed_ = 0;
     endResetModel();
 }
 
 QString TPacketListModel::SizeText(int row) const
 {
-    const PacketCopy copy = store_.At(row);
-    return DecodePacket(copy.Bytes, copy.Length, copy.TimestampUs)[PacketTexts::Size];
+    return Texts(row)[PacketTexts::Size];
+}
+
+// A view asks for a row's columns one after another: the row is decoded once for all seven.
+const PacketTexts &TPacketListModel::Texts(int row) const
+{
+    if (row != decodedRow_) {
+        const PacketCopy copy = store_.At(row);
+        decoded_ = DecodePacket(copy.Bytes, copy.Length, copy.TimestampUs);
+        decodedRow_ = row;
+    }
+    return decoded_;
 }

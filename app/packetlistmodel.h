@@ -2,6 +2,7 @@
 
 #include "packetcopy.h"
 #include "packetstore.h"
+#include "packettexts.h"
 
 #include <QAbstractTableModel>
 
@@ -39,6 +40,11 @@ public:
     std::size_t AllocatedBytes() const { return store_.AllocatedBytes(); }
 
 private:
+    const PacketTexts &Texts(int row) const;
+
     TPacketStore store_;
+    // The row decoded last; rows never change once stored, so it stays true until a clear.
+    mutable int decodedRow_ = -1;
+    mutable PacketTexts decoded_;
     int committed_ = 0; // rows the views know of; the store may hold more, staged
 };

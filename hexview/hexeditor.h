@@ -203,7 +203,7 @@ private:
     bool RecordEdit(UndoKind kind, int position, int count, int replacedCount);
     void WriteUndoRecord(UndoKind kind, int position, int count, int replacedCount);
     void DropOldestUndo();
-    void AbandonNewestRecord();
+    void DropNewestRecord();
     // Runs the change of a journalled edit; if it fails, the edit's record is taken out.
     void Carry(const std::function<void()> &change);
     struct Range

@@ -102,8 +102,9 @@ void THexEditor::DropOldestUndo()
     --undoCount_;
 }
 
-// The newest record describes an edit whose change failed: take it out again.
-void THexEditor::AbandonNewestRecord()
+// Takes the newest record out of the journal (its edit failed, or was taken back) and
+// brings the undo state in line with the records left.
+void THexEditor::DropNewestRecord()
 {
     undoJournal_.DropNewest();
     undoCount_ = std::max(undoCount_ - 1, 0);
@@ -117,7 +118,7 @@ void THexEditor::Carry(const std::function<void()> &change)
     try {
         change();
     } catch (...) {
-        AbandonNewestRecord();
+        DropNewestRecord();
         store_.InvalidateCache();
         UpdateGridSize();
         InvalidateGrid();
@@ -319,11 +320,7 @@ bool THexEditor::Undo()
     default:
         break; // kinds no edit produces
     }
-    undoJournal_.DropNewest();
-    --undoCount_;
-    const auto newest = undoJournal_.Newest();
-    undoDescription_ = newest ? UndoKindDescription(newest->Kind) : QStringLiteral("No Undo");
-    canUndo_ = undoCount_ > 0;
+    DropNewestRecord();
     modified_ = r.OldModified != 0;
     RestoreCursor(r);
     NotifyStateChange();

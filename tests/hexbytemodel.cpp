@@ -1,16 +1,11 @@
 #include "hexbytemodel.h"
 
 #include "hexview/translation.h"
+#include "hexview/undojournal.h"
 
 #include <algorithm>
 
 namespace {
-
-constexpr int KindByteChanged = 0;
-constexpr int KindBytesRemoved = 1;
-constexpr int KindInsertBuffer = 2;
-constexpr int KindReplaceSelection = 3;
-constexpr int KindAppendBuffer = 4;
 
 Qt::KeyboardModifiers Held(Qt::KeyboardModifiers m)
 {
@@ -81,12 +76,12 @@ void HexByteModel::Apply(const HexModelOperation &op, const HexViewState &pre)
 // fixed, only overwrites and replacements of equal length.
 bool HexByteModel::Allowed(int kind, int count, int replaced) const
 {
-    bool allowed = !bytes_.isEmpty() || kind == KindInsertBuffer || kind == KindAppendBuffer;
+    bool allowed = !bytes_.isEmpty() || kind == ukInsertBuffer || kind == ukAppendBuffer;
     if (allowed && noSizeChange_) {
-        if (kind == KindReplaceSelection)
+        if (kind == ukReplaceSelection)
             allowed = count == replaced;
         else
-            allowed = kind == KindByteChanged;
+            allowed = kind == ukByteChanged;
     }
     return allowed;
 }
@@ -100,13 +95,13 @@ void HexByteModel::Journal(int kind, int position, int count, int replaced, cons
     r.count = count;
     r.replaced = replaced;
     switch (kind) {
-    case KindByteChanged:
+    case ukByteChanged:
         r.saved = bytes_.mid(position, 1);
         break;
-    case KindBytesRemoved:
+    case ukBytesRemoved:
         r.saved = bytes_.mid(position, count);
         break;
-    case KindReplaceSelection:
+    case ukReplaceSelection:
         r.saved = bytes_.mid(position, replaced);
         break;
     default:
@@ -128,9 +123,9 @@ void HexByteModel::DeleteSelection(Caret &caret)
     const bool selection = caret.SelLength() > 0;
     const int first = selection ? caret.first : caret.position;
     const int end = selection ? caret.last + 1 : caret.position + 1;
-    if (!Allowed(KindBytesRemoved, end - first, 0))
+    if (!Allowed(ukBytesRemoved, end - first, 0))
         return;
-    Journal(KindBytesRemoved, first, end - first, 0, caret);
+    Journal(ukBytesRemoved, first, end - first, 0, caret);
     bytes_.remove(first, end - first);
     // The cursor goes to the first removed byte's cell (its own cell without a selection), or
     // to the last byte when that cell now lies past the data.
@@ -149,17 +144,17 @@ void HexByteModel::DeleteSelection(Caret &caret)
 
 void HexByteModel::InsertBuffer(const QByteArray &buffer, int position, const Caret &caret)
 {
-    if (!Allowed(KindInsertBuffer, int(buffer.size()), 0))
+    if (!Allowed(ukInsertBuffer, int(buffer.size()), 0))
         return;
-    Journal(KindInsertBuffer, position, int(buffer.size()), 0, caret);
+    Journal(ukInsertBuffer, position, int(buffer.size()), 0, caret);
     bytes_.insert(position, buffer);
 }
 
 void HexByteModel::AppendBuffer(const QByteArray &buffer, const Caret &caret)
 {
-    if (!Allowed(KindAppendBuffer, int(buffer.size()), 0))
+    if (!Allowed(ukAppendBuffer, int(buffer.size()), 0))
         return;
-    Journal(KindAppendBuffer, int(bytes_.size()), int(buffer.size()), 0, caret);
+    Journal(ukAppendBuffer, int(bytes_.size()), int(buffer.size()), 0, caret);
     bytes_.append(buffer);
 }
 
@@ -184,9 +179,9 @@ void HexByteModel::ReplaceSelection(QByteArray buffer, Caret caret)
             length = int(buffer.size());
         }
     }
-    if (!Allowed(KindReplaceSelection, int(buffer.size()), length))
+    if (!Allowed(ukReplaceSelection, int(buffer.size()), length))
         return;
-    Journal(KindReplaceSelection, caret.first, int(buffer.size()), length, caret);
+    Journal(ukReplaceSelection, caret.first, int(buffer.size()), length, caret);
     bytes_.replace(caret.first, length, buffer);
 }
 
@@ -197,18 +192,18 @@ void HexByteModel::DeleteAtCaret(bool backspace, const Caret &caret)
     const int at = backspace ? a - 1 : a;
     if ((backspace && a == 0) || (!backspace && a == size))
         return;
-    if (!Allowed(KindBytesRemoved, 1, 0))
+    if (!Allowed(ukBytesRemoved, 1, 0))
         return;
-    Journal(KindBytesRemoved, at, 1, 0, caret);
+    Journal(ukBytesRemoved, at, 1, 0, caret);
     bytes_.remove(at, 1);
 }
 
 void HexByteModel::WriteTypedByte(quint8 value, const Caret &caret)
 {
     const int p = caret.position;
-    if (quint8(bytes_.at(p)) == value || !Allowed(KindByteChanged, 1, 0))
+    if (quint8(bytes_.at(p)) == value || !Allowed(ukByteChanged, 1, 0))
         return;
-    Journal(KindByteChanged, p, 1, 0, caret);
+    Journal(ukByteChanged, p, 1, 0, caret);
     bytes_[p] = char(value);
 }
 
