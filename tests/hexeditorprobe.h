@@ -92,6 +92,10 @@ private:
 
 inline QByteArray HexEditorProbe::FileBytes() const
 {
+    // Until the view creates its file, the name may belong to another view's file (one made
+    // in the same millisecond, in this process or another).
+    if (!e.store_.IsOpen())
+        return QByteArray();
     QFile file(e.WorkFileName());
     if (!file.open(QIODevice::ReadOnly))
         return QByteArray();
