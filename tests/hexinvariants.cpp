@@ -1,5 +1,7 @@
 #include "hexinvariants.h"
 
+#include "hexview/undojournal.h"
+
 #include <QFileInfo>
 #include <QtEndian>
 
@@ -7,34 +9,11 @@
 
 namespace {
 
-// One journal record as the record layout places its fields.
-struct JournalRecord
-{
-    int kind = 0;
-    int oldChanged = 0;
-    int oldModified = 0;
-    int caretPos = 0;
-    int caretDigit = 0;
-    int caretInChars = 0;
-    int selFirst = 0;
-    int selLast = 0;
-    int selAnchor = 0;
-    int position = 0;
-    int count = 0;
-    int replaced = 0;
-    QByteArray saved;
-};
-
-constexpr int HeaderSize = 33;
-
-int IntAt(const QByteArray &data, qsizetype offset)
-{
-    return qFromLittleEndian<qint32>(data.constData() + offset);
-}
+constexpr int HeaderSize = UndoRecord::HeaderSize;
 
 // Walks the journal from its end by the length each record ends with; the lengths must add
 // up to the journal exactly. The records come out oldest first.
-bool Walk(const QByteArray &journal, QList<JournalRecord> &records, QString &failure)
+bool Walk(const QByteArray &journal, QList<UndoRecord> &records, QString &failure)
 {
     qsizetype end = journal.size();
     while (end > 0) {
@@ -42,28 +21,17 @@ bool Walk(const QByteArray &journal, QList<JournalRecord> &records, QString &fai
             failure = QStringLiteral("%1 bytes left before the oldest record").arg(end);
             return false;
         }
-        const int length = IntAt(journal, end - 4);
-        if (length < HeaderSize + 4 || length > end) {
+        const int length = qFromLittleEndian<qint32>(journal.constData() + end - 4);
+        const auto record
+            = length >= HeaderSize + 4 && length <= end
+                  ? UndoRecord::Parse(QByteArrayView(journal).sliced(end - length, length))
+                  : std::nullopt;
+        if (!record) {
             failure
                 = QStringLiteral("a record ending at %1 gives the length %2").arg(end).arg(length);
             return false;
         }
-        const QByteArray r = journal.mid(end - length, length);
-        JournalRecord record;
-        record.kind = quint8(r.at(0));
-        record.oldChanged = quint8(r.at(1));
-        record.oldModified = quint8(r.at(2));
-        record.caretPos = IntAt(r, 3);
-        record.caretDigit = quint8(r.at(7));
-        record.caretInChars = quint8(r.at(8));
-        record.selFirst = IntAt(r, 9);
-        record.selLast = IntAt(r, 13);
-        record.selAnchor = IntAt(r, 17);
-        record.position = IntAt(r, 21);
-        record.count = IntAt(r, 25);
-        record.replaced = IntAt(r, 29);
-        record.saved = r.mid(HeaderSize, length - HeaderSize - 4);
-        records.prepend(record);
+        records.prepend(*record);
         end -= length;
     }
     return true;
@@ -71,16 +39,16 @@ bool Walk(const QByteArray &journal, QList<JournalRecord> &records, QString &fai
 
 // The length a record of its kind must have: 38 for one saved byte, 37 and the removed or
 // replaced bytes otherwise.
-int ExpectedLength(const JournalRecord &r)
+int ExpectedLength(const UndoRecord &r)
 {
-    switch (r.kind) {
-    case 1:
-    case 7:
-        return 37 + r.count;
-    case 3:
-        return 37 + r.replaced;
+    switch (r.Kind) {
+    case ukBytesRemoved:
+    case ukConvert:
+        return HeaderSize + 4 + r.Count;
+    case ukReplaceSelection:
+        return HeaderSize + 4 + r.ReplacedCount;
     default:
-        return 38;
+        return HeaderSize + 5;
     }
 }
 
@@ -283,7 +251,7 @@ void HexInvariants::Journal(THexEditor &view,
                             const HexViewState &now,
                             QStringList &failures)
 {
-    QList<JournalRecord> records;
+    QList<UndoRecord> records;
     QString failure;
     if (!Walk(now.journal, records, failure)) {
         failures << QStringLiteral("journal of %1 bytes: %2").arg(now.journal.size()).arg(failure);
@@ -312,25 +280,25 @@ void HexInvariants::Journal(THexEditor &view,
 
     const int count = int(records.size());
     for (int i = 0; i < count; ++i) {
-        const JournalRecord &r = records.at(i);
+        const UndoRecord &r = records.at(i);
         const HexByteModel::Record &m = expected.at(std::size_t(i));
-        const int length = HeaderSize + int(r.saved.size()) + 4;
+        const int length = HeaderSize + int(r.SavedBytes.size()) + 4;
         const QString which = QStringLiteral("record %1 of %2").arg(i + 1).arg(count);
         if (length != ExpectedLength(r))
             failures << QStringLiteral("%1 (kind %2) is %3 bytes long")
                             .arg(which)
-                            .arg(r.kind)
+                            .arg(r.Kind)
                             .arg(length);
-        if (r.kind != m.kind || r.position != m.position || r.count != m.count
-            || r.replaced != m.replaced)
+        if (r.Kind != m.kind || r.Position != m.position || r.Count != m.count
+            || r.ReplacedCount != m.replaced)
             failures << QStringLiteral(
                             "%1 is kind %2 at %3, count %4, replacing %5; expected kind %6 "
                             "at %7, count %8, replacing %9")
                             .arg(which)
-                            .arg(r.kind)
-                            .arg(r.position)
-                            .arg(r.count)
-                            .arg(r.replaced)
+                            .arg(r.Kind)
+                            .arg(r.Position)
+                            .arg(r.Count)
+                            .arg(r.ReplacedCount)
                             .arg(m.kind)
                             .arg(m.position)
                             .arg(m.count)
@@ -338,26 +306,26 @@ void HexInvariants::Journal(THexEditor &view,
         // The records this step added, field by field.
         if (i < count - model.Added())
             continue;
-        if (r.saved != m.saved || r.oldModified != int(m.modifiedBefore)
-            || (r.kind != 0 && r.oldChanged != 0))
+        if (r.SavedBytes != m.saved || r.OldModified != int(m.modifiedBefore)
+            || (r.Kind != 0 && r.OldChanged != 0))
             failures << QStringLiteral(
                             "%1 saved %2 (OldModified %3, OldChanged %4), expected %5 (%6)")
-                            .arg(which, QString::fromLatin1(r.saved.left(16).toHex(' ')))
-                            .arg(r.oldModified)
-                            .arg(r.oldChanged)
+                            .arg(which, QString::fromLatin1(r.SavedBytes.left(16).toHex(' ')))
+                            .arg(r.OldModified)
+                            .arg(r.OldChanged)
                             .arg(QString::fromLatin1(m.saved.left(16).toHex(' ')))
                             .arg(m.modifiedBefore);
         const HexByteModel::Caret &c = m.caret;
         const int digit = c.charArea ? 0 : c.digit;
-        if (r.caretPos != c.position || r.caretInChars != int(c.charArea) || r.caretDigit != digit
-            || r.selFirst != c.first || r.selLast != c.last || r.selAnchor != c.anchor)
+        if (r.CaretPos != c.position || r.CaretInChars != int(c.charArea) || r.CaretDigit != digit
+            || r.SelFirst != c.first || r.SelLast != c.last || r.SelAnchor != c.anchor)
             failures << QStringLiteral("%1 found the cursor on %2 (chars %3, digit %4) and the "
                                        "selection %5; expected %6 (chars %7, digit %8) and %9")
                             .arg(which)
-                            .arg(r.caretPos)
-                            .arg(r.caretInChars)
-                            .arg(r.caretDigit)
-                            .arg(Triple(r.selFirst, r.selLast, r.selAnchor))
+                            .arg(r.CaretPos)
+                            .arg(r.CaretInChars)
+                            .arg(r.CaretDigit)
+                            .arg(Triple(r.SelFirst, r.SelLast, r.SelAnchor))
                             .arg(c.position)
                             .arg(c.charArea)
                             .arg(digit)
