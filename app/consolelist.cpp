@@ -8,11 +8,22 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 namespace {
+
+// The options that make the program list in the terminal instead of opening its window.
+bool IsOption(const char *argument)
+{
+    constexpr const char *Options[] = {"--list", "--interface", "--read", "--count"};
+    return std::any_of(std::begin(Options), std::end(Options), [argument](const char *option) {
+        return std::strcmp(argument, option) == 0;
+    });
+}
 
 const char *const Usage = "uso: vantrel-quilvane --list --interface DIRECCIÓN [--count N]\n"
                           "     vantrel-quilvane --list --read FICHERO\n";
@@ -60,8 +71,7 @@ std::optional<ConsoleOptions> Parse(int argc, char *argv[], int &exitCode)
             list = true;
             continue;
         }
-        if (argument != QLatin1String("--interface") && argument != QLatin1String("--read")
-            && argument != QLatin1String("--count")) {
+        if (!IsOption(argv[i])) {
             exitCode = Fail(2, QStringLiteral("argumento desconocido: %1").arg(argument));
             return std::nullopt;
         }
@@ -114,12 +124,11 @@ bool PrintRow(const std::uint8_t *bytes, std::uint32_t length, std::int64_t time
            && std::fflush(stdout) == 0;
 }
 
-int PrintSummary(quint64 received, quint64 dropped)
+void PrintSummary(quint64 received, quint64 dropped)
 {
     std::fprintf(stderr, "%llu datagramas recibidos, %llu descartados por el núcleo\n",
                  static_cast<unsigned long long>(received),
                  static_cast<unsigned long long>(dropped));
-    return 0;
 }
 
 std::unique_ptr<TPacketCapture> OpenInterface(const QString &text, int &exitCode)
@@ -150,9 +159,7 @@ std::unique_ptr<TPacketCapture> OpenInterface(const QString &text, int &exitCode
 bool IsConsoleInvocation(int argc, char *argv[])
 {
     for (int i = 1; i < argc; ++i) {
-        const QByteArray argument(argv[i]);
-        if (argument == "--list" || argument == "--interface" || argument == "--read"
-            || argument == "--count")
+        if (IsOption(argv[i]))
             return true;
     }
     return false;
@@ -183,14 +190,17 @@ int RunConsoleList(int argc, char *argv[])
 
     quint64 received = 0;
     bool outputFailed = false;
+    const auto done = [&] {
+        return outputFailed || (options->Count != 0 && received >= options->Count);
+    };
     const TPacketCapture::Sink print
         = [&](const std::uint8_t *bytes, std::uint32_t length, std::int64_t timestampUs) {
-              if (outputFailed || (options->Count != 0 && received >= options->Count))
+              if (done())
                   return;
               ++received;
               if (!PrintRow(bytes, length, timestampUs))
                   outputFailed = true;
-              if (outputFailed || (options->Count != 0 && received >= options->Count))
+              if (done())
                   capture->BreakLoop();
           };
 
@@ -200,8 +210,7 @@ int RunConsoleList(int argc, char *argv[])
     int result = 0;
     for (;;) {
         result = capture->Read(-1, print);
-        if (result < 0 || stopRequested || outputFailed
-            || (options->Count != 0 && received >= options->Count))
+        if (result < 0 || stopRequested || done())
             break;
         if (result == 0 && !options->File.isEmpty())
             break; // end of the file
@@ -217,5 +226,6 @@ int RunConsoleList(int argc, char *argv[])
         PrintSummary(received, dropped);
         return 1;
     }
-    return PrintSummary(received, dropped);
+    PrintSummary(received, dropped);
+    return 0;
 }

@@ -1,5 +1,7 @@
 #include "linklayer.h"
 
+#include <QtEndian>
+
 #include <pcap/dlt.h>
 
 namespace {
@@ -15,11 +17,6 @@ constexpr std::size_t CookedV1HeaderLength = 16;
 constexpr std::size_t CookedV2HeaderLength = 20;
 constexpr std::size_t LoopbackHeaderLength = 4;
 
-std::uint16_t ReadBigEndian16(const std::uint8_t *bytes)
-{
-    return std::uint16_t(bytes[0] << 8 | bytes[1]);
-}
-
 IPv4Datagram After(const std::uint8_t *frame, std::size_t captured, std::size_t headerLength)
 {
     if (captured <= headerLength)
@@ -31,7 +28,7 @@ IPv4Datagram FromEthernet(const std::uint8_t *frame, std::size_t captured)
 {
     std::size_t typeOffset = EthernetHeaderLength - 2;
     while (typeOffset + 2 <= captured) {
-        const std::uint16_t type = ReadBigEndian16(frame + typeOffset);
+        const std::uint16_t type = qFromBigEndian<quint16>(frame + typeOffset);
         if (type == EtherTypeIPv4)
             return After(frame, captured, typeOffset + 2);
         if (type != EtherTypeVlan && type != EtherTypeQinQ && type != EtherTypeQinQOld)
@@ -53,10 +50,8 @@ IPv4Datagram FromBsdLoopback(const std::uint8_t *frame, std::size_t captured, bo
 {
     if (captured < LoopbackHeaderLength)
         return {};
-    const std::uint32_t big = std::uint32_t(frame[0]) << 24 | std::uint32_t(frame[1]) << 16
-                              | std::uint32_t(frame[2]) << 8 | frame[3];
-    const std::uint32_t little = std::uint32_t(frame[3]) << 24 | std::uint32_t(frame[2]) << 16
-                                 | std::uint32_t(frame[1]) << 8 | frame[0];
+    const std::uint32_t big = qFromBigEndian<quint32>(frame);
+    const std::uint32_t little = qFromLittleEndian<quint32>(frame);
     // DLT_NULL stores the family in the capturing machine's byte order, which a file from
     // another machine does not tell; AF_INET is 2 everywhere, so either order is accepted.
     const bool inet = hostOrder ? (big == AddressFamilyInet || little == AddressFamilyInet)
@@ -72,11 +67,11 @@ IPv4Datagram FindIPv4Datagram(int linkType, const std::uint8_t *frame, std::size
     case DLT_EN10MB:
         return FromEthernet(frame, captured);
     case DLT_LINUX_SLL:
-        if (captured < CookedV1HeaderLength || ReadBigEndian16(frame + 14) != EtherTypeIPv4)
+        if (captured < CookedV1HeaderLength || qFromBigEndian<quint16>(frame + 14) != EtherTypeIPv4)
             return {};
         return After(frame, captured, CookedV1HeaderLength);
     case DLT_LINUX_SLL2:
-        if (captured < CookedV2HeaderLength || ReadBigEndian16(frame) != EtherTypeIPv4)
+        if (captured < CookedV2HeaderLength || qFromBigEndian<quint16>(frame) != EtherTypeIPv4)
             return {};
         return After(frame, captured, CookedV2HeaderLength);
     case DLT_RAW:

@@ -19,14 +19,14 @@ void TformMenuPrincipal::Button1Click()
         return;
     }
     // Every failure up to the registration ends here silently, in the Idle state.
+    const std::optional<std::uint32_t> address = ResolveIPv4(text);
+    if (!address)
+        return;
+    const std::optional<QString> interfaceName = InterfaceOwning(*address);
+    if (!interfaceName)
+        return;
     std::unique_ptr<TPacketCapture> capture;
     try {
-        const std::optional<std::uint32_t> address = ResolveIPv4(text);
-        if (!address)
-            throw Exception(QString());
-        const std::optional<QString> interfaceName = InterfaceOwning(*address);
-        if (!interfaceName)
-            throw Exception(QStringLiteral("Error en puerto."));
         capture = TPacketCapture::OpenLive(*interfaceName);
     } catch (const Exception &) {
         return;

@@ -67,17 +67,13 @@ void TformMenuPrincipal::ListView1Click()
         const int row = ListView1->SelectedRow();
         if (row < 0)
             return;
-        try {
-            const int size = StrToInt(packetList_->SizeText(row));
-            const PacketCopy copy = packetList_->Packet(row);
-            // Never more than the row's copy holds: the header may promise more than came.
-            const int count = int(std::clamp<qint64>(size, 0, copy.Length));
-            HexEditor1->InsertBuffer(reinterpret_cast<const char *>(copy.Bytes), count, 0);
-            HexEditor1->SetSelStart(0);
-            HexEditor1->SetSelEnd(0);
-        } catch (const Exception &e) {
-            ShowMessage(e.Message());
-        }
+        const int size = StrToInt(packetList_->SizeText(row));
+        const PacketCopy copy = packetList_->Packet(row);
+        // Never more than the row's copy holds: the header may promise more than came.
+        const int count = int(std::clamp<qint64>(size, 0, copy.Length));
+        HexEditor1->InsertBuffer(reinterpret_cast<const char *>(copy.Bytes), count, 0);
+        HexEditor1->SetSelStart(0);
+        HexEditor1->SetSelEnd(0);
     } catch (const Exception &e) {
         ShowMessage(e.Message());
     }

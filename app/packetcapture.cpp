@@ -106,20 +106,19 @@ std::unique_ptr<TPacketCapture> TPacketCapture::OpenLive(const QString &interfac
 std::unique_ptr<TPacketCapture> TPacketCapture::OpenFile(const QString &path)
 {
     char errorBuffer[PCAP_ERRBUF_SIZE] = {};
-    pcap_t *handle = pcap_open_offline_with_tstamp_precision(
-        path.toLocal8Bit().constData(), PCAP_TSTAMP_PRECISION_MICRO, errorBuffer);
-    if (handle == nullptr)
+    PcapHandle handle(pcap_open_offline_with_tstamp_precision(
+        path.toLocal8Bit().constData(), PCAP_TSTAMP_PRECISION_MICRO, errorBuffer));
+    if (!handle)
         throw CaptureError(FailOpen, QString::fromLocal8Bit(errorBuffer));
-    const int linkType = pcap_datalink(handle);
+    const int linkType = pcap_datalink(handle.get());
     if (!IsKnownLinkType(linkType)) {
         const char *name = pcap_datalink_val_to_name(linkType);
         QString type = QString::number(linkType);
         if (name != nullptr)
             type += QStringLiteral(" (%1)").arg(QString::fromLatin1(name));
-        pcap_close(handle);
         throw CaptureError(FailOpen, QStringLiteral("tipo de enlace no admitido: %1").arg(type));
     }
-    return std::unique_ptr<TPacketCapture>(new TPacketCapture(handle));
+    return std::unique_ptr<TPacketCapture>(new TPacketCapture(handle.release()));
 }
 
 bool TPacketCapture::SetNonBlocking()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "packetcopy.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -14,8 +16,8 @@ using pcap_t = struct pcap;
 class TPacketCapture
 {
 public:
-    // The largest frame a live capture takes whole (libpcap's maximum snapshot length).
-    static constexpr int SnapLength = 262144;
+    // The largest frame a live capture takes whole.
+    static constexpr int SnapLength = int(MaxDatagramLength);
 
     // Receives one datagram: its bytes (IPv4 header first), their count and the capture
     // time in microseconds since the Unix epoch. The bytes are valid during the call only.

@@ -2,6 +2,10 @@
 
 #include <cstdint>
 
+// The longest datagram a row keeps: libpcap's largest snapshot length, so that a live
+// capture takes every frame whole and the store never cuts what the capture delivered.
+constexpr std::uint32_t MaxDatagramLength = 262144;
+
 // One captured datagram as a packet-list row holds it: the bytes as received, IPv4 header
 // first, with their count and the capture time. A view: the packet store owns the bytes,
 // and they live until the list is cleared.

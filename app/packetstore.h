@@ -15,8 +15,8 @@
 class TPacketStore
 {
 public:
-    // The largest datagram a record may hold: libpcap's largest snapshot length.
-    static constexpr std::uint32_t MaxLength = 262144;
+    // The largest datagram a record may hold.
+    static constexpr std::uint32_t MaxLength = MaxDatagramLength;
 
     // Copies the datagram in; lengths above MaxLength are cut to it.
     void Append(const std::uint8_t *bytes, std::uint32_t length, std::int64_t timestampUs);

@@ -1,20 +1,22 @@
 #include "packettexts.h"
 
 #include "ipheader.h"
+#include "localaddresses.h"
 
 #include <QDateTime>
 #include <QLocale>
+#include <QtEndian>
+
+#include <cstring>
 
 namespace {
 
-std::uint16_t ReadBigEndian16(const std::uint8_t *bytes)
-{
-    return std::uint16_t(bytes[0] << 8 | bytes[1]);
-}
-
+// The address as it stands in the header, in network order, which DottedText takes.
 QString DottedAddress(const std::uint8_t *bytes)
 {
-    return QStringLiteral("%1.%2.%3.%4").arg(bytes[0]).arg(bytes[1]).arg(bytes[2]).arg(bytes[3]);
+    std::uint32_t address = 0;
+    std::memcpy(&address, bytes, sizeof address);
+    return DottedText(address);
 }
 
 // Floor division, so that time stamps before the epoch still give a millisecond in 0..999.
@@ -41,7 +43,7 @@ PacketTexts DecodePacket(const std::uint8_t *bytes, std::size_t length, std::int
         row.Texts[PacketTexts::DestinationAddress]
             = DottedAddress(bytes + DestinationAddressOffset);
     if (holds(TotalLengthOffset, 2)) {
-        const std::uint16_t totalLength = ReadBigEndian16(bytes + TotalLengthOffset);
+        const std::uint16_t totalLength = qFromBigEndian<quint16>(bytes + TotalLengthOffset);
         // Segmentation offload hands over whole datagrams with the field left 0; a capture
         // cut inside the header is no such datagram and shows the field as it is.
         const bool offloaded = totalLength == 0 && length >= std::size_t(MinimumHeaderLength);
@@ -56,7 +58,7 @@ PacketTexts DecodePacket(const std::uint8_t *bytes, std::size_t length, std::int
     if (protocol != ProtocolTcp && protocol != ProtocolUdp)
         return row;
     if (!holds(FragmentOffset, 2)
-        || (ReadBigEndian16(bytes + FragmentOffset) & FragmentOffsetMask) != 0)
+        || (qFromBigEndian<quint16>(bytes + FragmentOffset) & FragmentOffsetMask) != 0)
         return row; // a later fragment carries payload where the ports would be
     const std::size_t headerLength = std::size_t(bytes[VersionAndLengthOffset] & 0x0F) * 4;
     if (headerLength < std::size_t(MinimumHeaderLength))
@@ -64,10 +66,10 @@ PacketTexts DecodePacket(const std::uint8_t *bytes, std::size_t length, std::int
     const std::size_t portShift = headerLength - MinimumHeaderLength;
     if (holds(SourcePortOffset + portShift, 2))
         row.Texts[PacketTexts::SourcePort]
-            = QString::number(ReadBigEndian16(bytes + SourcePortOffset + portShift));
+            = QString::number(qFromBigEndian<quint16>(bytes + SourcePortOffset + portShift));
     if (holds(DestinationPortOffset + portShift, 2))
         row.Texts[PacketTexts::DestinationPort]
-            = QString::number(ReadBigEndian16(bytes + DestinationPortOffset + portShift));
+            = QString::number(qFromBigEndian<quint16>(bytes + DestinationPortOffset + portShift));
     return row;
 }
 

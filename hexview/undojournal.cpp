@@ -118,19 +118,3 @@ void TUndoJournal::DropNewest()
     const qint32 length = GetInt(data_, data_.size() - 4);
     data_.chop(std::min<qsizetype>(length, data_.size()));
 }
-
-int TUndoJournal::WalkCount() const
-{
-    qsizetype position = data_.size();
-    int count = 0;
-    while (position > 0) {
-        if (position < 4)
-            return -1;
-        const qint32 length = GetInt(data_, position - 4);
-        if (length < UndoRecord::HeaderSize + 4 || length > position)
-            return -1;
-        position -= length;
-        ++count;
-    }
-    return count;
-}

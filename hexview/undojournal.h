@@ -67,9 +67,6 @@ public:
     std::optional<UndoRecord> Newest() const;
     void DropNewest();
 
-    // Records counted by walking the lengths from the end; -1 when they do not add up.
-    int WalkCount() const;
-
 private:
     QByteArray data_;
     bool exists_ = false;

@@ -154,9 +154,15 @@ void TCustomGrid::SetLeftCol(int value)
 
 int TCustomGrid::VisibleRowCount() const
 {
-    const int available = viewport()->height() - FixedHeight();
-    const int fit = defaultRowHeight_ > 0 ? available / defaultRowHeight_ : rowCount_;
-    return std::max(1, std::min(fit, rowCount_ - topRow_));
+    return std::max(1, std::min(RowsThatFit(), rowCount_ - topRow_));
+}
+
+// Whole scrolling rows that fit below the fixed rows, at least one.
+int TCustomGrid::RowsThatFit() const
+{
+    if (defaultRowHeight_ <= 0)
+        return rowCount_;
+    return std::max(1, (viewport()->height() - FixedHeight()) / defaultRowHeight_);
 }
 
 int TCustomGrid::VisibleColCount() const
@@ -188,10 +194,7 @@ int TCustomGrid::FixedHeight() const
 // The smallest top row from which the rest of the rows fit on screen.
 int TCustomGrid::MaxTopRow() const
 {
-    if (defaultRowHeight_ <= 0)
-        return fixedRows_;
-    const int fit = std::max(1, (viewport()->height() - FixedHeight()) / defaultRowHeight_);
-    return std::max(fixedRows_, rowCount_ - fit);
+    return std::max(fixedRows_, rowCount_ - RowsThatFit());
 }
 
 int TCustomGrid::MaxLeftCol() const
@@ -391,10 +394,7 @@ void TCustomGrid::ClampInView(int col, int row)
     int top = topRow_;
     int left = leftCol_;
     if (row >= fixedRows_) {
-        const int fit
-            = defaultRowHeight_ > 0
-                  ? std::max(1, (viewport()->height() - FixedHeight()) / defaultRowHeight_)
-                  : rowCount_;
+        const int fit = RowsThatFit();
         if (row < top)
             top = row;
         else if (row >= top + fit)

@@ -149,6 +149,7 @@ private:
     int FixedWidth() const;
     int FixedHeight() const;
     int MaxTopRow() const;
+    int RowsThatFit() const;
     int MaxLeftCol() const;
     int ColLeft(int col) const;
     int RowTop(int row) const;
