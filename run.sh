@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what is missing, builds the monitor in Release and starts it.
 # Run as root once: the built program then gets the capture capabilities (setcap), so that
 # any user can start it afterwards without root. The window itself never runs as root

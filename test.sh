@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what is missing, builds with warnings as errors under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and runs every suite through ctest on the offscreen platform.
 set -euo pipefail

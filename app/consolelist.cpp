@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "consolelist.h"
 
 #include "captureerror.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The console mode: prints the packet list's rows as tab-separated lines, from a live capture

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ipheader.h"
 
 const char *ProtocolNameOf(std::uint8_t protocol)

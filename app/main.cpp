@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/consolelist.h"
 #include "app/mainwindow.h"
 #include "platform/shell.h"

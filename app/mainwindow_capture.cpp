@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start and stop of the capture, and the dispatch of its readiness messages.
 #include "mainwindow.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Inspection of a datagram: a click on the packet list shows the selected row's bytes in
 // the hex view.
 #include "mainwindow.h"

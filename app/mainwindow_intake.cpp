@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Intake of the captured datagrams into the packet list.
 #include "mainwindow.h"
 

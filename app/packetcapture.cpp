@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "packetcapture.h"
 
 #include "captureerror.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "packetlistmodel.h"
 
 #include "packettexts.h"

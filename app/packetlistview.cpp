@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "packetlistview.h"
 
 #include <QItemSelectionModel>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "packettexts.h"
 
 #include "ipheader.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The grid base's paint at different scroll positions of a very tall grid (134 million rows,
 // as 2 GiB of bytes at 16 a row). Target: a paint costs the same at any scroll position.
 #include "platform/customgrid.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The packet list's memory: fills the window's list with a million rows through the capture's
 // intake (staged and committed in batches as a read event does), presses "Limpiar lista", and
 // prints the process's memory at each step: resident set (RSS) and the C allocator's figures

@@ -1,7 +1,8 @@
+// SPDX-License-Identifier: MIT
 // Paint cost of the hex view: full repaints of a 1920 x 1080 view of 16-byte rows, and
 // scrolling row by row through 64 MiB of data, with the file reads painting needs.
 // Usage: bench_paint [repaints] [rows scrolled per stretch]
-#include "../tests/hexeditorprobe.h"
+#include "hexeditorprobe.h"
 
 #include "hexview/hexeditor.h"
 

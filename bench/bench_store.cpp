@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The hex view's byte store on large data: appending it, inserting one byte at position 0,
 // removing it again, and reading every row through the read window as painting does. Prints
 // the time and the peak memory of each step, above the process's size just before the step.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Floods 127.0.0.1 with small UDP datagrams from a second thread while the main window
 // captures them, and prints what it cost: rows made against datagrams sent, kernel drops,
 // wall time, heap per row and the longest stall of the event loop.

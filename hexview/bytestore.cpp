@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bytestore.h"
 
 #include "platform/exception.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cellmapping.h"
 
 void TCellMapping::FillLineStarts()

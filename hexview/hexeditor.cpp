@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // THexEditor: construction, destruction, settings and the undo reset.
 #include "hexeditor.h"
 

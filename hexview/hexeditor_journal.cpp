@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // THexEditor: the five journalled edits, the journal gate and undo.
 //
 // Every edit asks RecordEdit first; an allowed edit is journalled before the bytes change,

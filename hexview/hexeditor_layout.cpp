@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // THexEditor: column widths, row count, the offset column and the settings that change them.
 #include "hexeditor.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // THexEditor: which cells may become current, the key table, mouse selection, row markers
 // and the caret.
 #include "hexeditor.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // THexEditor: painting of every cell, with the colour rules, the marker digit, the caret
 // placement and the frame on the cursor's byte in the other area.
 #include "hexeditor.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // THexEditor: the byte selection, SelStart/SelEnd and the state-change message.
 //
 // The selection is SelFirst..SelLast (inclusive) with SelAnchor where it was begun; -1 in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // THexEditor: the working file, the read window, change marks and the raw operations.
 // The raw operations keep no journal and check nothing: the edits call them only after the
 // journal gate has allowed the edit.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // THexEditor: typed digits and characters, the Insert key and the Alt rule.
 //
 // In overwrite mode typing replaces nibbles and bytes in place and marks them changed. In

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "offsettext.h"
 
 QString OctalText(qint64 value)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "hexview/translation.h"
 
 #include <QByteArrayView>

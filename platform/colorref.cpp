@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "colorref.h"
 
 QColor ColorToRGB(TColor color, const QPalette &palette)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "customgrid.h"
 
 #include "exception.h"

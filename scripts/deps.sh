@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Shared by run.sh and test.sh: make sure the Debian packages a step needs are installed.
 # As root they are installed with apt-get; otherwise the missing ones are named and the
 # script stops, since nothing can be built without them.

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Fuzzes the path of a received frame, from link-layer removal to the row's texts and the hex
-# view's insertion (bench/fuzz_decoder.cpp), with libFuzzer under AddressSanitizer and
+# view's insertion (fuzz/fuzz_decoder.cpp), with libFuzzer under AddressSanitizer and
 # UndefinedBehaviorSanitizer, for a bounded time.
 #
 #   scripts/fuzz.sh [SECONDS]        (default 600)
 #
 # Builds with clang in build-fuzz/. The seed corpus is written afresh from the decoding
 # suite's datagrams and, where ../shared/captures exists, the frames of those capture files;
-# what the fuzzer finds interesting collects in build-fuzz/fuzz/corpus and is kept for the
-# next run. A finding stops the run with a non-zero exit and is saved in build-fuzz/fuzz/
+# what the fuzzer finds interesting collects in build-fuzz/fuzz-run/corpus and is kept for the
+# next run. A finding stops the run with a non-zero exit and is saved in build-fuzz/fuzz-run/
 # findings/; run the fuzz target on that file alone to replay it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -26,12 +27,12 @@ cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDe
     -DVQ_FUZZ=ON -DVQ_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" -j"${VQ_JOBS:-$(nproc)}" --target fuzz_decoder fuzz_seeds
 
-work=$build/fuzz
+work=$build/fuzz-run
 mkdir -p "$work/corpus" "$work/findings"
 rm -rf "$work/seeds"
 captures=()
 [ -d ../shared/captures ] && captures=(../shared/captures)
-"$build/bench/fuzz_seeds" "$work/seeds" "${captures[@]}"
+"$build/fuzz/fuzz_seeds" "$work/seeds" "${captures[@]}"
 
 # The hex view's working file goes to a directory of this run's own.
 scratch=$(mktemp -d)
@@ -44,12 +45,12 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 # 70,000 bytes: the largest IPv4 datagram with any link-layer header in front of it.
 status=0
-"$build/bench/fuzz_decoder" -max_total_time="$seconds" -max_len="${VQ_FUZZ_MAX_LEN:-70000}" \
+"$build/fuzz/fuzz_decoder" -max_total_time="$seconds" -max_len="${VQ_FUZZ_MAX_LEN:-70000}" \
     -timeout=10 -print_final_stats=1 -artifact_prefix="$work/findings/" \
     "$work/corpus" "$work/seeds" || status=$?
 if [ "$status" -ne 0 ]; then
     echo "fuzz: a finding is saved in $work/findings/; replay it with" >&2
-    echo "  $build/bench/fuzz_decoder $work/findings/FILE" >&2
+    echo "  $build/fuzz/fuzz_decoder $work/findings/FILE" >&2
     exit "$status"
 fi
 echo "fuzz: no finding in $seconds s"

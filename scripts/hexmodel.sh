@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The hex view against its model, the long run: a seeded series of 100,000 operations for
 # each of several seeds, every step checked against the model and the invariants, built and
 # run under AddressSanitizer and UndefinedBehaviorSanitizer as ./test.sh builds the suites.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Checks a whole session of the window for leaks under valgrind's memcheck: start, capture
 # loopback traffic, inspect rows in the hex view, clear, stop and quit (the tst_sessionleaks
 # suite's fullSession). Builds without sanitizers in build-leakcheck, runs the session under

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Takes the README's picture of the window: starts the monitor under Xvfb, presses
 # "Iniciar escaneo" on 127.0.0.1, makes a little loopback traffic, shows the last datagram
 # in the hex view and saves the window.

@@ -1,4 +1,0 @@
-#pragma once
-
-// True when this process may open packet sockets (root or CAP_NET_RAW).
-bool HaveCaptureRights();

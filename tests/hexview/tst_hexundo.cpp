@@ -1,0 +1,560 @@
+// SPDX-License-Identifier: MIT
+// Undo of the hex view: random series of edits taken back step by step against a plain
+// in-memory model, Ctrl+Z, the undo state, and edits whose working file fails.
+#include "hexeditorprobe.h"
+#include "hexviewtesting.h"
+
+#include "hexview/hexeditor.h"
+#include "platform/exception.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QRandomGenerator>
+#include <QStyleHints>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+// What an undo must give back.
+struct ViewState
+{
+    QByteArray bytes;
+    bool modified = false;
+    QPoint cell;
+    int anchor = -1;
+    int first = -1;
+    int last = -1;
+    QString description; // the undo description after the edit that followed this state
+
+    bool operator==(const ViewState &o) const
+    {
+        return bytes == o.bytes && modified == o.modified && cell == o.cell && anchor == o.anchor
+               && first == o.first && last == o.last;
+    }
+};
+
+QString Describe(const ViewState &s)
+{
+    return QStringLiteral("%1 bytes, modified %2, cell (%3, %4), selection %5..%6 anchor %7")
+        .arg(s.bytes.size())
+        .arg(s.modified)
+        .arg(s.cell.x())
+        .arg(s.cell.y())
+        .arg(s.first)
+        .arg(s.last)
+        .arg(s.anchor);
+}
+
+QByteArray RandomBytes(QRandomGenerator &rng, int count)
+{
+    QByteArray bytes(count, '\0');
+    for (char &b : bytes)
+        b = char(rng.bounded(256));
+    return bytes;
+}
+
+} // namespace
+
+class TestHexUndo : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void randomSeries_data();
+    void randomSeries();
+    void undoStateFollows();
+    void undoTypedByteRestoresChangeMark();
+    void ctrlZ();
+    void workFileCannotBeCreated_data();
+    void workFileCannotBeCreated();
+    void workFileCannotGrow_data();
+    void workFileCannotGrow();
+    void undoCannotGrow();
+    void workFileNameHeldElsewhere();
+
+private:
+    ViewState State();
+    void Focus();
+
+    std::unique_ptr<THexEditor> view_;
+};
+
+void TestHexUndo::initTestCase()
+{
+    QGuiApplication::styleHints()->setCursorFlashTime(0);
+    // A file growing past the size limit must fail with an error, not end the process.
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
+void TestHexUndo::init()
+{
+    view_ = std::make_unique<THexEditor>();
+    view_->resize(700, 300);
+    view_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view_.get()));
+}
+
+void TestHexUndo::cleanup()
+{
+    view_.reset();
+}
+
+ViewState TestHexUndo::State()
+{
+    HexEditorProbe probe(*view_);
+    ViewState s;
+    s.bytes = probe.FileBytes();
+    s.modified = view_->Modified();
+    s.cell = QPoint(view_->Col(), view_->Row());
+    s.anchor = probe.SelAnchor();
+    s.first = probe.SelFirst();
+    s.last = probe.SelLast();
+    s.description = view_->UndoDescription();
+    return s;
+}
+
+void TestHexUndo::Focus()
+{
+    view_->activateWindow();
+    view_->setFocus();
+    QTRY_VERIFY(view_->hasFocus());
+}
+
+void TestHexUndo::randomSeries_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<int>("initialSize");
+    QTest::addColumn<int>("edits");
+    for (quint32 seed = 1; seed <= 12; ++seed)
+        QTest::addRow("seed %u", seed) << seed << int(seed % 4 * 30) << 60;
+    // More edits than the journal keeps; and data that reaches past the first read window.
+    QTest::addRow("seed %u, beyond the journal", 101u) << 101u << 50 << 160;
+    QTest::addRow("seed %u, large data", 202u) << 202u << 70000 << 40;
+}
+
+// Each journalled edit is checked against the model; then every edit is undone, newest
+// first, and each undo must give back the state from just before that edit.
+void TestHexUndo::randomSeries()
+{
+    QFETCH(quint32, seed);
+    QFETCH(int, initialSize);
+    QFETCH(int, edits);
+    QRandomGenerator rng(seed);
+    HexEditorProbe probe(*view_);
+    Focus();
+
+    QByteArray model = RandomBytes(rng, initialSize);
+    if (!model.isEmpty())
+        probe.AppendRaw(model);
+    // Every third series runs in insert mode, where selections take their other shapes.
+    const bool insertMode = seed % 3 == 0;
+    if (insertMode) {
+        view_->SetAllowInsertMode(true);
+        QTest::keyClick(view_.get(), Qt::Key_Insert);
+        QVERIFY(view_->InInsertMode());
+    }
+    QList<ViewState> before; // the state before each journalled edit, oldest first
+    int step = 0;
+    while (before.size() < edits) {
+        ++step;
+        const QString where = QStringLiteral("seed %1, step %2").arg(seed).arg(step);
+        const int size = view_->DataSize();
+        QCOMPARE(size, int(model.size()));
+        const int cursor = probe.CellToPosition(view_->Col(), view_->Row());
+        const int first = probe.SelFirst();
+        const int length = view_->SelLength();
+        const ViewState state = State();
+        const QByteArray journal = probe.Journal();
+
+        switch (rng.bounded(11)) {
+        case 0: { // move the cursor to a digit or character of any byte
+            if (size == 0)
+                continue;
+            const bool chars = rng.bounded(2);
+            const QPoint cell = probe.PositionToCell(rng.bounded(size), chars);
+            probe.MoveColRow(cell.x() + (chars ? 0 : rng.bounded(2)), cell.y());
+            continue;
+        }
+        case 1: // select
+            if (size == 0)
+                continue;
+            view_->SetSelStart(rng.bounded(size));
+            view_->SetSelEnd(rng.bounded(size));
+            continue;
+        case 9: { // select with Shift and the arrow keys
+            if (size == 0)
+                continue;
+            const Qt::Key key = rng.bounded(2) ? Qt::Key_Right : Qt::Key_Left;
+            for (int n = 1 + rng.bounded(3); n > 0; --n)
+                QTest::keyClick(view_.get(), key, Qt::ShiftModifier);
+            continue;
+        }
+        case 2:
+            if (length > 0)
+                model.remove(first, length);
+            else if (cursor < size)
+                model.remove(cursor, 1);
+            view_->DeleteSelection();
+            break;
+        case 3: {
+            const QByteArray buffer = RandomBytes(rng, rng.bounded(40));
+            const int position = rng.bounded(size + 1);
+            model.insert(position, buffer);
+            view_->InsertBuffer(buffer.constData(), int(buffer.size()), position);
+            break;
+        }
+        case 4: {
+            const QByteArray buffer = RandomBytes(rng, rng.bounded(40));
+            model.append(buffer);
+            view_->AppendBuffer(buffer.constData(), int(buffer.size()));
+            break;
+        }
+        case 5: {
+            const QByteArray buffer = RandomBytes(rng, rng.bounded(20));
+            if (length > 0)
+                model.replace(first, length, buffer);
+            else
+                model.insert(cursor, buffer);
+            view_->ReplaceSelection(buffer.constData(), int(buffer.size()));
+            break;
+        }
+        case 6: {
+            const bool backspace = rng.bounded(2);
+            const int a = std::clamp(cursor, 0, std::max(0, size - 1));
+            if (backspace && a > 0)
+                model.remove(a - 1, 1);
+            else if (!backspace && size > 0)
+                model.remove(a, 1);
+            view_->DeleteAtCaret(backspace);
+            break;
+        }
+        case 7:
+        case 8: { // a digit or character typed by key over the cursor's byte
+            if (size == 0 || cursor >= size || insertMode)
+                continue;
+            view_->SetSelStart(cursor); // typing drops the selection before it journals
+            const ViewState typedFrom = State();
+            probe.CellToPosition(view_->Col(), view_->Row());
+            const quint8 old = quint8(model.at(cursor));
+            if (probe.InCharArea()) {
+                const char letter = char('A' + rng.bounded(26));
+                model[cursor] = letter;
+                QTest::keyClicks(view_.get(), QString(QChar(letter)));
+            } else {
+                const int digit = rng.bounded(16);
+                const bool high = view_->Col() == probe.PositionToCell(cursor, false).x();
+                model[cursor] = char(high ? (digit << 4 | (old & 0x0F)) : ((old & 0xF0) | digit));
+                QTest::keyClick(view_.get(), QByteArray("0123456789abcdef").at(digit));
+            }
+            if (probe.Journal() != journal)
+                before << typedFrom;
+            QCOMPARE(probe.FileBytes(), model);
+            continue;
+        }
+        case 10: { // a typed byte written directly
+            if (size == 0)
+                continue;
+            const int position = rng.bounded(size);
+            const quint8 value = quint8(rng.bounded(256));
+            const quint8 old = quint8(model.at(position));
+            model[position] = char(value);
+            probe.WriteTypedByte(old, value, position);
+            break;
+        }
+        }
+        if (probe.Journal() != journal)
+            before << state;
+        QVERIFY2(probe.FileBytes() == model, qPrintable(where));
+        QCOMPARE(view_->DataSize(), int(model.size()));
+        if (rng.bounded(8) == 0)
+            view_->viewport()->repaint();
+    }
+    for (int i = 1; i < before.size(); ++i)
+        before[i - 1].description = before[i].description;
+    before.last().description = view_->UndoDescription();
+
+    const int undoable = std::min<int>(int(before.size()), 100);
+    QCOMPARE(view_->UndoCount(), undoable);
+    for (int n = 0; n < undoable; ++n) {
+        const ViewState &expected = before.at(before.size() - 1 - n);
+        QCOMPARE(view_->UndoDescription(), expected.description);
+        QVERIFY(view_->CanUndo());
+        QVERIFY(view_->Undo());
+        const ViewState now = State();
+        QVERIFY2(now == expected, qPrintable(QStringLiteral("seed %1, undo %2: %3, expected %4")
+                                                 .arg(seed)
+                                                 .arg(n + 1)
+                                                 .arg(Describe(now), Describe(expected))));
+        QCOMPARE(view_->DataSize(), int(expected.bytes.size()));
+        QCOMPARE(view_->UndoCount(), undoable - n - 1);
+        view_->viewport()->repaint();
+    }
+    QVERIFY(!view_->Undo());
+    QVERIFY(!view_->CanUndo());
+    QCOMPARE(view_->UndoDescription(), QStringLiteral("No Undo"));
+}
+
+// UndoCount, UndoDescription and CanUndo follow each undo; Modified comes back as it was.
+void TestHexUndo::undoStateFollows()
+{
+    HexEditorProbe probe(*view_);
+    probe.AppendRaw(QByteArray("0123456789"));
+    view_->AppendBuffer("ab", 2);
+    view_->SetSelStart(3);
+    view_->SetSelEnd(5);
+    view_->DeleteSelection();
+    view_->InsertBuffer("", 0, 0);
+    QCOMPARE(view_->UndoCount(), 3);
+    QCOMPARE(view_->UndoDescription(), QStringLiteral("Insert buffer"));
+
+    QVERIFY(view_->Undo());
+    QCOMPARE(view_->UndoCount(), 2);
+    QCOMPARE(view_->UndoDescription(), QStringLiteral("Byte(s) removed"));
+    QCOMPARE(probe.FileBytes(), QByteArray("0126789ab"));
+    QVERIFY(view_->Undo());
+    QCOMPARE(view_->UndoDescription(), QStringLiteral("Append buffer"));
+    QCOMPARE(probe.FileBytes(), QByteArray("0123456789ab"));
+    QCOMPARE(view_->SelLength(), 3);
+    QVERIFY(view_->Modified());
+    QVERIFY(view_->Undo());
+    QCOMPARE(view_->UndoCount(), 0);
+    QCOMPARE(view_->UndoDescription(), QStringLiteral("No Undo"));
+    QVERIFY(!view_->CanUndo());
+    QVERIFY(!view_->Modified());
+    QCOMPARE(probe.FileBytes(), QByteArray("0123456789"));
+    QVERIFY(!view_->Undo());
+}
+
+// A typed-over byte's change mark comes back as it was before the typing.
+void TestHexUndo::undoTypedByteRestoresChangeMark()
+{
+    HexEditorProbe probe(*view_);
+    probe.AppendRaw(QByteArray("0123456789"));
+    probe.WriteTypedByte('4', 'x', 4);
+    probe.WriteTypedByte('x', 'y', 4);
+    QVERIFY(view_->IsByteChanged(4));
+    QVERIFY(view_->Undo());
+    QCOMPARE(probe.ReadByteAt(4), quint8('x'));
+    QVERIFY(view_->IsByteChanged(4));
+    QVERIFY(view_->Undo());
+    QCOMPARE(probe.ReadByteAt(4), quint8('4'));
+    QVERIFY(!view_->IsByteChanged(4));
+    QCOMPARE(probe.FileBytes(), QByteArray("0123456789"));
+}
+
+// Ctrl+Z takes back typed digits one by one, the cursor returning to each digit typed.
+void TestHexUndo::ctrlZ()
+{
+    HexEditorProbe probe(*view_);
+    probe.AppendRaw(QByteArray(8, '\0'));
+    probe.MoveColRow(2, 0);
+    Focus();
+    QTest::keyClicks(view_.get(), QStringLiteral("1f2"));
+    QCOMPARE(probe.FileBytes().left(2), QByteArray("\x1f\x20", 2));
+    QCOMPARE(view_->Col(), 5);
+    QCOMPARE(view_->UndoCount(), 3);
+
+    QTest::keyClick(view_.get(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(probe.FileBytes().left(2), QByteArray("\x1f\x00", 2));
+    QCOMPARE(view_->Col(), 4);
+    QCOMPARE(view_->UndoCount(), 2);
+    QTest::keyClick(view_.get(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(probe.FileBytes().left(1), QByteArray("\x10", 1));
+    QCOMPARE(view_->Col(), 3);
+    QTest::keyClick(view_.get(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(probe.FileBytes(), QByteArray(8, '\0'));
+    QCOMPARE(view_->Col(), 2);
+    QVERIFY(!view_->CanUndo());
+    QVERIFY(!view_->Modified());
+    // Nothing left: Ctrl+Z changes nothing, and Z alone types nothing in the digits.
+    QTest::keyClick(view_.get(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(probe.FileBytes(), QByteArray(8, '\0'));
+    QCOMPARE(view_->Col(), 2);
+}
+
+void TestHexUndo::workFileCannotBeCreated_data()
+{
+    QTest::addColumn<bool>("append");
+    QTest::newRow("insert") << false;
+    QTest::newRow("append") << true;
+}
+
+// The working file's directory is gone when the first bytes arrive: the edit raises "Cannot
+// create file ...", no byte arrives, and no record is left for Undo to revert.
+void TestHexUndo::workFileCannotBeCreated()
+{
+    QFETCH(bool, append);
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    const QString gone = temp.path() + QStringLiteral("/gone");
+    QVERIFY(QDir().mkdir(gone));
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(gone));
+    view_ = std::make_unique<THexEditor>();
+    qputenv("TMPDIR", oldTmp);
+    view_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view_.get()));
+    QVERIFY(view_->WorkFileName().startsWith(gone + u'/'));
+    QVERIFY(QDir(gone).removeRecursively());
+
+    QString message;
+    try {
+        if (append)
+            view_->AppendBuffer("abc", 3);
+        else
+            view_->InsertBuffer("abc", 3, 0);
+    } catch (const Exception &e) {
+        message = e.Message();
+    }
+    QVERIFY2(message.startsWith(QStringLiteral("Cannot create file ") + gone), qPrintable(message));
+    QCOMPARE(view_->DataSize(), 0);
+    QCOMPARE(view_->UndoCount(), 0);
+    QVERIFY(!view_->CanUndo());
+    QCOMPARE(view_->UndoDescription(), QStringLiteral("No Undo"));
+    QVERIFY(!view_->Undo());
+    QCOMPARE(view_->SelLength(), 0);
+    view_->viewport()->repaint();
+}
+
+void TestHexUndo::workFileCannotGrow_data()
+{
+    QTest::addColumn<int>("op");
+    QTest::newRow("insert") << 0;
+    QTest::newRow("append") << 1;
+    QTest::newRow("replace by more bytes") << 2;
+    QTest::newRow("replace by more bytes, at the end") << 3;
+}
+
+// The working file may not grow past its present size: an edit that needs more raises the
+// file's error, the bytes stay as they were and only the earlier record can be undone.
+void TestHexUndo::workFileCannotGrow()
+{
+    QFETCH(int, op);
+    HexEditorProbe probe(*view_);
+    const QByteArray bytes("0123456789ABCDEFGHIJ");
+    view_->AppendBuffer(bytes.constData(), int(bytes.size()));
+    const QString description = view_->UndoDescription();
+    const QByteArray journal = probe.Journal();
+    if (op == 2) {
+        view_->SetSelStart(4);
+        view_->SetSelEnd(6);
+    } else if (op == 3) {
+        view_->SetSelStart(17);
+        view_->SetSelEnd(19);
+    }
+    bool failed = false;
+    {
+        FileSizeLimit limit(rlim_t(bytes.size()));
+        try {
+            switch (op) {
+            case 0:
+                view_->InsertBuffer("xyz", 3, 5);
+                break;
+            case 1:
+                view_->AppendBuffer("xyz", 3);
+                break;
+            default:
+                view_->ReplaceSelection("vwxyz", 5);
+                break;
+            }
+        } catch (const Exception &) {
+            failed = true;
+        }
+    }
+    QVERIFY(failed);
+    QCOMPARE(probe.FileBytes(), bytes);
+    QCOMPARE(view_->DataSize(), int(bytes.size()));
+    QCOMPARE(probe.Journal(), journal);
+    QCOMPARE(view_->UndoCount(), 1);
+    QCOMPARE(view_->UndoDescription(), description);
+    view_->viewport()->repaint();
+
+    // The one record left is the first append.
+    QVERIFY(view_->Undo());
+    QCOMPARE(view_->DataSize(), 0);
+    QVERIFY(!view_->Undo());
+}
+
+// Undoing a replacement that shrank the data needs room again: when the file cannot grow,
+// the undo fails with nothing changed and its record stays for a later try.
+void TestHexUndo::undoCannotGrow()
+{
+    HexEditorProbe probe(*view_);
+    const QByteArray bytes("0123456789ABCDEFGHIJ");
+    probe.AppendRaw(bytes);
+    view_->SetSelStart(4);
+    view_->SetSelEnd(13);
+    view_->ReplaceSelection("x", 1);
+    const QByteArray replaced("0123xEFGHIJ");
+    QCOMPARE(probe.FileBytes(), replaced);
+    {
+        FileSizeLimit limit(rlim_t(replaced.size()));
+        QVERIFY_THROWS_EXCEPTION(Exception, view_->Undo());
+    }
+    QCOMPARE(probe.FileBytes(), replaced);
+    QCOMPARE(view_->UndoCount(), 1);
+    QVERIFY(view_->CanUndo());
+    QVERIFY(view_->Undo());
+    QCOMPARE(probe.FileBytes(), bytes);
+    QCOMPARE(probe.SelFirst(), 4);
+    QCOMPARE(probe.SelLast(), 13);
+    QCOMPARE(view_->UndoCount(), 0);
+}
+
+// A file already stands under the name this view was given (another view's, or one left
+// behind): the view chooses a fresh name and leaves that file alone, also when it is
+// destroyed. Only a file the view made itself is ever replaced or deleted.
+void TestHexUndo::workFileNameHeldElsewhere()
+{
+    const QString name = view_->WorkFileName();
+    QFile held(name);
+    QVERIFY(held.open(QIODevice::ReadWrite | QIODevice::NewOnly));
+    held.write("not yours");
+    held.flush();
+
+    view_->InsertBuffer("abc", 3, 0);
+    QVERIFY(view_->WorkFileName() != name);
+    QCOMPARE(HexEditorProbe(*view_).FileBytes(), QByteArray("abc"));
+    held.seek(0);
+    QCOMPARE(held.readAll(), QByteArray("not yours"));
+    // A view that never created its file does not delete the file of its name.
+    auto unused = std::make_unique<THexEditor>();
+    QFile::remove(unused->WorkFileName());
+    QVERIFY(QFile::copy(name, unused->WorkFileName()));
+    const QString unusedName = unused->WorkFileName();
+    unused.reset();
+    QVERIFY(QFile::exists(unusedName));
+    QFile::remove(unusedName);
+    held.close();
+
+    // A file left behind under the name is not taken over either.
+    auto other = std::make_unique<THexEditor>();
+    const QString otherName = other->WorkFileName();
+    QFile stale(otherName);
+    QVERIFY(stale.open(QIODevice::WriteOnly | QIODevice::NewOnly));
+    stale.write("stale");
+    stale.close();
+    other->AppendBuffer("de", 2);
+    QVERIFY(other->WorkFileName() != otherName);
+    QCOMPARE(HexEditorProbe(*other).FileBytes(), QByteArray("de"));
+    const QString freshName = other->WorkFileName();
+    other.reset();
+    QVERIFY(!QFile::exists(freshName));
+    QVERIFY(stale.open(QIODevice::ReadOnly));
+    QCOMPARE(stale.readAll(), QByteArray("stale"));
+    stale.close();
+    QFile::remove(otherName);
+    QFile::remove(name);
+}
+
+QTEST_MAIN(TestHexUndo)
+#include "tst_hexundo.moc"

@@ -1,0 +1,169 @@
+// SPDX-License-Identifier: MIT
+// Whatever bad text the chooser holds when "Iniciar escaneo" is pressed, Start ends in the
+// Idle state with the buttons as they were, shows only the message that an empty (or blank)
+// text asks for, and keeps the text and the list of addresses. Blanks around a good address
+// are not part of it.
+//
+// None of these texts resolves, and every one is refused without asking a name server
+// (blanks, characters outside ASCII and labels over 63 characters cannot be put into a
+// query; IPv6 addresses are not looked up for IPv4; a NUL character is refused before the
+// resolver), so no query leaves the machine and no capture rights are needed.
+#include "app/localaddresses.h"
+#include "app/mainwindow.h"
+#include "capturerights.h"
+#include "platform/messagebox.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+class TestChooserInput : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void startStaysIdle_data();
+    void startStaysIdle();
+    void resolvesTheWholeText_data();
+    void resolvesTheWholeText();
+    void blanksAroundAnAddressAreDropped_data();
+    void blanksAroundAnAddressAreDropped();
+
+private:
+    template<typename T> T *Control(const char *name)
+    {
+        return window->findChild<T *>(QString::fromLatin1(name));
+    }
+
+    std::unique_ptr<TformMenuPrincipal> window;
+    QStringList messages;
+};
+
+void TestChooserInput::init()
+{
+    messages.clear();
+    SetMessageHook([this](const QString &text) { messages << text; });
+    window = std::make_unique<TformMenuPrincipal>();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+}
+
+void TestChooserInput::cleanup()
+{
+    window.reset();
+    SetMessageHook({});
+}
+
+void TestChooserInput::startStaysIdle_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("expectedMessages");
+    const QStringList none;
+    QTest::newRow("empty") << QString()
+                           << QStringList{QStringLiteral("Debe introducir una dirección IP.")};
+    QTest::newRow("blanks only") << QStringLiteral(
+        "   ") << QStringList{QStringLiteral("Debe introducir una dirección IP.")};
+    QTest::newRow("tab and blanks")
+        << QStringLiteral(" \t ")
+        << QStringList{QStringLiteral("Debe introducir una dirección IP.")};
+    QTest::newRow("10,000 characters") << QString(10000, u'a') << none;
+    QTest::newRow("10,000 characters, dotted")
+        << QStringLiteral("a.").repeated(5000).chopped(1) << none;
+    QTest::newRow("non-ASCII name") << QStringLiteral("ñandú.ejemplo") << none;
+    QTest::newRow("non-ASCII, not Latin-1") << QStringLiteral("主机.例子") << none;
+    QTest::newRow("address with a non-ASCII digit") << QStringLiteral("127.0.0.١") << none;
+    QTest::newRow("IPv6 loopback") << QStringLiteral("::1") << none;
+    QTest::newRow("IPv6 link-local with zone") << QStringLiteral("fe80::1%lo") << none;
+    QTest::newRow("address, then a NUL character")
+        << QStringLiteral("127.0.0.1") + QChar(0) + QStringLiteral("x") << none;
+    QTest::newRow("name that never resolves")
+        << QString(70, u'x') + QStringLiteral(".invalid") << none;
+}
+
+void TestChooserInput::startStaysIdle()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, expectedMessages);
+    auto *chooser = Control<QComboBox>("ComboBox1");
+    auto *start = Control<QPushButton>("Button1");
+    auto *stop = Control<QPushButton>("Button2");
+    QVERIFY(chooser && start && stop);
+    const int addresses = chooser->count();
+
+    // The text arrives as a user pastes it over what the chooser shows.
+    QLineEdit *edit = chooser->lineEdit();
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QApplication::clipboard()->setText(text);
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(chooser->currentText(), text);
+
+    QTest::mouseClick(start, Qt::LeftButton);
+    QCOMPARE(messages, expectedMessages);
+    QVERIFY(!window->Capturing());
+    QCOMPARE(window->CaptureSocket(), -1);
+    QVERIFY(start->isEnabled());
+    QVERIFY(!stop->isEnabled());
+    QCOMPARE(chooser->currentText(), text);
+    QCOMPARE(chooser->count(), addresses);
+
+    // A second press meets the same text the same way.
+    QTest::mouseClick(start, Qt::LeftButton);
+    QCOMPARE(messages, expectedMessages + expectedMessages);
+    QVERIFY(start->isEnabled() && !window->Capturing());
+}
+
+void TestChooserInput::resolvesTheWholeText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("address"); // empty: none
+    QTest::newRow("address") << QStringLiteral("127.0.0.1") << QStringLiteral("127.0.0.1");
+    QTest::newRow("blank before") << QStringLiteral(" 127.0.0.1") << QString();
+    QTest::newRow("blank after") << QStringLiteral("127.0.0.1 ") << QString();
+    QTest::newRow("NUL, then more")
+        << QStringLiteral("127.0.0.1") + QChar(0) + QStringLiteral("x") << QString();
+    QTest::newRow("NUL at the end") << QStringLiteral("127.0.0.1") + QChar(0) << QString();
+    QTest::newRow("IPv6") << QStringLiteral("::1") << QString();
+    QTest::newRow("empty") << QString() << QString();
+}
+
+void TestChooserInput::resolvesTheWholeText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, address);
+    const std::optional<std::uint32_t> resolved = ResolveIPv4(text);
+    QCOMPARE(resolved ? DottedText(*resolved) : QString(), address);
+}
+
+void TestChooserInput::blanksAroundAnAddressAreDropped_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("blank before") << QStringLiteral(" 127.0.0.1");
+    QTest::newRow("blank after") << QStringLiteral("127.0.0.1 ");
+    QTest::newRow("tab and blanks around") << QStringLiteral("\t127.0.0.1  ");
+}
+
+// The capture starts on the address the blanks surround.
+void TestChooserInput::blanksAroundAnAddressAreDropped()
+{
+    if (!HaveCaptureRights())
+        QSKIP("starting a capture needs root or CAP_NET_RAW; run ./test.sh as root to include it");
+    QFETCH(QString, text);
+    auto *chooser = Control<QComboBox>("ComboBox1");
+    chooser->setEditText(text);
+    QTest::mouseClick(Control<QPushButton>("Button1"), Qt::LeftButton);
+    QVERIFY(messages.isEmpty());
+    QVERIFY(window->Capturing());
+    QVERIFY(!Control<QPushButton>("Button1")->isEnabled());
+    QTest::mouseClick(Control<QPushButton>("Button2"), Qt::LeftButton);
+    QVERIFY(!window->Capturing());
+}
+
+QTEST_MAIN(TestChooserInput)
+#include "tst_chooserinput.moc"

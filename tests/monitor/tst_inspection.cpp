@@ -1,0 +1,463 @@
+// SPDX-License-Identifier: MIT
+// A click on the packet list shows the row's datagram in the hex view, end to end on a
+// shown window: rows come in through the capture intake from a capture file the test writes.
+#include "app/mainwindow.h"
+#include "app/packetcapture.h"
+#include "app/packetlistmodel.h"
+#include "app/packetlistview.h"
+#include "datagrambuilder.h"
+#include "hexeditorprobe.h"
+#include "hexviewtesting.h"
+#include "platform/messagebox.h"
+
+#include <QDir>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+
+#include <pcap/pcap.h>
+
+#include <csignal>
+#include <sys/fsuid.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+// A raw-IP capture file holding the datagrams, one record each, with the wire lengths given
+// (a wire length above the record's size is a datagram cut by the capture).
+QString WriteCaptureFile(const QString &dir, const QList<QByteArray> &datagrams)
+{
+    const QString path = dir + QStringLiteral("/rows.pcap");
+    pcap_t *dead = pcap_open_dead(DLT_RAW, 65535);
+    pcap_dumper_t *dumper = pcap_dump_open(dead, path.toLocal8Bit().constData());
+    for (int i = 0; i < datagrams.size(); ++i) {
+        pcap_pkthdr header{};
+        header.ts.tv_sec = 1700000000 + i;
+        header.caplen = bpf_u_int32(datagrams[i].size());
+        header.len = header.caplen;
+        pcap_dump(reinterpret_cast<u_char *>(dumper), &header,
+                  reinterpret_cast<const u_char *>(datagrams[i].constData()));
+    }
+    pcap_dump_close(dumper);
+    pcap_close(dead);
+    return path;
+}
+
+QByteArray Tcp60()
+{
+    DatagramFields tcp;
+    tcp.Protocol = 6;
+    tcp.Source = "10.0.0.1";
+    tcp.Destination = "10.0.0.2";
+    tcp.Transport = Ports(1025, 80, 36); // 20-byte TCP header and 20 bytes of data
+    return BuildDatagram(tcp);
+}
+
+QByteArray Udp(int payload, int seed)
+{
+    DatagramFields udp;
+    udp.Protocol = 17;
+    udp.Source = "192.168.1.7";
+    udp.Destination = "192.168.1.9";
+    udp.Transport = Ports(5353, 53, 4) + PatternBytes(payload, seed);
+    return BuildDatagram(udp);
+}
+
+// Makes this thread meet file permissions as an unprivileged user until destroyed: root
+// would write into a read-only directory, and a file-system user id other than 0 drops
+// the capabilities that let it.
+struct UnprivilegedFileAccess
+{
+    const bool root = geteuid() == 0;
+    UnprivilegedFileAccess()
+    {
+        if (root)
+            setfsuid(65534);
+    }
+    ~UnprivilegedFileAccess()
+    {
+        if (root)
+            setfsuid(0);
+    }
+};
+
+enum class WorkFileFailure { DirectoryRemoved, DirectoryReadOnly, FileSizeLimit };
+
+} // namespace
+
+Q_DECLARE_METATYPE(WorkFileFailure)
+
+class TestInspection : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void clickShowsTheRowsDatagram();
+    void clickOnAnotherRowReplacesEverything();
+    void clickOnEmptySpaceEmptiesTheView();
+    void sizeZeroShowsInvalidSelStart();
+    void sizeAboveReceivedShowsWhatCame();
+    void clearingTheListKeepsTheView();
+    void eachClickJournalsRemovalAndInsertion();
+    void keyboardMovesShowTheCurrentRow_data();
+    void keyboardMovesShowTheCurrentRow();
+    void hexViewSettings();
+    void workFileFailureLosesNothing_data();
+    void workFileFailureLosesNothing();
+
+private:
+    void MakeWindow();
+    void AddRows(const QList<QByteArray> &datagrams);
+    void ClickRow(int row);
+    void ClickBelowRows();
+    QByteArray Shown();
+
+    OwnTempDir tempDir_;
+    QTemporaryDir captureDir_;
+    std::unique_ptr<TformMenuPrincipal> window_;
+    TPacketListView *list_ = nullptr;
+    THexEditor *hex_ = nullptr;
+    QStringList messages_;
+    MessageHook previousHook_;
+};
+
+void TestInspection::initTestCase()
+{
+    QVERIFY(tempDir_.IsValid());
+    QVERIFY(captureDir_.isValid());
+    // A file growing past the size limit must fail with an error, not end the process.
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
+void TestInspection::init()
+{
+    messages_.clear();
+    previousHook_ = SetMessageHook([this](const QString &text) { messages_ << text; });
+    MakeWindow();
+}
+
+void TestInspection::MakeWindow()
+{
+    window_ = std::make_unique<TformMenuPrincipal>();
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    list_ = window_->findChild<TPacketListView *>(QStringLiteral("ListView1"));
+    hex_ = window_->findChild<THexEditor *>(QStringLiteral("HexEditor1"));
+    QVERIFY(list_ && hex_);
+}
+
+void TestInspection::cleanup()
+{
+    window_.reset();
+    SetMessageHook(previousHook_);
+}
+
+// Rows through the intake: the capture file is read as a capture is, staged and committed.
+void TestInspection::AddRows(const QList<QByteArray> &datagrams)
+{
+    const auto capture = TPacketCapture::OpenFile(WriteCaptureFile(captureDir_.path(), datagrams));
+    TPacketListModel *model = window_->PacketList();
+    const int taken
+        = capture->Read(0, [model](const std::uint8_t *bytes, std::uint32_t length,
+                                   std::int64_t time) { model->Stage(bytes, length, time); });
+    QCOMPARE(taken, int(datagrams.size()));
+    model->CommitStaged();
+    Settle();
+}
+
+void TestInspection::ClickRow(int row)
+{
+    const QRect rect = list_->visualRect(window_->PacketList()->index(row, 1));
+    QVERIFY(rect.isValid());
+    QTest::mouseClick(list_->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+    Settle();
+}
+
+void TestInspection::ClickBelowRows()
+{
+    const QPoint below(50, list_->viewport()->height() - 5);
+    QVERIFY(!list_->indexAt(below).isValid());
+    QTest::mouseClick(list_->viewport(), Qt::LeftButton, Qt::NoModifier, below);
+    Settle();
+}
+
+// The bytes in the view, read from its working file, which holds exactly what is shown.
+QByteArray TestInspection::Shown()
+{
+    if (hex_->DataSize() == 0)
+        return QByteArray();
+    return HexEditorProbe(*hex_).FileBytes();
+}
+
+void TestInspection::clickShowsTheRowsDatagram()
+{
+    const QByteArray tcp = Tcp60();
+    QCOMPARE(tcp.size(), 60);
+    AddRows({tcp, Udp(100, 1)});
+    QCOMPARE(window_->PacketList()->SizeText(0), QStringLiteral("60"));
+    ClickRow(0);
+    QCOMPARE(list_->SelectedRow(), 0);
+    QCOMPARE(hex_->DataSize(), 60);
+    QCOMPARE(Shown(), tcp);
+    // The cursor on byte 0, and byte 0 alone selected.
+    QCOMPARE(hex_->SelStart(), 0);
+    QCOMPARE(hex_->SelEnd(), 0);
+    QCOMPARE(hex_->SelLength(), 1);
+    QCOMPARE(hex_->Col(), 2);
+    QCOMPARE(hex_->Row(), 0);
+    QCOMPARE(hex_->RowCount(), 4);
+    QVERIFY(messages_.isEmpty());
+}
+
+void TestInspection::clickOnAnotherRowReplacesEverything()
+{
+    const QByteArray first = Udp(300, 2);
+    const QByteArray second = Udp(20, 3);
+    AddRows({first, second});
+    ClickRow(0);
+    QCOMPARE(Shown(), first);
+    ClickRow(1);
+    QCOMPARE(hex_->DataSize(), second.size());
+    QCOMPARE(Shown(), second);
+    QCOMPARE(hex_->RowCount(), (second.size() + 15) / 16);
+    ClickRow(0);
+    QCOMPARE(Shown(), first);
+    QVERIFY(messages_.isEmpty());
+}
+
+void TestInspection::clickOnEmptySpaceEmptiesTheView()
+{
+    AddRows({Tcp60()});
+    ClickRow(0);
+    QCOMPARE(hex_->DataSize(), 60);
+    ClickBelowRows();
+    QCOMPARE(list_->SelectedRow(), -1);
+    QCOMPARE(hex_->DataSize(), 0);
+    QVERIFY(messages_.isEmpty());
+}
+
+// A capture cut inside the header shows the total length as it stands, here 0.
+void TestInspection::sizeZeroShowsInvalidSelStart()
+{
+    DatagramFields fields;
+    fields.Transport = Ports(1, 2, 16);
+    fields.TotalLength = 0;
+    const QByteArray cut = BuildDatagram(fields).left(12);
+    AddRows({Tcp60(), cut});
+    QCOMPARE(window_->PacketList()->SizeText(1), QStringLiteral("0"));
+    ClickRow(0);
+    ClickRow(1);
+    QCOMPARE(hex_->DataSize(), 0);
+    QCOMPARE(messages_, QStringList{QStringLiteral("Invalid SelStart")});
+}
+
+void TestInspection::sizeAboveReceivedShowsWhatCame()
+{
+    DatagramFields fields;
+    fields.Protocol = 6;
+    fields.Transport = Ports(1025, 80, 36);
+    fields.TotalLength = 1500; // the capture kept only the first 60 bytes
+    const QByteArray truncated = BuildDatagram(fields);
+    AddRows({truncated, Tcp60()});
+    TPacketListModel *model = window_->PacketList();
+    QCOMPARE(model->SizeText(0), QStringLiteral("1500"));
+    ClickRow(0);
+    QCOMPARE(hex_->DataSize(), 60);
+    QCOMPARE(Shown(), truncated);
+    QVERIFY(messages_.isEmpty());
+    // The row says so in its tooltip; a whole datagram's row has none.
+    const QString note = model->data(model->index(0, 4), Qt::ToolTipRole).toString();
+    QVERIFY2(note.contains(QStringLiteral("60")) && note.contains(QStringLiteral("1500")),
+             qPrintable(note));
+    QVERIFY(model->data(model->index(1, 4), Qt::ToolTipRole).toString().isEmpty());
+}
+
+void TestInspection::clearingTheListKeepsTheView()
+{
+    const QByteArray tcp = Tcp60();
+    AddRows({tcp, Udp(10, 4)});
+    ClickRow(0);
+    QTest::mouseClick(window_->findChild<QPushButton *>(QStringLiteral("Button3")), Qt::LeftButton);
+    QCOMPARE(window_->PacketList()->rowCount(), 0);
+    QCOMPARE(Shown(), tcp);
+    ClickBelowRows();
+    QCOMPARE(hex_->DataSize(), 0);
+    QVERIFY(messages_.isEmpty());
+}
+
+void TestInspection::eachClickJournalsRemovalAndInsertion()
+{
+    AddRows({Tcp60(), Udp(40, 5)});
+    QCOMPARE(hex_->UndoCount(), 0);
+    ClickRow(0); // the view held nothing: an insertion only
+    QCOMPARE(hex_->UndoCount(), 1);
+    ClickRow(1);
+    QCOMPARE(hex_->UndoCount(), 3);
+    QCOMPARE(hex_->UndoDescription(), QStringLiteral("Insert buffer"));
+    // Walk the journal from its end: the insertion of 68 bytes after the removal of 60.
+    const QByteArray journal = HexEditorProbe(*hex_).Journal();
+    const auto lengthBefore = [&journal](qsizetype end) {
+        return qFromLittleEndian<qint32>(journal.constData() + end - 4);
+    };
+    const qsizetype insertion = journal.size() - lengthBefore(journal.size());
+    QCOMPARE(journal.at(insertion), char(ukInsertBuffer));
+    QCOMPARE(qFromLittleEndian<qint32>(journal.constData() + insertion + 25), 68);
+    const qsizetype removal = insertion - lengthBefore(insertion);
+    QCOMPARE(journal.at(removal), char(ukBytesRemoved));
+    QCOMPARE(journal.mid(removal + 33, 60), Tcp60());
+    QVERIFY(hex_->Undo());
+    QVERIFY(hex_->Undo());
+    QCOMPARE(Shown(), Tcp60()); // what the first click showed, back again
+}
+
+void TestInspection::keyboardMovesShowTheCurrentRow_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("expectedRow");
+    QTest::newRow("down") << int(Qt::Key_Down) << 2;
+    QTest::newRow("up") << int(Qt::Key_Up) << 0;
+    QTest::newRow("end") << int(Qt::Key_End) << 29;
+    QTest::newRow("home") << int(Qt::Key_Home) << 0;
+    QTest::newRow("page down") << int(Qt::Key_PageDown) << -1; // some row further down
+}
+
+void TestInspection::keyboardMovesShowTheCurrentRow()
+{
+    QFETCH(int, key);
+    QFETCH(int, expectedRow);
+    QList<QByteArray> datagrams;
+    for (int i = 0; i < 30; ++i)
+        datagrams << Udp(i, 10 + i);
+    AddRows(datagrams);
+    ClickRow(1);
+    const int undoCount = hex_->UndoCount();
+    list_->setFocus();
+    QTest::keyClick(list_, Qt::Key(key));
+    Settle();
+    const int row = list_->SelectedRow();
+    if (expectedRow >= 0)
+        QCOMPARE(row, expectedRow);
+    else
+        QVERIFY(row > 1);
+    QCOMPARE(Shown(), datagrams[row]);
+    QCOMPARE(hex_->UndoCount(), undoCount + 2);
+    QCOMPARE(hex_->SelStart(), 0);
+    QCOMPARE(hex_->SelEnd(), 0);
+}
+
+// The view's settings on this window, and its empty start.
+void TestInspection::hexViewSettings()
+{
+    QCOMPARE(hex_->BytesPerLine(), 16);
+    QCOMPARE(hex_->BytesPerColumn(), 2);
+    QCOMPARE(hex_->Translation(), ttAnsi);
+    QCOMPARE(hex_->OffsetDisplay(), odHex);
+    QCOMPARE(hex_->OffsetSeparator(), ':');
+    QVERIFY(hex_->FocusFrame());
+    QCOMPARE(hex_->font().pixelSize(), 13);
+    QCOMPARE(QFontInfo(hex_->font()).family(), QStringLiteral("Liberation Serif"));
+    QCOMPARE(hex_->Colors().ChangedBackground(), TColor(0x00A8FFFF));
+    QCOMPARE(hex_->Colors().CursorFrame(), clNavy);
+    QCOMPARE(hex_->DocumentName(), QStringLiteral("Untitled"));
+    QCOMPARE(hex_->DataSize(), 0);
+    QCOMPARE(hex_->CharWidth(), QFontMetrics(hex_->font()).horizontalAdvance(u'w'));
+}
+
+void TestInspection::workFileFailureLosesNothing_data()
+{
+    QTest::addColumn<WorkFileFailure>("failure");
+    QTest::newRow("directory removed") << WorkFileFailure::DirectoryRemoved;
+    QTest::newRow("directory read-only") << WorkFileFailure::DirectoryReadOnly;
+    QTest::newRow("file may not grow") << WorkFileFailure::FileSizeLimit;
+}
+
+// A click whose datagram the hex view cannot store (its working file cannot be created, or
+// cannot grow): the file's error is shown, the view keeps what the click's emptying left
+// (nothing), no byte of the datagram is half-written, the journal holds no record of the
+// failed insertion, and the rows are untouched; once the file works again, so does a click.
+void TestInspection::workFileFailureLosesNothing()
+{
+    QFETCH(WorkFileFailure, failure);
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    const QString workDir = temp.filePath(QStringLiteral("work"));
+    QVERIFY(QDir().mkdir(workDir));
+    const auto writable = qScopeGuard([&workDir] {
+        QFile::setPermissions(workDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    });
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(workDir));
+    MakeWindow();
+    qputenv("TMPDIR", oldTmp);
+    QVERIFY(!QTest::currentTestFailed());
+    QVERIFY(hex_->WorkFileName().startsWith(workDir + u'/'));
+    const QByteArray tcp = Tcp60();
+    const QByteArray udp = Udp(1400, 7);
+    AddRows({tcp, udp});
+
+    QString expectedStart;
+    int undoCount = 0;
+    switch (failure) {
+    case WorkFileFailure::DirectoryRemoved:
+        QVERIFY(QDir(workDir).removeRecursively());
+        ClickRow(1);
+        expectedStart = QStringLiteral("Cannot create file ") + workDir;
+        break;
+    case WorkFileFailure::DirectoryReadOnly: {
+        QVERIFY(QFile::setPermissions(workDir, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther
+                                                   | QFile::ExeOther));
+        UnprivilegedFileAccess unprivileged;
+        ClickRow(1);
+        expectedStart = QStringLiteral("Cannot create file ") + workDir;
+        break;
+    }
+    case WorkFileFailure::FileSizeLimit: {
+        ClickRow(0);
+        QCOMPARE(Shown(), tcp);
+        FileSizeLimit limit(rlim_t(tcp.size()) + 100);
+        ClickRow(1);
+        expectedStart = QStringLiteral("Cannot write file ") + hex_->WorkFileName();
+        undoCount = 2; // the first click's insertion, then the removal this click made
+        break;
+    }
+    }
+    QCOMPARE(messages_.size(), 1);
+    QVERIFY2(messages_.first().startsWith(expectedStart), qPrintable(messages_.first()));
+    QCOMPARE(hex_->DataSize(), 0);
+    QCOMPARE(QFileInfo(hex_->WorkFileName()).size(), 0);
+    QCOMPARE(hex_->UndoCount(), undoCount);
+    QCOMPARE(hex_->CanUndo(), undoCount > 0);
+    QVERIFY(!hex_->grab().isNull());
+    TPacketListModel *model = window_->PacketList();
+    QCOMPARE(model->rowCount(), 2);
+    for (int row = 0; row < 2; ++row) {
+        const PacketCopy copy = model->Packet(row);
+        QCOMPARE(QByteArray(reinterpret_cast<const char *>(copy.Bytes), int(copy.Length)),
+                 row == 0 ? tcp : udp);
+    }
+    if (failure == WorkFileFailure::FileSizeLimit) {
+        // Undo takes back the removal, then the first click's insertion, and nothing else.
+        QVERIFY(hex_->Undo());
+        QCOMPARE(Shown(), tcp);
+        QVERIFY(hex_->Undo());
+        QCOMPARE(hex_->DataSize(), 0);
+    }
+    QVERIFY(!hex_->Undo());
+
+    // The file works again.
+    QVERIFY(QDir().mkpath(workDir));
+    QVERIFY(QFile::setPermissions(workDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    messages_.clear();
+    ClickRow(1);
+    QCOMPARE(Shown(), udp);
+    QVERIFY(messages_.isEmpty());
+}
+
+QTEST_MAIN(TestInspection)
+#include "tst_inspection.moc"

@@ -1,0 +1,311 @@
+// SPDX-License-Identifier: MIT
+// The program's console mode, run as a user would run it, on capture files the test writes.
+#include "capturerights.h"
+#include "datagrambuilder.h"
+#include "udpendpoint.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <pcap/pcap.h>
+
+namespace {
+
+struct Run
+{
+    int ExitCode = -1;
+    QByteArray Out;
+    QByteArray Err;
+};
+
+// Runs the program to its end; whileRunning, if given, is called once it has started and
+// gets a test of whether it still runs.
+Run RunProgram(const QStringList &arguments,
+               const std::function<void(const std::function<bool()> &)> &whileRunning = {})
+{
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(VQ_PROGRAM), arguments);
+    Run run;
+    if (!program.waitForStarted(10000))
+        return run;
+    if (whileRunning)
+        whileRunning([&] { return program.state() != QProcess::NotRunning; });
+    if (program.state() != QProcess::NotRunning && !program.waitForFinished(30000)) {
+        program.kill();
+        program.waitForFinished();
+        return run;
+    }
+    run.ExitCode = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
+    run.Out = program.readAllStandardOutput();
+    run.Err = program.readAllStandardError();
+    return run;
+}
+
+const QByteArray Macs = QByteArray::fromHex("00112233445566778899aabb");
+
+// Writes frames (Ethernet unless told) to a capture file; each frame's capture time is
+// 2024-05-06 07:08:09.010203 UTC plus its index in seconds. A frame may be cut to `captured`
+// bytes.
+bool WriteCapture(const QString &path,
+                  const QList<QPair<QByteArray, int>> &frames,
+                  int linkType = DLT_EN10MB)
+{
+    pcap_t *dead = pcap_open_dead(linkType, 65535);
+    pcap_dumper_t *dumper = pcap_dump_open(dead, path.toLocal8Bit().constData());
+    if (dumper == nullptr) {
+        pcap_close(dead);
+        return false;
+    }
+    for (int i = 0; i < frames.size(); ++i) {
+        const QByteArray &frame = frames[i].first;
+        const int captured = frames[i].second < 0 ? int(frame.size()) : frames[i].second;
+        pcap_pkthdr header{};
+        header.ts.tv_sec = 1714979289 + i;
+        header.ts.tv_usec = 10203;
+        header.caplen = bpf_u_int32(captured);
+        header.len = bpf_u_int32(frame.size());
+        pcap_dump(reinterpret_cast<u_char *>(dumper), &header,
+                  reinterpret_cast<const u_char *>(frame.constData()));
+    }
+    pcap_dump_close(dumper);
+    pcap_close(dead);
+    return true;
+}
+
+} // namespace
+
+class TestConsoleMode : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void version();
+    void listsCaptureFile();
+    void badInvocations_data();
+    void badInvocations();
+    void damagedCaptureFiles_data();
+    void damagedCaptureFiles();
+    void listsLiveCapture();
+
+private:
+    QTemporaryDir dir;
+    QString capturePath;
+};
+
+void TestConsoleMode::initTestCase()
+{
+    QVERIFY(dir.isValid());
+    capturePath = dir.filePath(QStringLiteral("small.pcap"));
+
+    DatagramFields udp;
+    udp.Protocol = 17;
+    udp.Source = "192.168.0.10";
+    udp.Destination = "192.168.0.20";
+    udp.Transport = Ports(5000, 53, 4 + 8);
+    DatagramFields tcp;
+    tcp.Source = "10.1.1.1";
+    tcp.Destination = "10.1.1.2";
+    tcp.Transport = Ports(443, 51000, 16);
+    DatagramFields icmp;
+    icmp.Protocol = 1;
+    icmp.Transport = QByteArray(16, '\0');
+    DatagramFields cut = udp;
+    cut.Transport = Ports(6000, 7000, 72);
+    const QByteArray cutFrame = Macs + QByteArray::fromHex("0800") + BuildDatagram(cut);
+
+    QVERIFY(WriteCapture(
+        capturePath,
+        {{Macs + QByteArray::fromHex("0800") + BuildDatagram(udp), -1},
+         {Macs + QByteArray::fromHex("0806") + QByteArray(28, '\0'), -1},
+         {Macs + QByteArray::fromHex("86dd6000000000003b40") + QByteArray(32, '\0'), -1},
+         {Macs + QByteArray::fromHex("810000070800") + BuildDatagram(tcp), -1},
+         {Macs + QByteArray::fromHex("0800") + BuildDatagram(icmp), -1},
+         {cutFrame, 14 + 22}}));
+}
+
+void TestConsoleMode::version()
+{
+    const Run run = RunProgram({QStringLiteral("--version")});
+    QCOMPARE(run.ExitCode, 0);
+    QCOMPARE(run.Out, QByteArray("Vantrel Quilvane 1.0.1.150\n"));
+}
+
+void TestConsoleMode::listsCaptureFile()
+{
+    const Run run = RunProgram({QStringLiteral("--list"), QStringLiteral("--read"), capturePath});
+    QVERIFY2(run.ExitCode == 0, run.Err.constData());
+    // ARP and IPv6 make no row; the last frame was cut after the UDP source port.
+    const QByteArray expected = "07:08:09:010\t192.168.0.10\t192.168.0.20\tUDP\t36\t5000\t53\n"
+                                "07:08:12:010\t10.1.1.1\t10.1.1.2\tTCP\t40\t443\t51000\n"
+                                "07:08:13:010\t10.0.0.1\t10.0.0.2\tICMP\t36\t\t\n"
+                                "07:08:14:010\t192.168.0.10\t192.168.0.20\tUDP\t96\t6000\t\n";
+    QCOMPARE(run.Out, expected);
+    QCOMPARE(run.Err, QByteArray("4 datagramas recibidos, 0 descartados por el núcleo\n"));
+}
+
+void TestConsoleMode::badInvocations_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+    const QString file = dir.filePath(QStringLiteral("small.pcap"));
+    QTest::newRow("no source") << QStringList{"--list"} << 2 << "indique exactamente uno";
+    QTest::newRow("both sources") << QStringList{"--list", "--read", file, "--interface",
+                                                 "127.0.0.1"}
+                                  << 2 << "indique exactamente uno";
+    QTest::newRow("no --list") << QStringList{"--read", file} << 2 << "falta --list";
+    QTest::newRow("missing value")
+        << QStringList{"--list", "--read"} << 2 << "falta el valor de --read";
+    QTest::newRow("unknown argument")
+        << QStringList{"--list", "--bogus"} << 2 << "argumento desconocido: --bogus";
+    QTest::newRow("count with a file") << QStringList{"--list", "--read", file, "--count", "2"} << 2
+                                       << "--count solo vale con --interface";
+    QTest::newRow("count 0") << QStringList{"--list", "--interface", "127.0.0.1", "--count", "0"}
+                             << 2 << "--count necesita un número entero positivo";
+    QTest::newRow("count not a number")
+        << QStringList{"--list", "--interface", "127.0.0.1", "--count", "many"} << 2
+        << "--count necesita un número entero positivo";
+    QTest::newRow("missing file") << QStringList{"--list", "--read", dir.filePath("absent.pcap")}
+                                  << 1 << "no se puede leer";
+    QTest::newRow("not a capture file")
+        << QStringList{"--list", "--read", file + ".txt"} << 1 << "no se puede leer";
+    QTest::newRow("a directory") << QStringList{"--list", "--read", dir.path()} << 1
+                                 << "no se puede leer";
+    QTest::newRow("IPv6 address") << QStringList{"--list", "--interface", "::1"} << 1
+                                  << "no se encuentra la dirección ::1";
+    // A label over 63 characters: the resolver refuses it without asking a name server.
+    QTest::newRow("name that never resolves")
+        << QStringList{"--list", "--interface", QString(70, u'x') + ".invalid"} << 1
+        << "no se encuentra la dirección xxx";
+    QTest::newRow("address not owned")
+        << QStringList{"--list", "--interface", "203.0.113.9"} << 1
+        << "ninguna interfaz de esta máquina tiene la dirección 203.0.113.9";
+}
+
+void TestConsoleMode::badInvocations()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    QFile notCapture(dir.filePath(QStringLiteral("small.pcap.txt")));
+    QVERIFY(notCapture.open(QIODevice::WriteOnly));
+    notCapture.write("this is not a capture file\n");
+    notCapture.close();
+    const Run run = RunProgram(arguments);
+    QCOMPARE(run.ExitCode, exitCode);
+    QVERIFY2(QString::fromUtf8(run.Err).contains(message), run.Err.constData());
+    QVERIFY(run.Out.isEmpty());
+}
+
+void TestConsoleMode::damagedCaptureFiles_data()
+{
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("rows");
+    QTest::addColumn<QStringList>("messages"); // each is part of what standard error says
+
+    DatagramFields tcp;
+    tcp.Transport = Ports(1025, 80, 16);
+    const QByteArray ethernet = Macs + QByteArray::fromHex("0800") + BuildDatagram(tcp);
+    const QString path = dir.filePath(QStringLiteral("damaged.pcap"));
+    QVERIFY(WriteCapture(path, {{ethernet, -1}, {ethernet, -1}}));
+    QFile written(path);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    const QByteArray two = written.readAll();
+    constexpr int FileHeader = 24;
+    constexpr int RecordHeader = 16;
+    const int secondRecord = FileHeader + RecordHeader + int(ethernet.size());
+    const QByteArray firstRow = "07:08:09:010\t10.0.0.1\t10.0.0.2\tTCP\t40\t1025\t80\n";
+
+    QTest::newRow("empty file") << QByteArray() << 1 << QByteArray()
+                                << QStringList{"no se puede leer"};
+    QTest::newRow("file header cut short")
+        << two.left(10) << 1 << QByteArray() << QStringList{"no se puede leer"};
+    QTest::newRow("file header only")
+        << two.left(FileHeader) << 0 << QByteArray() << QStringList{"0 datagramas recibidos"};
+    QTest::newRow("second record's header cut short")
+        << two.left(secondRecord + 9) << 1 << firstRow
+        << QStringList{"error al leer", "1 datagramas recibidos"};
+    QTest::newRow("second record's bytes cut short")
+        << two.left(secondRecord + RecordHeader + 14) << 1 << firstRow
+        << QStringList{"error al leer", "1 datagramas recibidos"};
+    QByteArray overlong = two.left(secondRecord + RecordHeader);
+    overlong.replace(secondRecord + 8, 4, QByteArray::fromHex("ffffff7f")); // captured length
+    QTest::newRow("record longer than any capture")
+        << overlong << 1 << firstRow << QStringList{"error al leer", "1 datagramas recibidos"};
+
+    const auto otherType = [&](int linkType, const QByteArray &frame) {
+        const QString other = dir.filePath(QStringLiteral("other.pcap"));
+        QFile::remove(other);
+        if (!WriteCapture(other, {{frame, -1}}, linkType))
+            return QByteArray();
+        QFile file(other);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    QTest::newRow("link type it does not read")
+        << otherType(DLT_USER0, ethernet) << 1 << QByteArray()
+        << QStringList{"no se puede leer", "tipo de enlace no admitido: 147"};
+    const QByteArray ipv6 = QByteArray::fromHex("6000000000003b40") + QByteArray(32, '\0');
+    QTest::newRow("IPv6 link type") << otherType(DLT_IPV6, ipv6) << 1 << QByteArray()
+                                    << QStringList{"tipo de enlace no admitido: 229"};
+    QTest::newRow("Ethernet with IPv6 alone")
+        << otherType(DLT_EN10MB, Macs + QByteArray::fromHex("86dd") + ipv6) << 0 << QByteArray()
+        << QStringList{"0 datagramas recibidos"};
+}
+
+// Whatever the file holds, the program ends without crashing: the rows it could read, then
+// a message and a non-zero exit where the file stopped making sense.
+void TestConsoleMode::damagedCaptureFiles()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, rows);
+    QFETCH(QStringList, messages);
+    const QString path = dir.filePath(QStringLiteral("input.pcap"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(contents), contents.size());
+    file.close();
+
+    const Run run = RunProgram({QStringLiteral("--list"), QStringLiteral("--read"), path});
+    QCOMPARE(run.ExitCode, exitCode);
+    QCOMPARE(run.Out, rows);
+    for (const QString &message : messages)
+        QVERIFY2(QString::fromUtf8(run.Err).contains(message), run.Err.constData());
+}
+
+void TestConsoleMode::listsLiveCapture()
+{
+    if (!HaveCaptureRights())
+        QSKIP("live capture needs root or CAP_NET_RAW; run ./test.sh as root to include it");
+    UdpEndpoint sender("127.0.0.1");
+    UdpEndpoint receiver("127.0.0.1");
+    QVERIFY(sender.IsOpen() && receiver.IsOpen());
+    // Sends until the program has listed its five rows, at most 100 datagrams.
+    const auto send = [&](const std::function<bool()> &running) {
+        for (int i = 0; i < 100 && running(); ++i) {
+            sender.SendTo("127.0.0.1", receiver.Port(), QByteArray("console"));
+            QTest::qWait(50);
+        }
+    };
+    const Run run = RunProgram({"--list", "--interface", "127.0.0.1", "--count", "5"}, send);
+    QVERIFY2(run.ExitCode == 0, run.Err.constData());
+    const QList<QByteArray> lines = run.Out.trimmed().split('\n');
+    QCOMPARE(lines.size(), 5);
+    for (const QByteArray &line : lines)
+        QCOMPARE(line.count('\t'), 6);
+    const QByteArray ours = "\t127.0.0.1\t127.0.0.1\tUDP\t35\t" + QByteArray::number(sender.Port())
+                            + '\t' + QByteArray::number(receiver.Port());
+    QVERIFY2(std::any_of(lines.begin(), lines.end(),
+                         [&](const QByteArray &line) { return line.endsWith(ours); }),
+             run.Out.constData());
+    QVERIFY2(run.Err.startsWith("5 datagramas recibidos, "), run.Err.constData());
+}
+
+QTEST_GUILESS_MAIN(TestConsoleMode)
+#include "tst_consolemode.moc"
