@@ -2,9 +2,11 @@
 #include "consolelist.h"
 
 #include "captureerror.h"
+#include "capturesession.h"
 #include "localaddresses.h"
 #include "packetcapture.h"
 #include "packettexts.h"
+#include "streaminput.h"
 
 #include <QString>
 #include <QStringList>
@@ -14,6 +16,8 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+
+#include <unistd.h>
 
 namespace {
 
@@ -37,13 +41,13 @@ struct ConsoleOptions
 };
 
 volatile std::sig_atomic_t stopRequested = 0;
-TPacketCapture *liveCapture = nullptr;
+TStreamInput *liveStream = nullptr;
 
 void RequestStop(int)
 {
     stopRequested = 1;
-    if (liveCapture != nullptr)
-        liveCapture->BreakLoop();
+    if (liveStream != nullptr)
+        liveStream->Cancel();
 }
 
 int Fail(int code, const QString &text)
@@ -121,8 +125,7 @@ bool PrintRow(const std::uint8_t *bytes, std::uint32_t length, std::int64_t time
         columns.append(text);
     const QByteArray line = columns.join(u'\t').toUtf8() + '\n';
     return std::fwrite(line.constData(), 1, std::size_t(line.size()), stdout)
-               == std::size_t(line.size())
-           && std::fflush(stdout) == 0;
+           == std::size_t(line.size());
 }
 
 void PrintSummary(quint64 received, quint64 dropped)
@@ -132,27 +135,29 @@ void PrintSummary(quint64 received, quint64 dropped)
                  static_cast<unsigned long long>(dropped));
 }
 
-std::unique_ptr<TPacketCapture> OpenInterface(const QString &text, int &exitCode)
+// Starts the live capture; on a failure prints why and sets exitCode.
+bool StartSession(TCaptureSession &session, const QString &text, int &exitCode)
 {
-    const std::optional<std::uint32_t> address = ResolveIPv4(text);
-    if (!address) {
+    if (session.Start(text))
+        return true;
+    switch (session.Failure()) {
+    case TCaptureFailure::NoHost:
         exitCode = Fail(1, QStringLiteral("no se encuentra la dirección %1").arg(text));
-        return nullptr;
-    }
-    const std::optional<QString> interfaceName = InterfaceOwning(*address);
-    if (!interfaceName) {
+        break;
+    case TCaptureFailure::NotLocal:
         exitCode = Fail(1, QStringLiteral("ninguna interfaz de esta máquina tiene la dirección %1")
-                               .arg(DottedText(*address)));
-        return nullptr;
+                               .arg(session.FailureDetail()));
+        break;
+    case TCaptureFailure::HelperMissing:
+        exitCode = Fail(1, QStringLiteral("no se puede iniciar el programa de captura %1")
+                               .arg(session.FailureDetail()));
+        break;
+    default:
+        exitCode = Fail(1, QStringLiteral("no se puede capturar en %1: %2")
+                               .arg(session.InterfaceName(), session.FailureDetail()));
+        break;
     }
-    try {
-        return TPacketCapture::OpenLive(*interfaceName);
-    } catch (const CaptureError &error) {
-        exitCode = Fail(
-            1,
-            QStringLiteral("no se puede capturar en %1: %2").arg(*interfaceName, error.Detail()));
-        return nullptr;
-    }
+    return false;
 }
 
 } // namespace
@@ -174,7 +179,13 @@ int RunConsoleList(int argc, char *argv[])
         return exitCode;
     // A reader that went away ends the listing like an interrupt does.
     std::signal(SIGPIPE, SIG_IGN);
+    // Lines go out in blocks, flushed whenever no datagram waits and at the end; on a
+    // terminal, line by line.
+    static char outputBuffer[1 << 16];
+    std::setvbuf(stdout, outputBuffer, isatty(STDOUT_FILENO) ? _IOLBF : _IOFBF,
+                 sizeof outputBuffer);
 
+    TCaptureSession session;
     std::unique_ptr<TPacketCapture> capture;
     if (!options->File.isEmpty()) {
         try {
@@ -184,9 +195,19 @@ int RunConsoleList(int argc, char *argv[])
                 1, QStringLiteral("no se puede leer %1: %2").arg(options->File, error.Detail()));
         }
     } else {
-        capture = OpenInterface(options->Interface, exitCode);
-        if (!capture)
+        if (!StartSession(session, options->Interface, exitCode))
             return exitCode;
+        liveStream = &session.Stream();
+        liveStream->SetIdleHook([] { std::fflush(stdout); });
+        std::signal(SIGINT, RequestStop);
+        std::signal(SIGTERM, RequestStop);
+        try {
+            capture = TPacketCapture::OpenStream(session.Stream().OpenFile());
+        } catch (const CaptureError &error) {
+            liveStream = nullptr;
+            return Fail(1, QStringLiteral("no se puede capturar en %1: %2")
+                               .arg(session.InterfaceName(), error.Detail()));
+        }
     }
 
     quint64 received = 0;
@@ -205,25 +226,27 @@ int RunConsoleList(int argc, char *argv[])
                   capture->BreakLoop();
           };
 
-    liveCapture = capture.get();
-    std::signal(SIGINT, RequestStop);
-    std::signal(SIGTERM, RequestStop);
-    int result = 0;
-    for (;;) {
-        result = capture->Read(-1, print);
-        if (result < 0 || stopRequested || done())
-            break;
-        if (result == 0 && !options->File.isEmpty())
-            break; // end of the file
+    // Read until the end of the file or stream, the count, or an interrupt.
+    const int result = capture->Read(-1, print);
+    const bool live = options->File.isEmpty();
+    const bool stopped = stopRequested || done() || (live && session.Stream().Cancelled());
+    QString error;
+    if (result < 0 && !stopped)
+        error = capture->ErrorText();
+    capture.reset();
+    std::fflush(stdout);
+    if (live) {
+        if (!stopped && session.Finish() == TCaptureFailure::CaptureLost)
+            error = session.FailureDetail();
+        session.Stop();
+        std::signal(SIGINT, SIG_DFL);
+        std::signal(SIGTERM, SIG_DFL);
+        liveStream = nullptr;
     }
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
-    liveCapture = nullptr;
-
-    const quint64 dropped = options->File.isEmpty() ? capture->KernelDrops() : 0;
-    if (result < 0) {
-        const QString what = options->File.isEmpty() ? options->Interface : options->File;
-        Fail(1, QStringLiteral("error al leer %1: %2").arg(what, capture->ErrorText()));
+    const quint64 dropped = live ? session.Dropped() : 0;
+    if (!error.isEmpty()) {
+        const QString what = live ? options->Interface : options->File;
+        Fail(1, QStringLiteral("error al leer %1: %2").arg(what, error));
         PrintSummary(received, dropped);
         return 1;
     }

@@ -3,9 +3,11 @@
 
 #include "hexview/hexeditor.h"
 #include "localaddresses.h"
-#include "packetcapture.h"
+#include "capturereader.h"
+#include "capturesession.h"
 #include "packetlistmodel.h"
 #include "packetlistview.h"
+#include "packetstaging.h"
 #include "platform/shell.h"
 #include "version.h"
 
@@ -15,7 +17,6 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
-#include <QSocketNotifier>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -41,6 +42,7 @@ QFont ClassicFont(const char *family, int pixelHeight)
 
 TformMenuPrincipal::TformMenuPrincipal(QWidget *parent)
     : QWidget(parent)
+    , staging_(std::make_unique<TPacketStaging>())
 {
     setObjectName(QStringLiteral("formMenuPrincipal"));
     setWindowTitle(QStringLiteral("Vantrel Quilvane"));
@@ -53,7 +55,7 @@ TformMenuPrincipal::TformMenuPrincipal(QWidget *parent)
     FormCreate();
 }
 
-// Out of line, where TPacketCapture is complete; closing the window ends any capture.
+// Out of line, where the capture's classes are complete; closing the window ends any capture.
 TformMenuPrincipal::~TformMenuPrincipal()
 {
     CloseCapture();

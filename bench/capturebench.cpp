@@ -5,7 +5,7 @@
 //
 //   capturebench [DATAGRAMS]        (default 200000; needs root or CAP_NET_RAW)
 #include "app/mainwindow.h"
-#include "app/packetcapture.h"
+#include "app/capturesession.h"
 #include "app/packetlistmodel.h"
 #include "platform/shell.h"
 
@@ -73,6 +73,7 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     RegisterFontSubstitutes();
+    TCaptureSession::SetHelperProgram(QStringLiteral(VQ_HELPER_PROGRAM));
     const int total = argc > 1 ? std::atoi(argv[1]) : 200000;
     if (total <= 0) {
         std::fprintf(stderr, "usage: capturebench [DATAGRAMS]\n");
@@ -152,7 +153,7 @@ int main(int argc, char *argv[])
     const qint64 wallMs = wall.elapsed();
     flood.join();
     made = CountFloodRows(rows, senderPort, receiverPort);
-    const std::uint64_t drops = window.Capture()->KernelDrops();
+    const std::uint64_t drops = window.KernelDrops();
     ticker.stop();
     QApplication::processEvents(); // let the list lay out its last rows before measuring
     const std::size_t heapAfter = HeapInUse();

@@ -3,6 +3,7 @@
 // namespace of the test's own, failures to start, and Stop racing a queued read event.
 // Needs root or CAP_NET_RAW; every send loop is bounded and goes to loopback or the
 // test's own namespace.
+#include "app/capturesession.h"
 #include "app/mainwindow.h"
 #include "app/packetlistmodel.h"
 #include "capturerights.h"
@@ -141,6 +142,7 @@ private:
 
 void TestLiveCapture::initTestCase()
 {
+    TCaptureSession::SetHelperProgram(QStringLiteral(VQ_HELPER_PROGRAM));
     if (!HaveCaptureRights())
         QSKIP("live capture needs root or CAP_NET_RAW; run ./test.sh as root to include it");
 }
