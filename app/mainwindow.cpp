@@ -144,15 +144,11 @@ void TformMenuPrincipal::CreateListView()
     ListView1->setObjectName(QStringLiteral("ListView1"));
     ListView1->setFont(ClassicFont("Arial", 11));
     ListView1->setModel(packetList_);
-    ListView1->setRootIsDecorated(false);
-    ListView1->setItemsExpandable(false);
-    ListView1->setUniformRowHeights(true); // one height for all rows keeps a long list cheap
     ListView1->setSortingEnabled(false);
     ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
     ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
-    ListView1->setAllColumnsShowFocus(true);
     ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    QHeaderView *header = ListView1->header();
+    QHeaderView *header = ListView1->horizontalHeader();
     header->setStretchLastSection(false);
     header->setSectionsMovable(false);
     for (int column = 0; column < int(std::size(ColumnWidths)); ++column)
