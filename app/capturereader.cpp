@@ -53,14 +53,13 @@ void TCaptureReader::Run()
         errorText_ = error.Detail();
     }
     if (capture) {
-        const TPacketCapture::Sink stage
-            = [this, &handOver](const std::uint8_t *bytes, std::uint32_t length,
-                                std::int64_t timestampUs) {
-                  staging_.Append(bytes, length, timestampUs);
-                  if (staging_.BatchCount() >= HandOverCount
-                      || staging_.BatchBytes() >= HandOverBytes)
-                      handOver();
-              };
+        const TPacketCapture::Sink stage = [this, &handOver](const std::uint8_t *bytes,
+                                                             std::uint32_t length,
+                                                             std::int64_t timestampUs) {
+            staging_.Append(bytes, length, timestampUs);
+            if (staging_.BatchCount() >= HandOverCount || staging_.BatchBytes() >= HandOverBytes)
+                handOver();
+        };
         while (!stream_.Cancelled()) {
             const int taken = capture->Read(-1, stage);
             if (taken < 0 && !stream_.Cancelled())

@@ -3,13 +3,12 @@
 
 #include "captureerror.h"
 #include "capturesession.h"
+#include "consoleline.h"
 #include "localaddresses.h"
 #include "packetcapture.h"
-#include "packettexts.h"
 #include "streaminput.h"
 
 #include <QString>
-#include <QStringList>
 
 #include <algorithm>
 #include <csignal>
@@ -24,30 +23,36 @@ namespace {
 // The options that make the program list in the terminal instead of opening its window.
 bool IsOption(const char *argument)
 {
-    constexpr const char *Options[] = {"--list", "--interface", "--read", "--count"};
+    constexpr const char *Options[] = {"--list", "--interface", "--read", "--count", "--filter"};
     return std::any_of(std::begin(Options), std::end(Options), [argument](const char *option) {
         return std::strcmp(argument, option) == 0;
     });
 }
 
-const char *const Usage = "uso: vantrel-quilvane --list --interface DIRECCIÓN [--count N]\n"
-                          "     vantrel-quilvane --list --read FICHERO\n";
+const char *const Usage
+    = "uso: vantrel-quilvane --list --interface DIRECCIÓN [--count N] [--filter EXPRESIÓN]\n"
+      "     vantrel-quilvane --list --read FICHERO|- [--filter EXPRESIÓN]\n";
 
 struct ConsoleOptions
 {
     QString Interface;
-    QString File;
+    QString File; // "-": standard input
+    QString Filter;
     quint64 Count = 0; // 0: until interrupted
 };
 
 volatile std::sig_atomic_t stopRequested = 0;
-TStreamInput *liveStream = nullptr;
+// What an interrupt stops: the stream being read, or the file.
+TStreamInput *activeStream = nullptr;
+TPacketCapture *activeCapture = nullptr;
 
 void RequestStop(int)
 {
     stopRequested = 1;
-    if (liveStream != nullptr)
-        liveStream->Cancel();
+    if (activeStream != nullptr)
+        activeStream->Cancel();
+    if (activeCapture != nullptr)
+        activeCapture->BreakLoop();
 }
 
 int Fail(int code, const QString &text)
@@ -87,6 +92,8 @@ std::optional<ConsoleOptions> Parse(int argc, char *argv[], int &exitCode)
         }
         if (argument == QLatin1String("--interface")) {
             options.Interface = *given;
+        } else if (argument == QLatin1String("--filter")) {
+            options.Filter = *given;
         } else if (argument == QLatin1String("--read")) {
             options.File = *given;
         } else {
@@ -119,13 +126,11 @@ std::optional<ConsoleOptions> Parse(int argc, char *argv[], int &exitCode)
 // Prints one row; false when standard output no longer takes lines.
 bool PrintRow(const std::uint8_t *bytes, std::uint32_t length, std::int64_t timestampUs)
 {
-    const PacketTexts row = DecodePacket(bytes, length, timestampUs);
-    QStringList columns;
-    for (const QString &text : row.Texts)
-        columns.append(text);
-    const QByteArray line = columns.join(u'\t').toUtf8() + '\n';
-    return std::fwrite(line.constData(), 1, std::size_t(line.size()), stdout)
-           == std::size_t(line.size());
+    static TConsoleLineFormat format;
+    static std::string line;
+    line.clear();
+    format.Append(line, DecodeFields(bytes, length, timestampUs));
+    return fwrite_unlocked(line.data(), 1, line.size(), stdout) == line.size();
 }
 
 void PrintSummary(quint64 received, quint64 dropped)
@@ -136,9 +141,12 @@ void PrintSummary(quint64 received, quint64 dropped)
 }
 
 // Starts the live capture; on a failure prints why and sets exitCode.
-bool StartSession(TCaptureSession &session, const QString &text, int &exitCode)
+bool StartSession(TCaptureSession &session,
+                  const QString &text,
+                  const QString &filter,
+                  int &exitCode)
 {
-    if (session.Start(text))
+    if (session.Start(text, filter))
         return true;
     switch (session.Failure()) {
     case TCaptureFailure::NoHost:
@@ -151,6 +159,10 @@ bool StartSession(TCaptureSession &session, const QString &text, int &exitCode)
     case TCaptureFailure::HelperMissing:
         exitCode = Fail(1, QStringLiteral("no se puede iniciar el programa de captura %1")
                                .arg(session.FailureDetail()));
+        break;
+    case TCaptureFailure::FilterRefused:
+        exitCode = Fail(1, QStringLiteral("el filtro de captura «%1» no es válido: %2")
+                               .arg(filter, session.FailureDetail()));
         break;
     default:
         exitCode = Fail(1, QStringLiteral("no se puede capturar en %1: %2")
@@ -185,33 +197,54 @@ int RunConsoleList(int argc, char *argv[])
     std::setvbuf(stdout, outputBuffer, isatty(STDOUT_FILENO) ? _IOLBF : _IOFBF,
                  sizeof outputBuffer);
 
+    const bool live = options->File.isEmpty();
     TCaptureSession session;
-    std::unique_ptr<TPacketCapture> capture;
-    if (!options->File.isEmpty()) {
-        try {
-            capture = TPacketCapture::OpenFile(options->File);
-        } catch (const CaptureError &error) {
-            return Fail(
-                1, QStringLiteral("no se puede leer %1: %2").arg(options->File, error.Detail()));
-        }
-    } else {
-        if (!StartSession(session, options->Interface, exitCode))
+    std::unique_ptr<TStreamInput> standardInput;
+    TStreamInput *stream = nullptr;
+    if (live) {
+        if (!StartSession(session, options->Interface, options->Filter, exitCode))
             return exitCode;
-        liveStream = &session.Stream();
-        liveStream->SetIdleHook([] { std::fflush(stdout); });
-        std::signal(SIGINT, RequestStop);
-        std::signal(SIGTERM, RequestStop);
-        try {
-            capture = TPacketCapture::OpenStream(session.Stream().OpenFile());
-        } catch (const CaptureError &error) {
-            liveStream = nullptr;
-            return Fail(1, QStringLiteral("no se puede capturar en %1: %2")
-                               .arg(session.InterfaceName(), error.Detail()));
-        }
+        stream = &session.Stream();
+    } else if (options->File == QLatin1String("-")) {
+        standardInput = std::make_unique<TStreamInput>(dup(STDIN_FILENO));
+        stream = standardInput.get();
     }
+    const QString source = live ? options->Interface : options->File;
 
     quint64 received = 0;
     bool outputFailed = false;
+    std::unique_ptr<TPacketCapture> capture;
+    activeStream = stream;
+    std::signal(SIGINT, RequestStop);
+    std::signal(SIGTERM, RequestStop);
+    try {
+        if (stream != nullptr) {
+            // A datagram waiting in the pipe is printed before the lines are flushed; when
+            // none waits, what was printed goes out at once.
+            stream->SetIdleHook([&] {
+                if (std::fflush(stdout) != 0) {
+                    outputFailed = true;
+                    stream->Cancel();
+                }
+            });
+            capture = TPacketCapture::OpenStream(stream->OpenFile());
+        } else {
+            capture = TPacketCapture::OpenFile(options->File);
+        }
+        if (!live && !options->Filter.isEmpty())
+            capture->SetFilter(options->Filter);
+    } catch (const CaptureError &error) {
+        activeStream = nullptr;
+        if (error.Message() == TPacketCapture::FilterFailure())
+            return Fail(1, QStringLiteral("el filtro «%1» no es válido: %2")
+                               .arg(options->Filter, error.Detail()));
+        return Fail(1, live
+                           ? QStringLiteral("no se puede capturar en %1: %2")
+                                 .arg(session.InterfaceName(), error.Detail())
+                           : QStringLiteral("no se puede leer %1: %2").arg(source, error.Detail()));
+    }
+    activeCapture = capture.get();
+
     const auto done = [&] {
         return outputFailed || (options->Count != 0 && received >= options->Count);
     };
@@ -228,28 +261,27 @@ int RunConsoleList(int argc, char *argv[])
 
     // Read until the end of the file or stream, the count, or an interrupt.
     const int result = capture->Read(-1, print);
-    const bool live = options->File.isEmpty();
-    const bool stopped = stopRequested || done() || (live && session.Stream().Cancelled());
+    const bool stopped = stopRequested || done() || (stream != nullptr && stream->Cancelled());
     QString error;
     if (result < 0 && !stopped)
         error = capture->ErrorText();
+    activeCapture = nullptr;
     capture.reset();
-    std::fflush(stdout);
+    if (std::fflush(stdout) != 0)
+        outputFailed = true;
     if (live) {
         if (!stopped && session.Finish() == TCaptureFailure::CaptureLost)
             error = session.FailureDetail();
         session.Stop();
-        std::signal(SIGINT, SIG_DFL);
-        std::signal(SIGTERM, SIG_DFL);
-        liveStream = nullptr;
     }
-    const quint64 dropped = live ? session.Dropped() : 0;
+    activeStream = nullptr;
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
     if (!error.isEmpty()) {
-        const QString what = live ? options->Interface : options->File;
-        Fail(1, QStringLiteral("error al leer %1: %2").arg(what, error));
-        PrintSummary(received, dropped);
+        Fail(1, QStringLiteral("error al leer %1: %2").arg(source, error));
+        PrintSummary(received, live ? session.Dropped() : 0);
         return 1;
     }
-    PrintSummary(received, dropped);
+    PrintSummary(received, live ? session.Dropped() : 0);
     return 0;
 }

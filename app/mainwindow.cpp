@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "mainwindow.h"
 
-#include "hexview/hexeditor.h"
-#include "localaddresses.h"
 #include "capturereader.h"
 #include "capturesession.h"
+#include "hexview/hexeditor.h"
+#include "localaddresses.h"
 #include "packetlistmodel.h"
 #include "packetlistview.h"
 #include "packetstaging.h"

@@ -39,8 +39,7 @@ void TformMenuPrincipal::Button1Click()
             this, [this, generation] { CaptureEnded(generation); }, Qt::QueuedConnection);
     };
     try {
-        reader_ = std::make_unique<TCaptureReader>(session_->Stream(), *staging_, readEvent,
-                                                   ended);
+        reader_ = std::make_unique<TCaptureReader>(session_->Stream(), *staging_, readEvent, ended);
     } catch (const std::system_error &) {
         CloseCapture();
         ShowMessage(QStringLiteral("Error en puerto."));
@@ -89,10 +88,10 @@ void TformMenuPrincipal::CaptureEnded(int generation)
     TakeStaged(std::numeric_limits<std::int64_t>::max());
     const TCaptureFailure failure = session_->Finish();
     Button2Click();
-    ShowMessage(failure == TCaptureFailure::CaptureLost
-                    ? QStringLiteral("La captura se ha detenido: la interfaz ya no está disponible.")
-                    : QStringLiteral(
-                          "La captura se ha detenido: el programa de captura ha terminado."));
+    ShowMessage(
+        failure == TCaptureFailure::CaptureLost
+            ? QStringLiteral("La captura se ha detenido: la interfaz ya no está disponible.")
+            : QStringLiteral("La captura se ha detenido: el programa de captura ha terminado."));
 }
 
 bool TformMenuPrincipal::event(QEvent *event)

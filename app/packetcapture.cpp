@@ -12,6 +12,7 @@
 namespace {
 
 const QString FailOpen = QStringLiteral("INVALID_SOCKET");
+const QString FailFilter = QStringLiteral("SOCKET_ERROR");
 
 struct PcapCloser
 {
@@ -73,6 +74,30 @@ std::unique_ptr<TPacketCapture> TPacketCapture::OpenStream(FILE *file)
     }
     CheckLinkType(handle.get());
     return std::unique_ptr<TPacketCapture>(new TPacketCapture(handle.release()));
+}
+
+QString TPacketCapture::FilterFailure()
+{
+    return FailFilter;
+}
+
+void TPacketCapture::SetFilter(const QString &expression)
+{
+    const auto compile = [this](const QByteArray &text, bpf_program &program) {
+        if (pcap_compile(handle_, &program, text.constData(), 1, PCAP_NETMASK_UNKNOWN) != 0)
+            throw CaptureError(FailFilter, PcapText(handle_));
+    };
+    // Compiled alone first: only an expression that stands on its own goes into the brackets,
+    // so that it cannot close them and widen what "ip and" lets through.
+    const QByteArray text = expression.toLocal8Bit();
+    bpf_program program{};
+    compile(text, program);
+    pcap_freecode(&program);
+    compile("ip and (" + text + ')', program);
+    const int installed = pcap_setfilter(handle_, &program);
+    pcap_freecode(&program);
+    if (installed != 0)
+        throw CaptureError(FailFilter, PcapText(handle_));
 }
 
 int TPacketCapture::Read(int maxFrames, const Sink &sink)

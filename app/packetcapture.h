@@ -5,8 +5,8 @@
 
 #include <QString>
 
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <memory>
 
@@ -30,6 +30,12 @@ public:
     // or standard input), which the capture then owns and closes, also when this throws as
     // OpenFile does. Blocks until the stream's header has arrived.
     static std::unique_ptr<TPacketCapture> OpenStream(FILE *file);
+
+    // Lets only the frames through that the filter (libpcap's syntax) takes as well as "ip";
+    // throws CaptureError with FilterFailure() as its message and libpcap's reason as its
+    // detail when the expression is refused.
+    void SetFilter(const QString &expression);
+    static QString FilterFailure();
 
     ~TPacketCapture();
     TPacketCapture(const TPacketCapture &) = delete;

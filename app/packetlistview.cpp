@@ -34,8 +34,7 @@ void TPacketListView::changeEvent(QEvent *event)
         FitRowHeight();
 }
 
-QModelIndex TPacketListView::moveCursor(CursorAction cursorAction,
-                                        Qt::KeyboardModifiers modifiers)
+QModelIndex TPacketListView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
 {
     const QModelIndex current = currentIndex();
     const int rows = model() ? model()->rowCount(rootIndex()) : 0;

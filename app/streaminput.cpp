@@ -50,7 +50,9 @@ FILE *TStreamInput::OpenFile()
 {
     cookie_io_functions_t functions{};
     functions.read = &TStreamInput::ReadCookie;
-    functions.close = [](void *) { return 0; }; // the descriptors stay with this object
+    functions.close = [](void *) {
+        return 0;
+    }; // the descriptors stay with this object
     FILE *file = fopencookie(this, "r", functions);
     if (file != nullptr)
         std::setvbuf(file, nullptr, _IOFBF, FileBufferSize);
@@ -61,8 +63,8 @@ void TStreamInput::Cancel() noexcept
 {
     cancelled_.store(true);
     const std::uint64_t one = 1;
-    if (cancelFd_ >= 0)
-        [[maybe_unused]] const ssize_t written = write(cancelFd_, &one, sizeof one);
+    if (cancelFd_ >= 0) [[maybe_unused]]
+        const ssize_t written = write(cancelFd_, &one, sizeof one);
 }
 
 ssize_t TStreamInput::ReadCookie(void *cookie, char *buffer, size_t size)
@@ -100,9 +102,8 @@ ssize_t TStreamInput::Read(char *buffer, size_t size)
 
 TStreamInput::Ready TStreamInput::Poll(int timeoutMs, bool withData)
 {
-    pollfd fds[3] = {{withData ? dataFd_ : -1, POLLIN, 0},
-                     {statsFd_, POLLIN, 0},
-                     {cancelFd_, POLLIN, 0}};
+    pollfd fds[3]
+        = {{withData ? dataFd_ : -1, POLLIN, 0}, {statsFd_, POLLIN, 0}, {cancelFd_, POLLIN, 0}};
     Ready ready;
     if (poll(fds, 3, timeoutMs) <= 0)
         return ready;

@@ -5,8 +5,8 @@
 // event loop.
 //
 //   capturebench [DATAGRAMS]        (default 1000000; needs root or CAP_NET_RAW)
-#include "app/mainwindow.h"
 #include "app/capturesession.h"
+#include "app/mainwindow.h"
 #include "app/packetlistmodel.h"
 #include "platform/shell.h"
 #include "udpflood.h"

@@ -123,8 +123,7 @@ struct Arguments
 
 Arguments CheckArguments(int argc, char *argv[])
 {
-    const std::string usage
-        = std::string("usage: ") + HelperName + " INTERFACE [FILTER]";
+    const std::string usage = std::string("usage: ") + HelperName + " INTERFACE [FILTER]";
     if (argc < 2 || argc > 3)
         Fail(BadArguments, usage);
     Arguments arguments;
@@ -155,8 +154,8 @@ pcap_t *OpenCapture(const char *interfaceName)
         Fail(SettingsRefused, pcap_geterr(handle));
     const int activated = pcap_activate(handle);
     if (activated < 0) {
-        const std::string reason = activated == PCAP_ERROR ? pcap_geterr(handle)
-                                                           : pcap_statustostr(activated);
+        const std::string reason
+            = activated == PCAP_ERROR ? pcap_geterr(handle) : pcap_statustostr(activated);
         switch (activated) {
         case PCAP_ERROR_PERM_DENIED:
             Fail(NoRights, reason);
@@ -271,8 +270,8 @@ int Run(pcap_t *handle)
     bool pending = false;
     int status = Ended;
     while (!stopRequested) {
-        const int taken = pcap_dispatch(handle, -1, pcap_dump,
-                                        reinterpret_cast<unsigned char *>(dumper));
+        const int taken
+            = pcap_dispatch(handle, -1, pcap_dump, reinterpret_cast<unsigned char *>(dumper));
         if (taken == PCAP_ERROR_BREAK)
             continue;
         if (taken < 0) {
