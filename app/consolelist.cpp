@@ -133,11 +133,24 @@ bool PrintRow(const std::uint8_t *bytes, std::uint32_t length, std::int64_t time
     return fwrite_unlocked(line.data(), 1, line.size(), stdout) == line.size();
 }
 
-void PrintSummary(quint64 received, quint64 dropped)
+// "1 datagrama", "0 datagramas", "2 datagramas": the word with the count's number.
+QString Counted(quint64 count, const char *singular, const char *plural)
 {
-    std::fprintf(stderr, "%llu datagramas recibidos, %llu descartados por el núcleo\n",
-                 static_cast<unsigned long long>(received),
-                 static_cast<unsigned long long>(dropped));
+    return QStringLiteral("%1 %2").arg(count).arg(
+        QString::fromUtf8(count == 1 ? singular : plural));
+}
+
+// A live capture: datagrams listed and the kernel's drops; a file: datagrams read.
+void PrintSummary(quint64 listed, bool live, quint64 dropped)
+{
+    QString summary = Counted(listed, "datagrama", "datagramas") + u' ';
+    if (live)
+        summary += QString::fromUtf8(listed == 1 ? "recibido, " : "recibidos, ")
+                   + Counted(dropped, "descartado", "descartados")
+                   + QStringLiteral(" por el núcleo");
+    else
+        summary += QString::fromUtf8(listed == 1 ? "leído" : "leídos");
+    std::fprintf(stderr, "%s\n", summary.toLocal8Bit().constData());
 }
 
 // Starts the live capture; on a failure prints why and sets exitCode.
@@ -205,6 +218,9 @@ int RunConsoleList(int argc, char *argv[])
         if (!StartSession(session, options->Interface, options->Filter, exitCode))
             return exitCode;
         stream = &session.Stream();
+        std::fprintf(stderr, "vantrel-quilvane: capturando en %s (%s)\n",
+                     session.InterfaceName().toLocal8Bit().constData(),
+                     DottedText(session.Address()).toLocal8Bit().constData());
     } else if (options->File == QLatin1String("-")) {
         standardInput = std::make_unique<TStreamInput>(dup(STDIN_FILENO));
         stream = standardInput.get();
@@ -277,11 +293,12 @@ int RunConsoleList(int argc, char *argv[])
     activeStream = nullptr;
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
+    const quint64 dropped = live ? session.Dropped() : 0;
     if (!error.isEmpty()) {
         Fail(1, QStringLiteral("error al leer %1: %2").arg(source, error));
-        PrintSummary(received, live ? session.Dropped() : 0);
+        PrintSummary(received, live, dropped);
         return 1;
     }
-    PrintSummary(received, live ? session.Dropped() : 0);
+    PrintSummary(received, live, dropped);
     return 0;
 }

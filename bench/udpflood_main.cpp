@@ -3,7 +3,7 @@
 //
 //   udpflood send PORT COUNT            sends COUNT datagrams to 127.0.0.1:PORT
 //   udpflood sink                       binds a free port of 127.0.0.1, prints it, and holds
-//                                       it until its standard input closes
+//                                       it until it is ended by a signal
 //   udpflood pcap FILE COUNT            writes the same flood as a capture file
 #include "udpflood.h"
 
@@ -37,10 +37,8 @@ int main(int argc, char *argv[])
             return 1;
         std::printf("%u\n", unsigned(port));
         std::fflush(stdout);
-        char ignored[64];
-        while (read(STDIN_FILENO, ignored, sizeof ignored) > 0) {
-        }
-        return 0;
+        for (;;)
+            pause();
     }
     if (argc == 4 && std::strcmp(argv[1], "pcap") == 0)
         return WriteCapture(argv[2], 40000, 40001, std::atoi(argv[3])) ? 0 : 1;
