@@ -26,6 +26,8 @@
 //
 // The helper ends when its reader goes away (standard output closed) and on SIGTERM, SIGINT or
 // SIGHUP; the kernel's capture buffer goes with it.
+#include <cstring>
+
 namespace CaptureProtocol {
 
 constexpr const char *HelperName = "vantrel-quilvane-capture";
@@ -37,6 +39,39 @@ constexpr int MaxFilterLength = 2048;
 constexpr const char *StatsPrefix = "stats ";
 // The longest time between two counters' lines while the capture runs.
 constexpr int StatsIntervalMs = 500;
+
+inline bool IsPrintableAscii(char c)
+{
+    return c >= 0x20 && c <= 0x7E;
+}
+
+// The kernel's own rule for interface names, kept to printable ASCII: no blank, '/' or ':'.
+inline bool IsInterfaceName(const char *name)
+{
+    const std::size_t length = std::strlen(name);
+    if (length == 0 || length > std::size_t(MaxInterfaceLength) || std::strcmp(name, ".") == 0
+        || std::strcmp(name, "..") == 0)
+        return false;
+    for (const char *c = name; *c != '\0'; ++c) {
+        if (!IsPrintableAscii(*c) || *c == ' ' || *c == '/' || *c == ':')
+            return false;
+    }
+    return true;
+}
+
+// A filter text the helper takes: 1 to MaxFilterLength printable ASCII characters. The text is
+// a C string, so a caller holding a longer text must refuse a NUL in it before it gets here.
+inline bool IsFilterText(const char *filter)
+{
+    const std::size_t length = std::strlen(filter);
+    if (length == 0 || length > std::size_t(MaxFilterLength))
+        return false;
+    for (const char *c = filter; *c != '\0'; ++c) {
+        if (!IsPrintableAscii(*c))
+            return false;
+    }
+    return true;
+}
 
 // Exit statuses of the helper.
 enum ExitStatus : int {

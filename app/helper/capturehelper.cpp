@@ -84,37 +84,6 @@ void ForgetInheritedState()
         std::_Exit(Failed);
 }
 
-bool IsPrintableAscii(char c)
-{
-    return c >= 0x20 && c <= 0x7E;
-}
-
-// The kernel's own rule for interface names, kept to printable ASCII: no blank, '/' or ':'.
-bool IsInterfaceName(const char *name)
-{
-    const std::size_t length = std::strlen(name);
-    if (length == 0 || length > std::size_t(MaxInterfaceLength) || std::strcmp(name, ".") == 0
-        || std::strcmp(name, "..") == 0)
-        return false;
-    for (const char *c = name; *c != '\0'; ++c) {
-        if (!IsPrintableAscii(*c) || *c == ' ' || *c == '/' || *c == ':')
-            return false;
-    }
-    return true;
-}
-
-bool IsFilterText(const char *filter)
-{
-    const std::size_t length = std::strlen(filter);
-    if (length == 0 || length > std::size_t(MaxFilterLength))
-        return false;
-    for (const char *c = filter; *c != '\0'; ++c) {
-        if (!IsPrintableAscii(*c))
-            return false;
-    }
-    return true;
-}
-
 struct Arguments
 {
     const char *Interface = nullptr;
