@@ -2,12 +2,13 @@
 #include "consolelist.h"
 
 #include "captureerror.h"
+#include "capturesession.h"
+#include "consoleline.h"
 #include "localaddresses.h"
 #include "packetcapture.h"
-#include "packettexts.h"
+#include "streaminput.h"
 
 #include <QString>
-#include <QStringList>
 
 #include <algorithm>
 #include <csignal>
@@ -15,35 +16,43 @@
 #include <cstring>
 #include <optional>
 
+#include <unistd.h>
+
 namespace {
 
 // The options that make the program list in the terminal instead of opening its window.
 bool IsOption(const char *argument)
 {
-    constexpr const char *Options[] = {"--list", "--interface", "--read", "--count"};
+    constexpr const char *Options[] = {"--list", "--interface", "--read", "--count", "--filter"};
     return std::any_of(std::begin(Options), std::end(Options), [argument](const char *option) {
         return std::strcmp(argument, option) == 0;
     });
 }
 
-const char *const Usage = "uso: vantrel-quilvane --list --interface DIRECCIÓN [--count N]\n"
-                          "     vantrel-quilvane --list --read FICHERO\n";
+const char *const Usage
+    = "uso: vantrel-quilvane --list --interface DIRECCIÓN [--count N] [--filter EXPRESIÓN]\n"
+      "     vantrel-quilvane --list --read FICHERO|- [--filter EXPRESIÓN]\n";
 
 struct ConsoleOptions
 {
     QString Interface;
-    QString File;
+    QString File; // "-": standard input
+    QString Filter;
     quint64 Count = 0; // 0: until interrupted
 };
 
 volatile std::sig_atomic_t stopRequested = 0;
-TPacketCapture *liveCapture = nullptr;
+// What an interrupt stops: the stream being read, or the file.
+TStreamInput *activeStream = nullptr;
+TPacketCapture *activeCapture = nullptr;
 
 void RequestStop(int)
 {
     stopRequested = 1;
-    if (liveCapture != nullptr)
-        liveCapture->BreakLoop();
+    if (activeStream != nullptr)
+        activeStream->Cancel();
+    if (activeCapture != nullptr)
+        activeCapture->BreakLoop();
 }
 
 int Fail(int code, const QString &text)
@@ -83,6 +92,8 @@ std::optional<ConsoleOptions> Parse(int argc, char *argv[], int &exitCode)
         }
         if (argument == QLatin1String("--interface")) {
             options.Interface = *given;
+        } else if (argument == QLatin1String("--filter")) {
+            options.Filter = *given;
         } else if (argument == QLatin1String("--read")) {
             options.File = *given;
         } else {
@@ -115,44 +126,63 @@ std::optional<ConsoleOptions> Parse(int argc, char *argv[], int &exitCode)
 // Prints one row; false when standard output no longer takes lines.
 bool PrintRow(const std::uint8_t *bytes, std::uint32_t length, std::int64_t timestampUs)
 {
-    const PacketTexts row = DecodePacket(bytes, length, timestampUs);
-    QStringList columns;
-    for (const QString &text : row.Texts)
-        columns.append(text);
-    const QByteArray line = columns.join(u'\t').toUtf8() + '\n';
-    return std::fwrite(line.constData(), 1, std::size_t(line.size()), stdout)
-               == std::size_t(line.size())
-           && std::fflush(stdout) == 0;
+    static TConsoleLineFormat format;
+    static std::string line;
+    line.clear();
+    format.Append(line, DecodeFields(bytes, length, timestampUs));
+    return fwrite_unlocked(line.data(), 1, line.size(), stdout) == line.size();
 }
 
-void PrintSummary(quint64 received, quint64 dropped)
+// "1 datagrama", "0 datagramas", "2 datagramas": the word with the count's number.
+QString Counted(quint64 count, const char *singular, const char *plural)
 {
-    std::fprintf(stderr, "%llu datagramas recibidos, %llu descartados por el núcleo\n",
-                 static_cast<unsigned long long>(received),
-                 static_cast<unsigned long long>(dropped));
+    return QStringLiteral("%1 %2").arg(count).arg(
+        QString::fromUtf8(count == 1 ? singular : plural));
 }
 
-std::unique_ptr<TPacketCapture> OpenInterface(const QString &text, int &exitCode)
+// A live capture: datagrams listed and the kernel's drops; a file: datagrams read.
+void PrintSummary(quint64 listed, bool live, quint64 dropped)
 {
-    const std::optional<std::uint32_t> address = ResolveIPv4(text);
-    if (!address) {
+    QString summary = Counted(listed, "datagrama", "datagramas") + u' ';
+    if (live)
+        summary += QString::fromUtf8(listed == 1 ? "recibido, " : "recibidos, ")
+                   + Counted(dropped, "descartado", "descartados")
+                   + QStringLiteral(" por el núcleo");
+    else
+        summary += QString::fromUtf8(listed == 1 ? "leído" : "leídos");
+    std::fprintf(stderr, "%s\n", summary.toLocal8Bit().constData());
+}
+
+// Starts the live capture; on a failure prints why and sets exitCode.
+bool StartSession(TCaptureSession &session,
+                  const QString &text,
+                  const QString &filter,
+                  int &exitCode)
+{
+    if (session.Start(text, filter))
+        return true;
+    switch (session.Failure()) {
+    case TCaptureFailure::NoHost:
         exitCode = Fail(1, QStringLiteral("no se encuentra la dirección %1").arg(text));
-        return nullptr;
-    }
-    const std::optional<QString> interfaceName = InterfaceOwning(*address);
-    if (!interfaceName) {
+        break;
+    case TCaptureFailure::NotLocal:
         exitCode = Fail(1, QStringLiteral("ninguna interfaz de esta máquina tiene la dirección %1")
-                               .arg(DottedText(*address)));
-        return nullptr;
+                               .arg(session.FailureDetail()));
+        break;
+    case TCaptureFailure::HelperMissing:
+        exitCode = Fail(1, QStringLiteral("no se puede iniciar el programa de captura %1")
+                               .arg(session.FailureDetail()));
+        break;
+    case TCaptureFailure::FilterRefused:
+        exitCode = Fail(1, QStringLiteral("el filtro de captura «%1» no es válido: %2")
+                               .arg(filter, session.FailureDetail()));
+        break;
+    default:
+        exitCode = Fail(1, QStringLiteral("no se puede capturar en %1: %2")
+                               .arg(session.InterfaceName(), session.FailureDetail()));
+        break;
     }
-    try {
-        return TPacketCapture::OpenLive(*interfaceName);
-    } catch (const CaptureError &error) {
-        exitCode = Fail(
-            1,
-            QStringLiteral("no se puede capturar en %1: %2").arg(*interfaceName, error.Detail()));
-        return nullptr;
-    }
+    return false;
 }
 
 } // namespace
@@ -174,23 +204,63 @@ int RunConsoleList(int argc, char *argv[])
         return exitCode;
     // A reader that went away ends the listing like an interrupt does.
     std::signal(SIGPIPE, SIG_IGN);
+    // Lines go out in blocks, flushed whenever no datagram waits and at the end; on a
+    // terminal, line by line.
+    static char outputBuffer[1 << 16];
+    std::setvbuf(stdout, outputBuffer, isatty(STDOUT_FILENO) ? _IOLBF : _IOFBF,
+                 sizeof outputBuffer);
 
-    std::unique_ptr<TPacketCapture> capture;
-    if (!options->File.isEmpty()) {
-        try {
-            capture = TPacketCapture::OpenFile(options->File);
-        } catch (const CaptureError &error) {
-            return Fail(
-                1, QStringLiteral("no se puede leer %1: %2").arg(options->File, error.Detail()));
-        }
-    } else {
-        capture = OpenInterface(options->Interface, exitCode);
-        if (!capture)
+    const bool live = options->File.isEmpty();
+    TCaptureSession session;
+    std::unique_ptr<TStreamInput> standardInput;
+    TStreamInput *stream = nullptr;
+    if (live) {
+        if (!StartSession(session, options->Interface, options->Filter, exitCode))
             return exitCode;
+        stream = &session.Stream();
+        std::fprintf(stderr, "vantrel-quilvane: capturando en %s (%s)\n",
+                     session.InterfaceName().toLocal8Bit().constData(),
+                     DottedText(session.Address()).toLocal8Bit().constData());
+    } else if (options->File == QLatin1String("-")) {
+        standardInput = std::make_unique<TStreamInput>(dup(STDIN_FILENO));
+        stream = standardInput.get();
     }
+    const QString source = live ? options->Interface : options->File;
 
     quint64 received = 0;
     bool outputFailed = false;
+    std::unique_ptr<TPacketCapture> capture;
+    activeStream = stream;
+    std::signal(SIGINT, RequestStop);
+    std::signal(SIGTERM, RequestStop);
+    try {
+        if (stream != nullptr) {
+            // A datagram waiting in the pipe is printed before the lines are flushed; when
+            // none waits, what was printed goes out at once.
+            stream->SetIdleHook([&] {
+                if (std::fflush(stdout) != 0) {
+                    outputFailed = true;
+                    stream->Cancel();
+                }
+            });
+            capture = TPacketCapture::OpenStream(stream->OpenFile());
+        } else {
+            capture = TPacketCapture::OpenFile(options->File);
+        }
+        if (!live && !options->Filter.isEmpty())
+            capture->SetFilter(options->Filter);
+    } catch (const CaptureError &error) {
+        activeStream = nullptr;
+        if (error.Message() == TPacketCapture::FilterFailure())
+            return Fail(1, QStringLiteral("el filtro «%1» no es válido: %2")
+                               .arg(options->Filter, error.Detail()));
+        return Fail(1, live
+                           ? QStringLiteral("no se puede capturar en %1: %2")
+                                 .arg(session.InterfaceName(), error.Detail())
+                           : QStringLiteral("no se puede leer %1: %2").arg(source, error.Detail()));
+    }
+    activeCapture = capture.get();
+
     const auto done = [&] {
         return outputFailed || (options->Count != 0 && received >= options->Count);
     };
@@ -205,28 +275,30 @@ int RunConsoleList(int argc, char *argv[])
                   capture->BreakLoop();
           };
 
-    liveCapture = capture.get();
-    std::signal(SIGINT, RequestStop);
-    std::signal(SIGTERM, RequestStop);
-    int result = 0;
-    for (;;) {
-        result = capture->Read(-1, print);
-        if (result < 0 || stopRequested || done())
-            break;
-        if (result == 0 && !options->File.isEmpty())
-            break; // end of the file
+    // Read until the end of the file or stream, the count, or an interrupt.
+    const int result = capture->Read(-1, print);
+    const bool stopped = stopRequested || done() || (stream != nullptr && stream->Cancelled());
+    QString error;
+    if (result < 0 && !stopped)
+        error = capture->ErrorText();
+    activeCapture = nullptr;
+    capture.reset();
+    if (std::fflush(stdout) != 0)
+        outputFailed = true;
+    if (live) {
+        if (!stopped && session.Finish() == TCaptureFailure::CaptureLost)
+            error = session.FailureDetail();
+        session.Stop();
     }
+    activeStream = nullptr;
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
-    liveCapture = nullptr;
-
-    const quint64 dropped = options->File.isEmpty() ? capture->KernelDrops() : 0;
-    if (result < 0) {
-        const QString what = options->File.isEmpty() ? options->Interface : options->File;
-        Fail(1, QStringLiteral("error al leer %1: %2").arg(what, capture->ErrorText()));
-        PrintSummary(received, dropped);
+    const quint64 dropped = live ? session.Dropped() : 0;
+    if (!error.isEmpty()) {
+        Fail(1, QStringLiteral("error al leer %1: %2").arg(source, error));
+        PrintSummary(received, live, dropped);
         return 1;
     }
-    PrintSummary(received, dropped);
+    PrintSummary(received, live, dropped);
     return 0;
 }

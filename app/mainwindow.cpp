@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "mainwindow.h"
 
+#include "capturereader.h"
+#include "capturesession.h"
 #include "hexview/hexeditor.h"
 #include "localaddresses.h"
-#include "packetcapture.h"
 #include "packetlistmodel.h"
 #include "packetlistview.h"
+#include "packetstaging.h"
 #include "platform/shell.h"
 #include "version.h"
 
@@ -15,7 +17,6 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
-#include <QSocketNotifier>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -41,6 +42,7 @@ QFont ClassicFont(const char *family, int pixelHeight)
 
 TformMenuPrincipal::TformMenuPrincipal(QWidget *parent)
     : QWidget(parent)
+    , staging_(std::make_unique<TPacketStaging>())
 {
     setObjectName(QStringLiteral("formMenuPrincipal"));
     setWindowTitle(QStringLiteral("Vantrel Quilvane"));
@@ -53,7 +55,7 @@ TformMenuPrincipal::TformMenuPrincipal(QWidget *parent)
     FormCreate();
 }
 
-// Out of line, where TPacketCapture is complete; closing the window ends any capture.
+// Out of line, where the capture's classes are complete; closing the window ends any capture.
 TformMenuPrincipal::~TformMenuPrincipal()
 {
     CloseCapture();
@@ -142,15 +144,11 @@ void TformMenuPrincipal::CreateListView()
     ListView1->setObjectName(QStringLiteral("ListView1"));
     ListView1->setFont(ClassicFont("Arial", 11));
     ListView1->setModel(packetList_);
-    ListView1->setRootIsDecorated(false);
-    ListView1->setItemsExpandable(false);
-    ListView1->setUniformRowHeights(true); // one height for all rows keeps a long list cheap
     ListView1->setSortingEnabled(false);
     ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
     ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
-    ListView1->setAllColumnsShowFocus(true);
     ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    QHeaderView *header = ListView1->header();
+    QHeaderView *header = ListView1->horizontalHeader();
     header->setStretchLastSection(false);
     header->setSectionsMovable(false);
     for (int column = 0; column < int(std::size(ColumnWidths)); ++column)

@@ -11,15 +11,16 @@
 class QComboBox;
 class QLabel;
 class QPushButton;
-class QSocketNotifier;
 class QSplitter;
+class TCaptureReader;
+class TCaptureSession;
 class THexEditor;
-class TPacketCapture;
 class TPacketListModel;
 class TPacketListView;
+class TPacketStaging;
 
 // Posted to the main window when the capture has datagrams waiting: wParam the capture's
-// handle, the low word of lParam the event code.
+// handle (the descriptor its stream arrives on), the low word of lParam the event code.
 constexpr std::uint32_t WM_SOCKET_EVENT = WM_USER;
 constexpr int FD_READ = 1;
 
@@ -45,13 +46,16 @@ public:
     // Fills the chooser with the machine's IPv4 addresses.
     void ListLocalAddresses();
 
-    // The handle of the last capture started (its selectable descriptor); -1 before any.
+    // The handle of the last capture started (the descriptor its stream arrives on); -1
+    // before any.
     int CaptureSocket() const { return captureSocket_; }
-    bool Capturing() const { return capture_ != nullptr; }
+    bool Capturing() const { return reader_ != nullptr; }
+    // Datagrams the kernel dropped in the capture under way or, after it, in the last one.
+    std::uint64_t KernelDrops() const;
+    // Datagrams taken from the capture that wait for the next read event to become rows.
+    std::size_t StagedDatagrams() const;
 
     TPacketListModel *PacketList() const { return packetList_; }
-    // The capture under way, or null.
-    const TPacketCapture *Capture() const { return capture_.get(); }
 
     // Takes the waiting datagrams into the list; called once per read event.
     void ReceivePacket();
@@ -67,8 +71,10 @@ private:
     void SetUpHexEditor();
     void CenterOnScreen();
     void WMSocketEvent(const TWindowMessage &message);
-    void CaptureReady();
     void ReceiveBatch();
+    // Moves staged datagrams into the list for at most maxNs; true when some are left.
+    bool TakeStaged(std::int64_t maxNs);
+    void CaptureEnded(int generation);
     void CloseCapture();
 
     QWidget *Panel1 = nullptr;
@@ -83,8 +89,11 @@ private:
     QLabel *LWEB = nullptr;
 
     TPacketListModel *packetList_ = nullptr;
-    std::unique_ptr<TPacketCapture> capture_;
-    std::unique_ptr<QSocketNotifier> notifier_;
+    std::unique_ptr<TCaptureSession> session_;
+    std::unique_ptr<TPacketStaging> staging_;
+    std::unique_ptr<TCaptureReader> reader_;
+    int captureGeneration_ = 0; // tells a finished capture's late notices from the current one's
+    std::uint64_t lastDrops_ = 0;
     int captureSocket_ = -1;
     bool receiving_ = false;
 };

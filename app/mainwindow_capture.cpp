@@ -2,14 +2,17 @@
 // Start and stop of the capture, and the dispatch of its readiness messages.
 #include "mainwindow.h"
 
-#include "captureerror.h"
-#include "localaddresses.h"
-#include "packetcapture.h"
+#include "capturereader.h"
+#include "capturesession.h"
+#include "packetstaging.h"
 #include "platform/messagebox.h"
+#include "streaminput.h"
 
 #include <QComboBox>
 #include <QPushButton>
-#include <QSocketNotifier>
+
+#include <limits>
+#include <system_error>
 
 void TformMenuPrincipal::Button1Click()
 {
@@ -20,29 +23,28 @@ void TformMenuPrincipal::Button1Click()
         return;
     }
     // Every failure up to the registration ends here silently, in the Idle state.
-    const std::optional<std::uint32_t> address = ResolveIPv4(text);
-    if (!address)
+    auto session = std::make_unique<TCaptureSession>();
+    if (!session->Start(text))
         return;
-    const std::optional<QString> interfaceName = InterfaceOwning(*address);
-    if (!interfaceName)
-        return;
-    std::unique_ptr<TPacketCapture> capture;
-    try {
-        capture = TPacketCapture::OpenLive(*interfaceName);
-    } catch (const Exception &) {
-        return;
-    }
 
-    const int fd = capture->SelectableFd();
-    if (fd < 0 || !capture->SetNonBlocking()) {
+    CloseCapture();
+    session_ = std::move(session);
+    captureSocket_ = session_->Stream().DataFd();
+    const int generation = ++captureGeneration_;
+    const auto readEvent = [this, fd = captureSocket_] {
+        PostMessage(this, WM_SOCKET_EVENT, std::uintptr_t(fd), FD_READ);
+    };
+    const auto ended = [this, generation] {
+        QMetaObject::invokeMethod(
+            this, [this, generation] { CaptureEnded(generation); }, Qt::QueuedConnection);
+    };
+    try {
+        reader_ = std::make_unique<TCaptureReader>(session_->Stream(), *staging_, readEvent, ended);
+    } catch (const std::system_error &) {
+        CloseCapture();
         ShowMessage(QStringLiteral("Error en puerto."));
         return;
     }
-    CloseCapture();
-    capture_ = std::move(capture);
-    captureSocket_ = fd;
-    notifier_ = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
-    connect(notifier_.get(), &QSocketNotifier::activated, this, &TformMenuPrincipal::CaptureReady);
     Button1->setEnabled(false);
     Button2->setEnabled(true);
 }
@@ -56,18 +58,40 @@ void TformMenuPrincipal::Button2Click()
 
 void TformMenuPrincipal::CloseCapture()
 {
-    // The notifier goes first: it must never watch a descriptor that has been closed.
-    notifier_.reset();
-    capture_.reset();
+    // The reader goes first: it must let go of the stream before the helper is ended.
+    reader_.reset();
+    if (session_) {
+        session_->Stop();
+        lastDrops_ = session_->Dropped();
+        session_.reset();
+    }
+    // What was read and not yet shown goes with the capture, as a queued read event does.
+    staging_->Discard();
 }
 
-void TformMenuPrincipal::CaptureReady()
+std::uint64_t TformMenuPrincipal::KernelDrops() const
 {
-    // Off until ReceivePacket has taken what waits, so that one wave of datagrams posts
-    // one message, as a level-triggered notifier would otherwise post one per loop pass.
-    notifier_->setEnabled(false);
-    if (WindowHandleExists(this))
-        PostMessage(this, WM_SOCKET_EVENT, std::uintptr_t(captureSocket_), FD_READ);
+    return session_ ? session_->Dropped() : lastDrops_;
+}
+
+std::size_t TformMenuPrincipal::StagedDatagrams() const
+{
+    return staging_->Waiting();
+}
+
+// The stream ended without Stop: the helper lost its capture or was ended from outside.
+void TformMenuPrincipal::CaptureEnded(int generation)
+{
+    if (generation != captureGeneration_ || !reader_)
+        return;
+    // The rows captured before the end are shown, all of them now: no read event follows.
+    TakeStaged(std::numeric_limits<std::int64_t>::max());
+    const TCaptureFailure failure = session_->Finish();
+    Button2Click();
+    ShowMessage(
+        failure == TCaptureFailure::CaptureLost
+            ? QStringLiteral("La captura se ha detenido: la interfaz ya no está disponible.")
+            : QStringLiteral("La captura se ha detenido: el programa de captura ha terminado."));
 }
 
 bool TformMenuPrincipal::event(QEvent *event)

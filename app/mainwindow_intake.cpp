@@ -2,13 +2,10 @@
 // Intake of the captured datagrams into the packet list.
 #include "mainwindow.h"
 
-#include "packetcapture.h"
 #include "packetlistmodel.h"
-#include "platform/messagebox.h"
+#include "packetstaging.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QSocketNotifier>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -16,57 +13,42 @@
 
 namespace {
 
-// One read event takes at most this much, so that a flood never holds the window up. The
-// time bound keeps the window responsive; the count bound is high enough that each
-// insertion (and the list's relayout it causes) carries thousands of rows during a flood.
-constexpr int MaxFramesPerEvent = 4096;
-constexpr qint64 MaxReceiveNs = 10'000'000;
+// One read event takes at most this long, so that a flood never holds the window up; what is
+// left waits for the next event, posted at once.
+constexpr std::int64_t MaxReceiveNs = 10'000'000;
 
 } // namespace
 
 void TformMenuPrincipal::ReceivePacket()
 {
     // A read event dispatched while an earlier one lets messages run finds the intake busy;
-    // the outer call re-arms the notifier after its receive, so nothing waits unseen.
+    // the outer call takes everything staged, and a hand-over after that posts a new event.
     if (receiving_)
         return;
     receiving_ = true;
     QCoreApplication::processEvents();
     // Stop (or Stop and Start) may have run just now: only the capture open at this moment
     // is read, and none when it was closed.
-    if (capture_) {
+    if (reader_)
         ReceiveBatch();
-        if (notifier_)
-            notifier_->setEnabled(true);
-    }
     receiving_ = false;
 }
 
 void TformMenuPrincipal::ReceiveBatch()
 {
-    const TPacketCapture::Sink stage
+    if (TakeStaged(MaxReceiveNs))
+        PostMessage(this, WM_SOCKET_EVENT, std::uintptr_t(captureSocket_), FD_READ);
+}
+
+bool TformMenuPrincipal::TakeStaged(std::int64_t maxNs)
+{
+    const TPacketStaging::Sink stage
         = [this](const std::uint8_t *bytes, std::uint32_t length, std::int64_t timestampUs) {
               packetList_->Stage(bytes, length, timestampUs);
           };
-    QElapsedTimer elapsed;
-    elapsed.start();
-    int frames = 0;
-    bool failed = false;
-    while (frames < MaxFramesPerEvent && elapsed.nsecsElapsed() < MaxReceiveNs) {
-        const int taken = capture_->Read(MaxFramesPerEvent - frames, stage);
-        if (taken <= 0) {
-            failed = taken < 0;
-            break;
-        }
-        frames += taken;
-    }
+    const bool more = staging_->Take(stage, maxNs);
     packetList_->CommitStaged();
-    if (failed) {
-        // The interface went away (a capture survives it going down): nothing more comes.
-        Button2Click();
-        ShowMessage(
-            QStringLiteral("La captura se ha detenido: la interfaz ya no está disponible."));
-    }
+    return more;
 }
 
 void TformMenuPrincipal::Button3Click()

@@ -1,12 +1,59 @@
 // SPDX-License-Identifier: MIT
 #include "packetlistview.h"
 
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMouseEvent>
+#include <QScrollBar>
 
 TPacketListView::TPacketListView(QWidget *parent)
-    : QTreeView(parent)
-{}
+    : QTableView(parent)
+{
+    setShowGrid(false);
+    setWordWrap(false);
+    setTabKeyNavigation(false);
+    setCornerButtonEnabled(false);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    horizontalHeader()->setHighlightSections(false);
+    FitRowHeight();
+}
+
+void TPacketListView::FitRowHeight()
+{
+    // One line of the list's font with a little air, as a report list's rows have.
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    verticalHeader()->setMinimumSectionSize(1);
+}
+
+void TPacketListView::changeEvent(QEvent *event)
+{
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        FitRowHeight();
+}
+
+QModelIndex TPacketListView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex current = currentIndex();
+    const int rows = model() ? model()->rowCount(rootIndex()) : 0;
+    const int column = current.isValid() ? current.column() : 0;
+    switch (cursorAction) {
+    case MoveHome:
+        return rows > 0 ? model()->index(0, column, rootIndex()) : QModelIndex();
+    case MoveEnd:
+        return rows > 0 ? model()->index(rows - 1, column, rootIndex()) : QModelIndex();
+    case MoveLeft:
+    case MoveRight:
+        horizontalScrollBar()->triggerAction(cursorAction == MoveLeft
+                                                 ? QAbstractSlider::SliderSingleStepSub
+                                                 : QAbstractSlider::SliderSingleStepAdd);
+        return current;
+    default:
+        return QTableView::moveCursor(cursorAction, modifiers);
+    }
+}
 
 int TPacketListView::SelectedRow() const
 {
@@ -18,7 +65,7 @@ int TPacketListView::SelectedRow() const
 
 void TPacketListView::mousePressEvent(QMouseEvent *event)
 {
-    QTreeView::mousePressEvent(event);
+    QTableView::mousePressEvent(event);
     if (event->button() != Qt::LeftButton)
         return;
     pressed_ = true;
@@ -31,7 +78,7 @@ void TPacketListView::mousePressEvent(QMouseEvent *event)
 
 void TPacketListView::mouseReleaseEvent(QMouseEvent *event)
 {
-    QTreeView::mouseReleaseEvent(event);
+    QTableView::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton && pressed_) {
         pressed_ = false;
         emit Clicked();
@@ -41,7 +88,7 @@ void TPacketListView::mouseReleaseEvent(QMouseEvent *event)
 void TPacketListView::keyPressEvent(QKeyEvent *event)
 {
     const QModelIndex before = currentIndex();
-    QTreeView::keyPressEvent(event);
+    QTableView::keyPressEvent(event);
     const QModelIndex after = currentIndex();
     if (after.isValid() && after.row() != before.row())
         emit CurrentRowMoved();

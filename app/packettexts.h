@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "packetfields.h"
+
 #include <QString>
 
 #include <cstddef>
@@ -31,6 +33,8 @@ struct PacketTexts
 // header's total length, or the received length where offload left that field 0 on a
 // datagram whose whole header was received.
 PacketTexts DecodePacket(const std::uint8_t *bytes, std::size_t length, std::int64_t timestampUs);
+// The row's texts from its decoded fields.
+PacketTexts TextsOf(const PacketFields &fields);
 
 // The column "Hora": the local time of a capture time stamp as hh:nn:ss:zzz (24-hour), each
 // ":" being the default locale's time separator.

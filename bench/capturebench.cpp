@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: MIT
-// Floods 127.0.0.1 with small UDP datagrams from a second thread while the main window
-// captures them, and prints what it cost: rows made against datagrams sent, kernel drops,
-// wall time, heap per row and the longest stall of the event loop.
+// Floods 127.0.0.1 with small UDP datagrams (32 bytes, sendmmsg at full speed) from a second
+// thread while the main window captures them offscreen, and prints what it cost: rows made
+// against datagrams sent, kernel drops, wall time, heap per row and the longest stall of the
+// event loop.
 //
-//   capturebench [DATAGRAMS]        (default 200000; needs root or CAP_NET_RAW)
+//   capturebench [DATAGRAMS]        (default 1000000; needs root or CAP_NET_RAW)
+#include "app/capturesession.h"
 #include "app/mainwindow.h"
-#include "app/packetcapture.h"
 #include "app/packetlistmodel.h"
 #include "platform/shell.h"
+#include "udpflood.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -26,27 +28,12 @@
 
 namespace {
 
-constexpr int PayloadSize = 8;
-constexpr std::uint32_t DatagramSize = 28 + PayloadSize;
+using udpflood::DatagramSize;
 
 std::size_t HeapInUse()
 {
     const struct mallinfo2 info = mallinfo2();
     return info.uordblks + info.hblkhd;
-}
-
-int BoundUdpSocket(std::uint16_t &port)
-{
-    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
-        || getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) != 0)
-        return -1;
-    port = ntohs(address.sin_port);
-    return fd;
 }
 
 // Rows that hold one of the flood's datagrams, found by their ports.
@@ -73,7 +60,8 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     RegisterFontSubstitutes();
-    const int total = argc > 1 ? std::atoi(argv[1]) : 200000;
+    TCaptureSession::SetHelperProgram(QStringLiteral(VQ_HELPER_PROGRAM));
+    const int total = argc > 1 ? std::atoi(argv[1]) : 1000000;
     if (total <= 0) {
         std::fprintf(stderr, "usage: capturebench [DATAGRAMS]\n");
         return 2;
@@ -81,8 +69,8 @@ int main(int argc, char *argv[])
 
     std::uint16_t senderPort = 0;
     std::uint16_t receiverPort = 0;
-    const int sender = BoundUdpSocket(senderPort);
-    const int receiver = BoundUdpSocket(receiverPort);
+    const int sender = udpflood::BoundSocket(senderPort);
+    const int receiver = udpflood::BoundSocket(receiverPort);
     if (sender < 0 || receiver < 0) {
         std::perror("socket");
         return 1;
@@ -117,18 +105,7 @@ int main(int argc, char *argv[])
     QElapsedTimer wall;
     wall.start();
     std::thread flood([&] {
-        sockaddr_in to{};
-        to.sin_family = AF_INET;
-        to.sin_port = htons(receiverPort);
-        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        char payload[PayloadSize] = {};
-        for (int i = 0; i < total; ++i) {
-            std::memcpy(payload, &i, sizeof i);
-            if (sendto(sender, payload, sizeof payload, 0, reinterpret_cast<sockaddr *>(&to),
-                       sizeof to)
-                == PayloadSize)
-                ++sent;
-        }
+        sent = udpflood::Send(sender, receiverPort, total);
         sending = false;
     });
 
@@ -152,7 +129,7 @@ int main(int argc, char *argv[])
     const qint64 wallMs = wall.elapsed();
     flood.join();
     made = CountFloodRows(rows, senderPort, receiverPort);
-    const std::uint64_t drops = window.Capture()->KernelDrops();
+    const std::uint64_t drops = window.KernelDrops();
     ticker.stop();
     QApplication::processEvents(); // let the list lay out its last rows before measuring
     const std::size_t heapAfter = HeapInUse();

@@ -30,4 +30,4 @@ vq_ensure_packages() {
 }
 
 # What building the program needs.
-VQ_BUILD_PACKAGES=(build-essential cmake pkg-config qt6-base-dev libpcap-dev fonts-liberation)
+VQ_BUILD_PACKAGES=(build-essential cmake pkg-config qt6-base-dev libpcap-dev libcap-dev fonts-liberation)

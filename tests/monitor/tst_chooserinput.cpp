@@ -9,6 +9,7 @@
 // query; IPv6 addresses are not looked up for IPv4; a NUL character is refused before the
 // resolver), so no query leaves the machine and no capture rights are needed.
 #include "app/localaddresses.h"
+#include "app/capturesession.h"
 #include "app/mainwindow.h"
 #include "capturerights.h"
 #include "platform/messagebox.h"
@@ -25,6 +26,7 @@ class TestChooserInput : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void startStaysIdle_data();
@@ -43,6 +45,11 @@ private:
     std::unique_ptr<TformMenuPrincipal> window;
     QStringList messages;
 };
+
+void TestChooserInput::initTestCase()
+{
+    TCaptureSession::SetHelperProgram(QStringLiteral(VQ_HELPER_PROGRAM));
+}
 
 void TestChooserInput::init()
 {

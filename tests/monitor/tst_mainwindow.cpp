@@ -18,8 +18,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
+#include <QTableView>
 #include <QTest>
-#include <QTreeView>
 
 namespace {
 
@@ -157,16 +157,18 @@ void TestMainWindow::captions()
 
 void TestMainWindow::listColumns()
 {
-    auto *list = Control<QTreeView>("ListView1");
+    auto *list = Control<QTableView>("ListView1");
     const QStringList captions{"Hora",   "IP Origen",     "IP Destino",    "Protocolo",
                                "Tamaño", "Puerto origen", "Puerto destino"};
     const QList<int> widths{90, 100, 100, 90, 60, 90, 100};
     QCOMPARE(list->model()->columnCount(), 7);
     for (int column = 0; column < 7; ++column) {
         QCOMPARE(list->model()->headerData(column, Qt::Horizontal).toString(), captions[column]);
-        QCOMPARE(list->header()->sectionSize(column), widths[column]);
+        QCOMPARE(list->horizontalHeader()->sectionSize(column), widths[column]);
     }
-    QVERIFY(!list->rootIsDecorated());
+    // A report: no row numbers beside the rows and no grid between the cells.
+    QVERIFY(!list->verticalHeader()->isVisible());
+    QVERIFY(!list->showGrid());
     QVERIFY(!list->isSortingEnabled());
     QCOMPARE(list->selectionBehavior(), QAbstractItemView::SelectRows);
 }
@@ -182,7 +184,7 @@ void TestMainWindow::fonts()
     check(window.get(), QStringLiteral("MS Sans Serif"), 11);
     check(Control<QPushButton>("Button1"), QStringLiteral("MS Sans Serif"), 11);
     check(Control<QLabel>("Label1"), QStringLiteral("MS Sans Serif"), 13);
-    check(Control<QTreeView>("ListView1"), QStringLiteral("Arial"), 11);
+    check(Control<QTableView>("ListView1"), QStringLiteral("Arial"), 11);
     check(Control<QLabel>("LWEB"), QStringLiteral("MS Sans Serif"), 11);
 }
 
@@ -246,7 +248,7 @@ void TestMainWindow::splitterTradesHeight()
     }
     QTest::mouseRelease(handle, Qt::LeftButton, {},
                         handle->mapFromGlobal(globalStart + QPoint(0, 40)));
-    QCOMPARE(Control<QTreeView>("ListView1")->height(), 265);
+    QCOMPARE(Control<QTableView>("ListView1")->height(), 265);
     QCOMPARE(Control<QWidget>("HexEditor1")->height(), 76);
     QCOMPARE(Control<QWidget>("Panel1")->height(), 32);
 }
@@ -256,7 +258,7 @@ void TestMainWindow::resizingKeepsPanelAndLinkHeights()
     window->resize(800, 500);
     QTRY_COMPARE(window->size(), QSize(800, 500));
     QCOMPARE(GeometryInWindow(Control<QWidget>("Panel1")), QRect(0, 0, 800, 32));
-    QCOMPARE(GeometryInWindow(Control<QTreeView>("ListView1")), QRect(0, 32, 800, 225));
+    QCOMPARE(GeometryInWindow(Control<QTableView>("ListView1")), QRect(0, 32, 800, 225));
     QCOMPARE(GeometryInWindow(Control<QWidget>("HexEditor1")), QRect(0, 262, 800, 225));
     QCOMPARE(GeometryInWindow(Control<QLabel>("LWEB")), QRect(0, 487, 800, 13));
 }
@@ -272,7 +274,7 @@ void TestMainWindow::rowsShowAndClearListRemovesThem()
                     std::uint32_t(bytes.size()), i * 1000);
     rows->CommitStaged();
 
-    auto *list = Control<QTreeView>("ListView1");
+    auto *list = Control<QTableView>("ListView1");
     QCOMPARE(list->model(), rows);
     const QRect lastRow = list->visualRect(rows->index(2, 0));
     QVERIFY(list->viewport()->rect().contains(lastRow));

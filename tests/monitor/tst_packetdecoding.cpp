@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Decoding of datagrams into row texts, the time format and the removal of link headers.
+#include "app/consoleline.h"
 #include "app/ipheader.h"
 #include "app/linklayer.h"
 #include "app/packettexts.h"
@@ -58,6 +59,8 @@ private slots:
     void findsIPv4Datagram_data();
     void findsIPv4Datagram();
     void knownLinkTypesAreTheOnesRead();
+    void consoleLineIsTheRowsTexts_data();
+    void consoleLineIsTheRowsTexts();
 };
 
 void TestPacketDecoding::initTestCase()
@@ -197,6 +200,48 @@ void TestPacketDecoding::knownLinkTypesAreTheOnesRead()
                           != nullptr;
         }
         QVERIFY2(IsKnownLinkType(linkType) == read, qPrintable(QString::number(linkType)));
+    }
+}
+
+void TestPacketDecoding::consoleLineIsTheRowsTexts_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QLocale>("locale");
+    QTest::newRow("UTC, C") << QByteArray("UTC") << QLocale::c();
+    QTest::newRow("Madrid, Spanish")
+        << QByteArray("Europe/Madrid") << QLocale(QLocale::Spanish, QLocale::Spain);
+    QTest::newRow("Kolkata (half hour), Finnish")
+        << QByteArray("Asia/Kolkata") << QLocale(QLocale::Finnish, QLocale::Finland);
+}
+
+// The console's fast line is the list's seven texts joined by tabs, for every decoding case
+// (short, malformed, fragments, options) and at times around second, day and epoch borders,
+// one second's line made from the cache and the next from a fresh look-up.
+void TestPacketDecoding::consoleLineIsTheRowsTexts()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(QLocale, locale);
+    SetTimeZone(zone.constData());
+    QLocale::setDefault(locale);
+    const std::int64_t times[] = {UtcMicroseconds(2024, 3, 31, 0, 59, 59, 999999),
+                                  UtcMicroseconds(2024, 3, 31, 1, 0, 0, 0),
+                                  UtcMicroseconds(2024, 3, 31, 1, 0, 0, 1500),
+                                  UtcMicroseconds(2024, 12, 31, 23, 59, 59, 998000),
+                                  0,
+                                  -1,
+                                  -1000001};
+    TConsoleLineFormat format;
+    for (const DecodingCase &row : DecodingCases()) {
+        for (const std::int64_t time : times) {
+            const auto copy = ExactCopy(row.Bytes);
+            const std::size_t length = std::size_t(row.Bytes.size());
+            QStringList texts;
+            for (const QString &text : DecodePacket(copy.get(), length, time).Texts)
+                texts << text;
+            std::string line;
+            format.Append(line, DecodeFields(copy.get(), length, time));
+            QCOMPARE(QString::fromStdString(line), texts.join(u'\t') + u'\n');
+        }
     }
 }
 

@@ -8,7 +8,7 @@
 // Needs root (raw sockets and capture rights); every send is bounded in count and time and
 // goes to loopback or the test's own namespace.
 #include "app/mainwindow.h"
-#include "app/packetcapture.h"
+#include "app/capturesession.h"
 #include "app/packetlistmodel.h"
 #include "app/packetlistview.h"
 #include "capturerights.h"
@@ -154,6 +154,7 @@ private:
 
 void TestCaptureFlood::initTestCase()
 {
+    TCaptureSession::SetHelperProgram(QStringLiteral(VQ_HELPER_PROGRAM));
     if (!HaveCaptureRights())
         QSKIP("the flood needs root (capture rights and raw sockets); run ./test.sh as root");
     const int raw = socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_RAW);
@@ -208,7 +209,7 @@ void TestCaptureFlood::VerifyIdle()
 
 quint64 TestCaptureFlood::Drops() const
 {
-    return window_->Capture() ? window_->Capture()->KernelDrops() : 0;
+    return window_->KernelDrops();
 }
 
 void TestCaptureFlood::Take(Flood &flood, int sentEnd)

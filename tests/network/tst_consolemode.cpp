@@ -145,7 +145,7 @@ void TestConsoleMode::listsCaptureFile()
                                 "07:08:13:010\t10.0.0.1\t10.0.0.2\tICMP\t36\t\t\n"
                                 "07:08:14:010\t192.168.0.10\t192.168.0.20\tUDP\t96\t6000\t\n";
     QCOMPARE(run.Out, expected);
-    QCOMPARE(run.Err, QByteArray("4 datagramas recibidos, 0 descartados por el núcleo\n"));
+    QCOMPARE(run.Err, QByteArray("4 datagramas leídos\n"));
 }
 
 void TestConsoleMode::badInvocations_data()
@@ -227,17 +227,17 @@ void TestConsoleMode::damagedCaptureFiles_data()
     QTest::newRow("file header cut short")
         << two.left(10) << 1 << QByteArray() << QStringList{"no se puede leer"};
     QTest::newRow("file header only")
-        << two.left(FileHeader) << 0 << QByteArray() << QStringList{"0 datagramas recibidos"};
+        << two.left(FileHeader) << 0 << QByteArray() << QStringList{"0 datagramas leídos"};
     QTest::newRow("second record's header cut short")
         << two.left(secondRecord + 9) << 1 << firstRow
-        << QStringList{"error al leer", "1 datagramas recibidos"};
+        << QStringList{"error al leer", "1 datagrama leído"};
     QTest::newRow("second record's bytes cut short")
         << two.left(secondRecord + RecordHeader + 14) << 1 << firstRow
-        << QStringList{"error al leer", "1 datagramas recibidos"};
+        << QStringList{"error al leer", "1 datagrama leído"};
     QByteArray overlong = two.left(secondRecord + RecordHeader);
     overlong.replace(secondRecord + 8, 4, QByteArray::fromHex("ffffff7f")); // captured length
     QTest::newRow("record longer than any capture")
-        << overlong << 1 << firstRow << QStringList{"error al leer", "1 datagramas recibidos"};
+        << overlong << 1 << firstRow << QStringList{"error al leer", "1 datagrama leído"};
 
     const auto otherType = [&](int linkType, const QByteArray &frame) {
         const QString other = dir.filePath(QStringLiteral("other.pcap"));
@@ -255,7 +255,7 @@ void TestConsoleMode::damagedCaptureFiles_data()
                                     << QStringList{"tipo de enlace no admitido: 229"};
     QTest::newRow("Ethernet with IPv6 alone")
         << otherType(DLT_EN10MB, Macs + QByteArray::fromHex("86dd") + ipv6) << 0 << QByteArray()
-        << QStringList{"0 datagramas recibidos"};
+        << QStringList{"0 datagramas leídos"};
 }
 
 // Whatever the file holds, the program ends without crashing: the rows it could read, then
@@ -304,7 +304,9 @@ void TestConsoleMode::listsLiveCapture()
     QVERIFY2(std::any_of(lines.begin(), lines.end(),
                          [&](const QByteArray &line) { return line.endsWith(ours); }),
              run.Out.constData());
-    QVERIFY2(run.Err.startsWith("5 datagramas recibidos, "), run.Err.constData());
+    QVERIFY2(run.Err.startsWith("vantrel-quilvane: capturando en lo (127.0.0.1)\n"
+                                "5 datagramas recibidos, "),
+             run.Err.constData());
 }
 
 QTEST_GUILESS_MAIN(TestConsoleMode)

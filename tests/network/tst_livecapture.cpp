@@ -3,9 +3,11 @@
 // namespace of the test's own, failures to start, and Stop racing a queued read event.
 // Needs root or CAP_NET_RAW; every send loop is bounded and goes to loopback or the
 // test's own namespace.
+#include "app/capturesession.h"
 #include "app/mainwindow.h"
 #include "app/packetlistmodel.h"
 #include "capturerights.h"
+#include "helperprocesses.h"
 #include "platform/messagebox.h"
 #include "testnetwork.h"
 #include "udpendpoint.h"
@@ -18,15 +20,19 @@
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
 #include <QTest>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/ip_icmp.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -129,6 +135,9 @@ private slots:
     void startWithoutCaptureRights();
     void stopWithQueuedReadEventMakesNoRow();
     void startStopStartCapturesAgain();
+    void startWithoutHelperStaysIdle();
+    void helperEndedFromOutsideEndsCapture();
+    void windowHoldsNoCapabilityWhileCapturing();
 
 private:
     void Start(const QString &text);
@@ -141,6 +150,7 @@ private:
 
 void TestLiveCapture::initTestCase()
 {
+    TCaptureSession::SetHelperProgram(QStringLiteral(VQ_HELPER_PROGRAM));
     if (!HaveCaptureRights())
         QSKIP("live capture needs root or CAP_NET_RAW; run ./test.sh as root to include it");
 }
@@ -180,6 +190,8 @@ void TestLiveCapture::VerifyIdle()
     QVERIFY(!window->Capturing());
     QVERIFY(Button("Button1")->isEnabled());
     QVERIFY(!Button("Button2")->isEnabled());
+    // Idle means no capture helper left running either.
+    QVERIFY(ProcessesRunning(QStringLiteral(VQ_HELPER_PROGRAM)).isEmpty());
 }
 
 void TestLiveCapture::loopbackUdp()
@@ -499,11 +511,13 @@ void TestLiveCapture::stopWithQueuedReadEventMakesNoRow()
     UdpEndpoint sender("127.0.0.1");
     UdpEndpoint receiver("127.0.0.1");
     QVERIFY(sender.SendTo("127.0.0.1", receiver.Port(), QByteArray("late")));
-    // Without letting the event loop run: wait until the capture has the datagram, queue a
-    // read event as the notifier would, and press Stop before it is dispatched.
-    pollfd ready{handle, POLLIN, 0};
-    QVERIFY(poll(&ready, 1, 2000) == 1);
-    PostMessage(window.get(), WM_SOCKET_EVENT, std::uintptr_t(handle), FD_READ);
+    // Without letting the event loop run: wait until the capture has taken the datagram in,
+    // which posts its read event, and press Stop before that event is dispatched.
+    QElapsedTimer waited;
+    waited.start();
+    while (window->StagedDatagrams() == 0 && waited.elapsed() < 2000)
+        QThread::msleep(5);
+    QVERIFY(window->StagedDatagrams() > 0);
     QTest::mouseClick(Button("Button2"), Qt::LeftButton);
     VerifyIdle();
     errno = 0;
@@ -546,6 +560,73 @@ void TestLiveCapture::startStopStartCapturesAgain()
     QVERIFY(FindRow(rows, {"127.0.0.1", "127.0.0.1", "UDP", "35"}) >= 0);
 }
 
+// A helper that cannot be found or started: Start stays Idle, as without the right.
+void TestLiveCapture::startWithoutHelperStaysIdle()
+{
+    TCaptureSession::SetHelperProgram(QStringLiteral("/nonexistent/vantrel-quilvane-capture"));
+    Start(QStringLiteral("127.0.0.1"));
+    TCaptureSession::SetHelperProgram(QStringLiteral(VQ_HELPER_PROGRAM));
+    VerifyIdle();
+    QVERIFY(messages.isEmpty());
+    QCOMPARE(window->CaptureSocket(), -1);
+}
+
+// The helper killed from outside: the capture ends in Idle and says so.
+void TestLiveCapture::helperEndedFromOutsideEndsCapture()
+{
+    Start(QStringLiteral("127.0.0.1"));
+    QVERIFY(window->Capturing());
+    const QList<qint64> helpers = ProcessesRunning(QStringLiteral(VQ_HELPER_PROGRAM));
+    QCOMPARE(helpers.size(), 1);
+    QCOMPARE(::kill(pid_t(helpers.first()), SIGKILL), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->Capturing(), RowTimeoutMs);
+    VerifyIdle();
+    QCOMPARE(messages, QStringList{QStringLiteral(
+                           "La captura se ha detenido: el programa de captura ha terminado.")});
+}
+
+// As a user runs it after ./run.sh: the window as an ordinary user with no capability, the
+// helper file alone granted CAP_NET_RAW. The window captures, and holds no capability while
+// it does.
+void TestLiveCapture::windowHoldsNoCapabilityWhileCapturing()
+{
+    const QString setcap = QStandardPaths::findExecutable(QStringLiteral("setcap"),
+                                                          {"/usr/sbin", "/sbin", "/usr/bin"});
+    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    if (setcap.isEmpty() || setpriv.isEmpty())
+        QSKIP("setcap (libcap2-bin) and setpriv (util-linux) are needed to run as a user");
+    if (getuid() != 0)
+        QSKIP("granting the helper its right and changing to another user needs root");
+    // Everything the child needs, in a folder the user "nobody" may read and write.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString helper = dir.filePath(QStringLiteral("vantrel-quilvane-capture"));
+    const QString program = dir.filePath(QStringLiteral("tst_livecapture"));
+    QVERIFY(QFile::copy(QStringLiteral(VQ_HELPER_PROGRAM), helper));
+    QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), program));
+    QVERIFY(::chmod(dir.path().toLocal8Bit().constData(), 0777) == 0);
+    QProcess grant;
+    grant.start(setcap, {QStringLiteral("cap_net_raw=ep"), helper});
+    QVERIFY(grant.waitForFinished() && grant.exitCode() == 0);
+
+    QProcess child;
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), dir.path());
+    environment.insert(QStringLiteral("HOME"), dir.path());
+    child.setProcessEnvironment(environment);
+    child.setWorkingDirectory(dir.path());
+    child.start(setpriv, {"--reuid=nobody", "--regid=nogroup", "--clear-groups", "--", program,
+                          "--no-capability-child", helper});
+    QVERIFY(child.waitForFinished(60000));
+    const QByteArray output = child.readAll();
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+             output.constData());
+    QVERIFY2(output.contains("NO-CAPABILITY-CHILD: captured, CapEff 0, CapPrm 0"),
+             output.constData());
+    QVERIFY(ProcessesRunning(helper).isEmpty());
+}
+
 namespace {
 
 // The child of startWithoutCaptureRights: prints its verdict and returns the exit code.
@@ -571,6 +652,47 @@ int RunNoRightsChild()
     return idle && shown.isEmpty() ? 0 : 1;
 }
 
+// The child of windowHoldsNoCapabilityWhileCapturing: captures a datagram of its own through
+// the given helper and reports its own capabilities meanwhile.
+int RunNoCapabilityChild(const QString &helper)
+{
+    TCaptureSession::SetHelperProgram(helper);
+    TformMenuPrincipal window;
+    window.show();
+    window.findChild<QComboBox *>(QStringLiteral("ComboBox1"))
+        ->lineEdit()
+        ->setText(QStringLiteral("127.0.0.1"));
+    QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("Button1")), Qt::LeftButton);
+    if (!window.Capturing()) {
+        std::puts("NO-CAPABILITY-CHILD: the capture did not start");
+        return 1;
+    }
+    UdpEndpoint sender("127.0.0.1");
+    UdpEndpoint receiver("127.0.0.1");
+    sender.SendTo("127.0.0.1", receiver.Port(), QByteArray("unprivileged"));
+    const QStringList ours{"127.0.0.1", "127.0.0.1", "UDP", "40",
+                           QString::number(sender.Port()), QString::number(receiver.Port())};
+    QElapsedTimer waited;
+    waited.start();
+    while (FindRow(window.PacketList(), ours) < 0 && waited.elapsed() < RowTimeoutMs)
+        QTest::qWait(20);
+    const bool captured = FindRow(window.PacketList(), ours) >= 0;
+    QFile status(QStringLiteral("/proc/self/status"));
+    status.open(QIODevice::ReadOnly);
+    QByteArray effective = "?";
+    QByteArray permitted = "?";
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("CapEff:"))
+            effective = QByteArray::number(line.mid(7).trimmed().toLongLong(nullptr, 16));
+        if (line.startsWith("CapPrm:"))
+            permitted = QByteArray::number(line.mid(7).trimmed().toLongLong(nullptr, 16));
+    }
+    std::printf("NO-CAPABILITY-CHILD: %s, CapEff %s, CapPrm %s\n",
+                captured ? "captured" : "nothing captured", effective.constData(),
+                permitted.constData());
+    return captured && effective == "0" && permitted == "0" ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -578,6 +700,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     if (argc > 1 && std::strcmp(argv[1], "--no-rights-child") == 0)
         return RunNoRightsChild();
+    if (argc > 2 && std::strcmp(argv[1], "--no-capability-child") == 0)
+        return RunNoCapabilityChild(QString::fromLocal8Bit(argv[2]));
     TestLiveCapture test;
     return QTest::qExec(&test, argc, argv);
 }

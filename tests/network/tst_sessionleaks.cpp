@@ -4,6 +4,7 @@
 // application's event loop ends. In the sanitizer build LeakSanitizer checks the heap when the
 // process exits and a leak fails the suite; scripts/leakcheck.sh runs the same session under
 // valgrind. Needs root or CAP_NET_RAW for the capture; every send goes to loopback.
+#include "app/capturesession.h"
 #include "app/mainwindow.h"
 #include "app/packetlistmodel.h"
 #include "app/packetlistview.h"
@@ -81,6 +82,7 @@ private:
 
 void TestSessionLeaks::initTestCase()
 {
+    TCaptureSession::SetHelperProgram(QStringLiteral(VQ_HELPER_PROGRAM));
     QVERIFY(tempDir_.IsValid());
 }
 

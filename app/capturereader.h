@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <thread>
+
+class TPacketStaging;
+class TStreamInput;
+
+// Reads a pcap stream on a thread of its own, so that the kernel's capture buffer is drained
+// however busy the window is: each IPv4 datagram goes into the staging area, and the window is
+// told when there is something to take. Stops (and joins its thread) when destroyed.
+class TCaptureReader
+{
+public:
+    using Notify = std::function<void()>;
+
+    // Starts reading at once. `staged` is called on the reading thread when datagrams were
+    // handed over and the window has not been told since it last took everything; `ended` once
+    // when the stream has ended by itself (not after Stop).
+    TCaptureReader(TStreamInput &stream, TPacketStaging &staging, Notify staged, Notify ended);
+    ~TCaptureReader();
+    TCaptureReader(const TCaptureReader &) = delete;
+    TCaptureReader &operator=(const TCaptureReader &) = delete;
+
+    // Ends the reading and waits for the thread; what it had not handed over is dropped.
+    void Stop();
+
+    // Why the stream could not be read, once it has ended; empty for a plain end.
+    QString ErrorText() const { return errorText_; }
+
+private:
+    void Run();
+
+    TStreamInput &stream_;
+    TPacketStaging &staging_;
+    Notify staged_;
+    Notify ended_;
+    QString errorText_;
+    std::thread thread_;
+};

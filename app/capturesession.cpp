@@ -1,0 +1,178 @@
+// SPDX-License-Identifier: MIT
+#include "capturesession.h"
+
+#include "captureprotocol.h"
+#include "localaddresses.h"
+#include "streaminput.h"
+
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <sys/wait.h>
+
+namespace {
+
+// Opening a capture takes the helper some tens of milliseconds (the kernel's buffer is
+// allocated then); a helper that says nothing for this long is taken for a failed one.
+constexpr int StartTimeoutMs = 10000;
+// At Stop, the helper's last counters' line comes within milliseconds.
+constexpr int StopTimeoutMs = 2000;
+
+QString &HelperOverride()
+{
+    static QString path;
+    return path;
+}
+
+} // namespace
+
+TCaptureSession::TCaptureSession() = default;
+
+TCaptureSession::~TCaptureSession()
+{
+    Stop();
+}
+
+QString TCaptureSession::HelperProgram()
+{
+    if (!HelperOverride().isEmpty())
+        return HelperOverride();
+    const QString name = QString::fromLatin1(CaptureProtocol::HelperName);
+    const QFileInfo self(QStringLiteral("/proc/self/exe"));
+    const QFileInfo beside(QFileInfo(self.canonicalFilePath()).absolutePath() + u'/' + name);
+    if (beside.isFile() && beside.isExecutable())
+        return beside.filePath();
+    const QString onPath = QStandardPaths::findExecutable(name);
+    return onPath.isEmpty() ? name : onPath;
+}
+
+void TCaptureSession::SetHelperProgram(const QString &path)
+{
+    HelperOverride() = path;
+}
+
+QString TCaptureSession::StepMessage(TCaptureFailure failure)
+{
+    switch (failure) {
+    case TCaptureFailure::HelperMissing:
+    case TCaptureFailure::NoRights:
+    case TCaptureFailure::NoSuchInterface:
+    case TCaptureFailure::OpenFailed:
+        return QStringLiteral("INVALID_SOCKET");
+    case TCaptureFailure::SettingsRefused:
+        return QStringLiteral("No se ha podido abrir el puerto.");
+    case TCaptureFailure::FilterRefused:
+        return QStringLiteral("SOCKET_ERROR");
+    default:
+        return QString();
+    }
+}
+
+bool TCaptureSession::Fail(TCaptureFailure failure, const QString &detail)
+{
+    failure_ = failure;
+    detail_ = detail;
+    return false;
+}
+
+bool TCaptureSession::Start(const QString &addressText, const QString &filter)
+{
+    failure_ = TCaptureFailure::None;
+    detail_.clear();
+    const std::optional<std::uint32_t> address = ResolveIPv4(addressText);
+    if (!address)
+        return Fail(TCaptureFailure::NoHost, addressText);
+    address_ = *address;
+    const std::optional<QString> interfaceName = InterfaceOwning(*address);
+    if (!interfaceName)
+        return Fail(TCaptureFailure::NotLocal, DottedText(*address));
+    interface_ = *interfaceName;
+    // Checked here as well as in the helper: a NUL or a character outside ASCII would arrive
+    // there changed (cut short, or as other bytes).
+    const bool ascii = std::all_of(filter.begin(), filter.end(),
+                                   [](QChar c) { return c.unicode() > 0 && c.unicode() < 0x80; });
+    const QByteArray filterText = filter.toLatin1();
+    if (!filter.isEmpty() && (!ascii || !CaptureProtocol::IsFilterText(filterText.constData())))
+        return Fail(TCaptureFailure::FilterRefused,
+                    QStringLiteral("debe tener de 1 a %1 caracteres ASCII imprimibles")
+                        .arg(CaptureProtocol::MaxFilterLength));
+
+    const QString program = HelperProgram();
+    std::vector<std::string> arguments{interface_.toStdString()};
+    if (!filter.isEmpty())
+        arguments.push_back(filterText.toStdString());
+    if (!helper_.Start(program.toStdString(), arguments))
+        return Fail(TCaptureFailure::HelperMissing,
+                    program + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));
+    auto stream = std::make_unique<TStreamInput>(helper_.TakeOutput(), helper_.TakeErrors());
+    if (!stream->WaitForFirstStats(StartTimeoutMs)) {
+        helper_.Terminate();
+        const int status = helper_.Wait(StopTimeoutMs);
+        stream->DrainReports(0);
+        const TCaptureFailure failure = FailureOfExit(status);
+        return Fail(failure == TCaptureFailure::None || failure == TCaptureFailure::HelperEnded
+                        ? TCaptureFailure::OpenFailed
+                        : failure,
+                    QString::fromStdString(stream->FailureLine()));
+    }
+    stream_ = std::move(stream);
+    return true;
+}
+
+TCaptureFailure TCaptureSession::FailureOfExit(int waitStatus) const
+{
+    if (!WIFEXITED(waitStatus))
+        return TCaptureFailure::HelperEnded;
+    switch (WEXITSTATUS(waitStatus)) {
+    case CaptureProtocol::Ended:
+        return TCaptureFailure::None;
+    case CaptureProtocol::NoSuchInterface:
+        return TCaptureFailure::NoSuchInterface;
+    case CaptureProtocol::NoRights:
+        return TCaptureFailure::NoRights;
+    case CaptureProtocol::SettingsRefused:
+        return TCaptureFailure::SettingsRefused;
+    case CaptureProtocol::FilterRefused:
+        return TCaptureFailure::FilterRefused;
+    case CaptureProtocol::CaptureLost:
+        return TCaptureFailure::CaptureLost;
+    case CaptureProtocol::OpenFailed:
+        return TCaptureFailure::OpenFailed;
+    default:
+        return TCaptureFailure::HelperEnded;
+    }
+}
+
+void TCaptureSession::Stop()
+{
+    if (!stream_ || helper_.Reaped())
+        return;
+    helper_.Terminate();
+    stream_->DrainReports(StopTimeoutMs);
+    helper_.Wait(StopTimeoutMs);
+}
+
+TCaptureFailure TCaptureSession::Finish()
+{
+    if (!stream_)
+        return TCaptureFailure::None;
+    stream_->DrainReports(StopTimeoutMs);
+    const int status = helper_.Wait(StopTimeoutMs);
+    failure_ = FailureOfExit(status);
+    detail_ = QString::fromStdString(stream_->FailureLine());
+    return failure_;
+}
+
+std::uint64_t TCaptureSession::Received() const
+{
+    return stream_ ? stream_->Received() : 0;
+}
+
+std::uint64_t TCaptureSession::Dropped() const
+{
+    return stream_ ? stream_->Dropped() : 0;
+}

@@ -1,0 +1,86 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "helperprocess.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+class TStreamInput;
+
+// Why a capture could not start, or why it ended by itself.
+enum class TCaptureFailure {
+    None,
+    NoHost,          // the text names no host, or none with an IPv4 address
+    NotLocal,        // no interface of this machine has the address
+    HelperMissing,   // the capture helper cannot be found or started
+    NoRights,        // the helper may not capture (no CAP_NET_RAW)
+    NoSuchInterface, // the interface is gone
+    SettingsRefused, // the interface refused the capture's settings
+    FilterRefused,   // libpcap refused the capture filter
+    OpenFailed,      // the capture could not be opened for another reason
+    CaptureLost,     // the capture ended by itself: the interface went away
+    HelperEnded,     // the helper ended for another reason (killed, failed)
+};
+
+// A live capture on the interface that owns an address: the address resolved, its interface
+// found and the capture helper started on it, whose pcap stream then arrives through Stream().
+// The window and the console mode both capture through it; the session holds no right to
+// capture itself, the helper does. Stopped when destroyed.
+class TCaptureSession
+{
+public:
+    TCaptureSession();
+    ~TCaptureSession();
+    TCaptureSession(const TCaptureSession &) = delete;
+    TCaptureSession &operator=(const TCaptureSession &) = delete;
+
+    // The helper program to start; by default the one beside this program, else the one on PATH.
+    static QString HelperProgram();
+    // Overrides the helper program (tests and benchmarks run from other folders).
+    static void SetHelperProgram(const QString &path);
+
+    // Resolves the text (a dotted address or a host name), finds the interface that owns the
+    // address and starts the helper on it with the extra capture filter, if any. Returns once the
+    // capture runs (true) or has failed (false; Failure and FailureDetail tell why). Blocks while
+    // a name server is asked and while the helper opens the capture.
+    bool Start(const QString &addressText, const QString &filter = QString());
+
+    TCaptureFailure Failure() const { return failure_; }
+    // What the resolver, the system or the helper said, in its own words; may be empty.
+    const QString &FailureDetail() const { return detail_; }
+    // The text that the failure's step carries in the window: "INVALID_SOCKET" for a capture
+    // that cannot be opened, "No se ha podido abrir el puerto." for refused settings,
+    // "SOCKET_ERROR" for a refused filter; empty for failures before the capture is opened.
+    static QString StepMessage(TCaptureFailure failure);
+
+    std::uint32_t Address() const { return address_; } // network byte order
+    const QString &InterfaceName() const { return interface_; }
+
+    // The running capture's stream; valid from a successful Start until the session goes.
+    TStreamInput &Stream() const { return *stream_; }
+
+    // Ends the helper and reads its last counters. The stream's reader must have let go of
+    // the stream (its FILE closed) before.
+    void Stop();
+    // For a stream that ended by itself: reaps the helper and tells why it ended (CaptureLost
+    // for an interface that went away, HelperEnded otherwise; None for a normal end).
+    TCaptureFailure Finish();
+
+    // The kernel's counters as the helper last reported them.
+    std::uint64_t Received() const;
+    std::uint64_t Dropped() const;
+
+private:
+    bool Fail(TCaptureFailure failure, const QString &detail);
+    TCaptureFailure FailureOfExit(int waitStatus) const;
+
+    THelperProcess helper_;
+    std::unique_ptr<TStreamInput> stream_;
+    TCaptureFailure failure_ = TCaptureFailure::None;
+    QString detail_;
+    std::uint32_t address_ = 0;
+    QString interface_;
+};

@@ -1,0 +1,292 @@
+// SPDX-License-Identifier: MIT
+// vantrel-quilvane-capture: opens a live capture on one interface and writes what it captures
+// as a pcap stream on standard output. It is the only program of the monitor that holds the
+// right to capture, so it is kept small: no Qt, no files, no environment, arguments checked
+// before anything is opened, and every capability dropped as soon as the capture is open.
+// The protocol with its reader is described in captureprotocol.h.
+#include "app/captureprotocol.h"
+
+#include <pcap/pcap.h>
+#include <sys/capability.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include <fcntl.h>
+#include <linux/if_packet.h>
+#include <net/if.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace CaptureProtocol;
+
+// Whole frames: libpcap's largest snapshot length.
+constexpr int SnapLength = 262144;
+// Kernel buffer: room for a burst of about 200,000 small datagrams while the reader is busy.
+constexpr int BufferSize = 32 << 20;
+// The longest a frame waits in the kernel before it is handed over. Not immediate mode: there
+// libpcap gives every frame a slot sized for the largest (64 KiB on loopback), so 32 MiB would
+// hold only some 500 frames; with a short hand-over time they are packed back to back.
+constexpr int HandOverMs = 10;
+// Output is written in blocks of this size, and flushed whenever no frame waits.
+constexpr std::size_t OutputBufferSize = 256 << 10;
+constexpr long FlushIntervalNs = 10'000'000;
+
+volatile std::sig_atomic_t stopRequested = 0;
+
+void RequestStop(int)
+{
+    stopRequested = 1;
+}
+
+[[noreturn]] void Fail(int status, const std::string &reason)
+{
+    std::fprintf(stderr, "%s: %s\n", HelperName, reason.c_str());
+    std::fflush(stderr);
+    std::_Exit(status);
+}
+
+// The process starts from what its caller left it: an environment, a signal mask, signal
+// dispositions, open descriptors, a working folder and a umask. None of it is used.
+void ForgetInheritedState()
+{
+    clearenv();
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (int signal = 1; signal < NSIG; ++signal) {
+        if (signal != SIGKILL && signal != SIGSTOP)
+            std::signal(signal, SIG_DFL);
+    }
+    struct sigaction stop = {};
+    stop.sa_handler = RequestStop; // no SA_RESTART: a blocked write returns and the loop ends
+    sigemptyset(&stop.sa_mask);
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(signal, &stop, nullptr);
+    std::signal(SIGPIPE, SIG_IGN); // a reader that went away is seen as a failed write
+    close_range(3, ~0U, 0);
+    umask(077);
+    if (chdir("/") != 0)
+        std::_Exit(Failed);
+    // Standard output and error must be there: nothing else is opened in their place.
+    if (fcntl(STDOUT_FILENO, F_GETFD) < 0 || fcntl(STDERR_FILENO, F_GETFD) < 0)
+        std::_Exit(Failed);
+}
+
+struct Arguments
+{
+    const char *Interface = nullptr;
+    const char *Filter = nullptr; // null: "ip" alone
+};
+
+Arguments CheckArguments(int argc, char *argv[])
+{
+    const std::string usage = std::string("usage: ") + HelperName + " INTERFACE [FILTER]";
+    if (argc < 2 || argc > 3)
+        Fail(BadArguments, usage);
+    Arguments arguments;
+    arguments.Interface = argv[1];
+    if (!IsInterfaceName(arguments.Interface))
+        Fail(BadArguments, "not an interface name (1 to 15 printable characters, no blank, "
+                           "'/' or ':')");
+    if (argc == 3) {
+        arguments.Filter = argv[2];
+        if (!IsFilterText(arguments.Filter))
+            Fail(BadArguments, "not a filter (1 to " + std::to_string(MaxFilterLength)
+                                   + " printable ASCII characters)");
+    }
+    if (if_nametoindex(arguments.Interface) == 0)
+        Fail(NoSuchInterface, std::string("no interface named ") + arguments.Interface);
+    return arguments;
+}
+
+pcap_t *OpenCapture(const char *interfaceName)
+{
+    char errorBuffer[PCAP_ERRBUF_SIZE] = {};
+    pcap_t *handle = pcap_create(interfaceName, errorBuffer);
+    if (handle == nullptr)
+        Fail(OpenFailed, errorBuffer);
+    if (pcap_set_snaplen(handle, SnapLength) != 0 || pcap_set_promisc(handle, 0) != 0
+        || pcap_set_immediate_mode(handle, 0) != 0 || pcap_set_buffer_size(handle, BufferSize) != 0
+        || pcap_set_timeout(handle, HandOverMs) != 0)
+        Fail(SettingsRefused, pcap_geterr(handle));
+    const int activated = pcap_activate(handle);
+    if (activated < 0) {
+        const std::string reason
+            = activated == PCAP_ERROR ? pcap_geterr(handle) : pcap_statustostr(activated);
+        switch (activated) {
+        case PCAP_ERROR_PERM_DENIED:
+            Fail(NoRights, reason);
+        case PCAP_ERROR_NO_SUCH_DEVICE:
+            Fail(NoSuchInterface, reason);
+        default:
+            Fail(OpenFailed, reason);
+        }
+    }
+    return handle;
+}
+
+// The open capture socket is all the right was needed for: from here on the process holds no
+// capability at all and cannot gain one.
+void DropCapabilities()
+{
+    cap_t none = cap_init();
+    const bool dropped = none != nullptr && cap_set_proc(none) == 0;
+    cap_free(none);
+    prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL, 0, 0, 0);
+    if (!dropped || prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
+        Fail(Failed, std::string("cannot drop capabilities: ") + std::strerror(errno));
+    cap_t now = cap_get_proc();
+    cap_t empty = cap_init();
+    const bool empty_now = now != nullptr && empty != nullptr && cap_compare(now, empty) == 0;
+    cap_free(now);
+    cap_free(empty);
+    if (!empty_now)
+        Fail(Failed, "capabilities still held after dropping them");
+}
+
+// On the loopback device every datagram passes the capture twice, leaving and arriving; the
+// leaving copy is never shown but takes room in the kernel's buffer and counts as a drop when
+// it overflows. The kernel (Linux 4.20 on) can leave those copies out.
+void IgnoreOutgoingOnLoopback(pcap_t *handle, const char *interfaceName)
+{
+    const int fd = pcap_fileno(handle);
+    ifreq request{};
+    std::memcpy(request.ifr_name, interfaceName, std::strlen(interfaceName));
+    if (fd < 0 || ioctl(fd, SIOCGIFFLAGS, &request) != 0 || (request.ifr_flags & IFF_LOOPBACK) == 0)
+        return;
+    const int on = 1;
+    setsockopt(fd, SOL_PACKET, PACKET_IGNORE_OUTGOING, &on, sizeof on);
+}
+
+void CompileFilter(pcap_t *handle, const std::string &expression)
+{
+    bpf_program program{};
+    if (pcap_compile(handle, &program, expression.c_str(), 1, PCAP_NETMASK_UNKNOWN) != 0)
+        Fail(FilterRefused, pcap_geterr(handle));
+    pcap_freecode(&program);
+}
+
+void InstallFilter(pcap_t *handle, const char *extra)
+{
+    std::string expression = "ip";
+    if (extra != nullptr) {
+        // Compiled alone first: only an expression that stands on its own is put in brackets,
+        // so that it cannot close them and widen what "ip and" allows.
+        CompileFilter(handle, extra);
+        expression += std::string(" and (") + extra + ")";
+    }
+    bpf_program program{};
+    if (pcap_compile(handle, &program, expression.c_str(), 1, PCAP_NETMASK_UNKNOWN) != 0)
+        Fail(FilterRefused, pcap_geterr(handle));
+    const int installed = pcap_setfilter(handle, &program);
+    pcap_freecode(&program);
+    if (installed != 0)
+        Fail(FilterRefused, pcap_geterr(handle));
+}
+
+long long NowNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (long long)now.tv_sec * 1'000'000'000 + now.tv_nsec;
+}
+
+void ReportStats(pcap_t *handle)
+{
+    pcap_stat stats{};
+    if (pcap_stats(handle, &stats) != 0)
+        return;
+    std::fprintf(stderr, "%s%u %u\n", StatsPrefix, stats.ps_recv, stats.ps_drop);
+    std::fflush(stderr);
+}
+
+// Waits until frames wait, the reader goes away, a signal arrives or the timeout passes.
+// False when the reader has gone.
+bool WaitForFrames(int captureFd, int timeoutMs)
+{
+    pollfd fds[2] = {{captureFd, POLLIN, 0}, {STDOUT_FILENO, 0, 0}};
+    if (poll(fds, 2, timeoutMs) < 0)
+        return true; // interrupted: the caller looks at stopRequested
+    return (fds[1].revents & (POLLERR | POLLHUP | POLLNVAL)) == 0;
+}
+
+int Run(pcap_t *handle)
+{
+    static char outputBuffer[OutputBufferSize];
+    std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
+    pcap_dumper_t *dumper = pcap_dump_fopen(handle, stdout);
+    if (dumper == nullptr)
+        Fail(Failed, pcap_geterr(handle));
+    if (pcap_dump_flush(dumper) != 0)
+        return Ended; // the reader went away before the first frame
+    ReportStats(handle);
+
+    const int captureFd = pcap_get_selectable_fd(handle);
+    long long lastStats = NowNs();
+    long long lastFlush = lastStats;
+    bool pending = false;
+    int status = Ended;
+    while (!stopRequested) {
+        const int taken
+            = pcap_dispatch(handle, -1, pcap_dump, reinterpret_cast<unsigned char *>(dumper));
+        if (taken == PCAP_ERROR_BREAK)
+            continue;
+        if (taken < 0) {
+            std::fprintf(stderr, "%s: %s\n", HelperName, pcap_geterr(handle));
+            status = CaptureLost;
+            break;
+        }
+        if (std::ferror(stdout))
+            break; // the reader went away
+        pending = pending || taken > 0;
+        const long long now = NowNs();
+        if (pending && (taken == 0 || now - lastFlush >= FlushIntervalNs)) {
+            if (std::fflush(stdout) != 0)
+                break;
+            pending = false;
+            lastFlush = now;
+        }
+        if (now - lastStats >= (long long)StatsIntervalMs * 1'000'000) {
+            ReportStats(handle);
+            lastStats = now;
+        }
+        if (taken == 0) {
+            const long long waitNs = (long long)StatsIntervalMs * 1'000'000 - (now - lastStats);
+            if (!WaitForFrames(captureFd, int(waitNs / 1'000'000) + 1))
+                break;
+        }
+    }
+    std::fflush(stdout);
+    ReportStats(handle);
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    ForgetInheritedState();
+    const Arguments arguments = CheckArguments(argc, argv);
+    pcap_t *handle = OpenCapture(arguments.Interface);
+    DropCapabilities();
+    IgnoreOutgoingOnLoopback(handle, arguments.Interface);
+    InstallFilter(handle, arguments.Filter);
+    char errorBuffer[PCAP_ERRBUF_SIZE] = {};
+    if (pcap_setnonblock(handle, 1, errorBuffer) != 0)
+        Fail(SettingsRefused, errorBuffer);
+    const int status = Run(handle);
+    pcap_close(handle);
+    return status;
+}

@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: MIT
+// The benchmarks' flood as a program of its own, for the capture comparison script:
+//
+//   udpflood send PORT COUNT            sends COUNT datagrams to 127.0.0.1:PORT
+//   udpflood sink                       binds a free port of 127.0.0.1, prints it, and holds
+//                                       it until it is ended by a signal
+//   udpflood pcap FILE COUNT            writes the same flood as a capture file
+#include "udpflood.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <time.h>
+#include <unistd.h>
+
+int main(int argc, char *argv[])
+{
+    using namespace udpflood;
+    if (argc == 4 && std::strcmp(argv[1], "send") == 0) {
+        std::uint16_t port = 0;
+        const int socket = BoundSocket(port);
+        const int count = std::atoi(argv[3]);
+        timespec start{};
+        timespec end{};
+        clock_gettime(CLOCK_MONOTONIC, &start);
+        const int sent = Send(socket, std::uint16_t(std::atoi(argv[2])), count);
+        clock_gettime(CLOCK_MONOTONIC, &end);
+        const double seconds
+            = double(end.tv_sec - start.tv_sec) + double(end.tv_nsec - start.tv_nsec) / 1e9;
+        std::printf("%d %.0f\n", sent, sent / seconds); // sent, datagrams per second
+        return sent == count ? 0 : 1;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "sink") == 0) {
+        std::uint16_t port = 0;
+        if (BoundSocket(port) < 0)
+            return 1;
+        std::printf("%u\n", unsigned(port));
+        std::fflush(stdout);
+        for (;;)
+            pause();
+    }
+    if (argc == 4 && std::strcmp(argv[1], "pcap") == 0)
+        return WriteCapture(argv[2], 40000, 40001, std::atoi(argv[3])) ? 0 : 1;
+    std::fprintf(stderr, "usage: udpflood send PORT COUNT | sink | pcap FILE COUNT\n");
+    return 2;
+}
