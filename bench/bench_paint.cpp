@@ -34,8 +34,7 @@ double CpuMs()
 
 template<typename Step> Figures Measure(THexEditor &view, int steps, Step step)
 {
-    HexEditorProbe probe(view);
-    const quint64 readsBefore = probe.FileReads();
+    const quint64 readsBefore = view.Document().Store().ReadCount();
     QElapsedTimer total;
     QElapsedTimer one;
     double worst = 0;
@@ -47,7 +46,7 @@ template<typename Step> Figures Measure(THexEditor &view, int steps, Step step)
         worst = std::max(worst, one.nsecsElapsed() / 1e6);
     }
     return {total.nsecsElapsed() / 1e6 / steps, (CpuMs() - cpuBefore) / steps, worst,
-            probe.FileReads() - readsBefore};
+            view.Document().Store().ReadCount() - readsBefore};
 }
 
 } // namespace
@@ -75,7 +74,7 @@ int main(int argc, char **argv)
     data.clear();
     view.SetSelStart(100);
     view.SetSelEnd(300);
-    probe.SetChangedBit(40);
+    probe.Document().Mark(40);
     view.viewport()->repaint();
     std::printf("view %dx%d, %d visible rows of %d bytes, %d columns, %d rows of data\n",
                 view.viewport()->width(), view.viewport()->height(), view.VisibleRowCount(),

@@ -111,9 +111,9 @@ void Run(int mib)
         probe.RemoveRange(0, 1, 2, 0);
     }
     std::printf("  (undo journal now %lld bytes: records only, none holds the data)\n",
-                static_cast<long long>(probe.Journal().size()));
+                static_cast<long long>(editor.Document().Journal().Data().size()));
 
-    const quint64 readsBefore = probe.FileReads();
+    const quint64 readsBefore = editor.Document().Store().ReadCount();
     long long mismatches = 0;
     {
         Step step("read every row through the window");
@@ -121,15 +121,16 @@ void Run(int mib)
         const int rows = editor.RowCount();
         for (int row = 0; row < rows; ++row) {
             const int start = probe.LineStart(row);
-            probe.EnsureCached(start);
+            probe.Document().EnsureCached(start, bpl);
             const int end = std::min(start + bpl, size);
             for (int p = start; p < end; ++p)
-                mismatches += probe.CachedByte(p) != quint8(DataByte(p));
+                mismatches += editor.Document().CachedByte(p) != quint8(DataByte(p));
         }
     }
-    std::printf("  %llu file reads for %d rows; %lld bytes differ from the data appended\n",
-                static_cast<unsigned long long>(probe.FileReads() - readsBefore), editor.RowCount(),
-                mismatches);
+    std::printf(
+        "  %llu file reads for %d rows; %lld bytes differ from the data appended\n",
+        static_cast<unsigned long long>(editor.Document().Store().ReadCount() - readsBefore),
+        editor.RowCount(), mismatches);
 }
 
 } // namespace

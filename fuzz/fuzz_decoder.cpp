@@ -86,10 +86,9 @@ void CheckClick()
     bool sized = false;
     const qint64 size = window->PacketList()->SizeText(0).toLongLong(&sized);
     const qint64 count = sized ? std::clamp<qint64>(size, 0, copy.Length) : 0;
-    HexEditorProbe probe(*hexView);
     Require(hexView->DataSize() == count, "the hex view holds the count of bytes",
             QString::number(hexView->DataSize()));
-    Require(probe.FileBytes() == Bytes(copy.Bytes, std::size_t(count)),
+    Require(WorkFileBytes(*hexView) == Bytes(copy.Bytes, std::size_t(count)),
             "the hex view holds the copy's first bytes");
     if (count > 0) {
         Require(messages.isEmpty(), "a datagram is shown without a message", messages.join('|'));

@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "bytestore.h"
 #include "cellmapping.h"
 #include "colors.h"
+#include "hexdocument.h"
 #include "offsettext.h"
 #include "translation.h"
-#include "undojournal.h"
 
 #include "platform/customgrid.h"
 #include "platform/windowmessage.h"
@@ -26,19 +25,19 @@ constexpr std::uint32_t WM_STATECHANGED = WM_USER + 2;
 
 // A hex view and editor of a run of bytes: an offset column, a marker column, one grid
 // column per hexadecimal digit, a blank gap column and one column per character. The bytes
-// live in a private working file behind a 64 KiB read window; every edit passes one gate
-// that journals it for undo. Selection, keyboard and mouse navigation, ten row markers,
-// overwrite and insert typing, and five character sets.
+// and their history live in a THexDocument (a private working file behind a 64 KiB read
+// window, change marks, the undo journal); the view keeps what the user sees and touches:
+// the cursor (the grid's current cell), the selection, the layout, painting, keys, mouse and
+// caret, and turns each edit into a document edit with the cursor moves around it.
 //
 // Hosts use DataSize, SelStart/SelEnd and the five edits; all positions and counts are
 // 32-bit, -1 meaning none. Misuse raises Exception with a fixed English message
 // ("Invalid SelStart", ...); an edit that the settings forbid is refused silently.
 //
-// The class is split over files by concern: hexeditor.cpp (state and properties),
-// hexeditor_store.cpp (working file and read window), hexeditor_layout.cpp (columns, rows,
-// offsets), hexeditor_selection.cpp, hexeditor_journal.cpp (edits and undo),
-// hexeditor_paint.cpp, hexeditor_navigation.cpp (keys, mouse, markers, caret) and
-// hexeditor_typing.cpp.
+// The class is split over files by concern: hexeditor.cpp (state, properties, signals),
+// hexeditor_edits.cpp (the five edits, undo and redo), hexeditor_layout.cpp (columns, rows,
+// offsets), hexeditor_selection.cpp, hexeditor_paint.cpp, hexeditor_navigation.cpp (the key
+// table, mouse, markers, caret) and hexeditor_typing.cpp.
 class THexEditor : public TCustomGrid
 {
     Q_OBJECT
@@ -78,7 +77,7 @@ public:
     void SetMaskWhiteSpaces(bool value);
     char MaskChar() const { return maskChar_; }
     void SetMaskChar(char value);
-    bool NoSizeChange() const { return noSizeChange_; }
+    bool NoSizeChange() const { return document_.NoSizeChange(); }
     void SetNoSizeChange(bool value);
     bool AllowInsertMode() const { return allowInsertMode_; }
     void SetAllowInsertMode(bool value);
@@ -90,14 +89,18 @@ public:
     std::function<void(QObject *sender)> OnStateChanged;
 
     // --- Contents and state.
-    int DataSize() { return store_.DataSize(); }
+    int DataSize() { return document_.DataSize(); }
+    // The bytes and their history, for reading.
+    const THexDocument &Document() const { return document_; }
     QString DocumentName() const { return documentName_; }
-    QString WorkFileName() const { return store_.FileName(); }
-    bool CanUndo() const { return canUndo_; }
-    bool Modified() const { return modified_; }
-    QString UndoDescription() const { return undoDescription_; }
-    int UndoCount() const { return undoCount_; }
-    bool InInsertMode() const { return insertToggle_ && !noSizeChange_ && allowInsertMode_; }
+    QString WorkFileName() const { return document_.WorkFileName(); }
+    bool CanUndo() const { return document_.CanUndo(); }
+    bool CanRedo() const { return document_.CanRedo(); }
+    bool Modified() const { return document_.Modified(); }
+    QString UndoDescription() const { return document_.UndoDescription(); }
+    int UndoCount() const { return document_.UndoCount(); }
+    bool InInsertMode() const { return insertToggle_ && !NoSizeChange() && allowInsertMode_; }
+    // The byte's change mark, which does not show in insert mode.
     bool IsByteChanged(int position) const;
     int CharWidth() const { return charWidth_; }
     int RowHeight() const { return rowHeight_; }
@@ -112,16 +115,20 @@ public:
     void ClearSelection(bool repaint);
     void ExtendSelection(int oldCol, int oldRow, int newCol, int newRow);
 
-    // --- Edits, each journalled. Buffers belong to the caller and are only read.
+    // --- Edits, each journalled. Buffers belong to the caller and are only read; a Position
+    // outside 0..DataSize raises "Invalid Position", a negative Count "Invalid Count".
     void DeleteSelection();
     void InsertBuffer(const char *buffer, int count, int position);
     void ReplaceSelection(const char *buffer, int count);
     void AppendBuffer(const char *buffer, int count);
     void DeleteAtCaret(bool backspace);
-    // Takes the newest journalled edit back: bytes, Modified, cursor and selection. False
-    // when there is nothing to take back.
+    // Takes the newest journalled edit back: bytes, change marks, Modified, cursor and
+    // selection. False when there is nothing to take back, or NoSizeChange forbids it.
     bool Undo();
-    // Empties the journal (OnStateChanged fires at once).
+    // Takes the last undo back, as many times as undos ran since the last edit: bytes,
+    // change marks, Modified, and the cursor and selection as they were before that undo.
+    bool Redo();
+    // Empties the journal and what could be redone (OnStateChanged fires at once).
     void ResetUndo();
     // Drops the contents and starts an empty buffer with this name.
     void CreateEmptyFile(const QString &name);
@@ -140,6 +147,15 @@ public:
     // --- Character translations for the current settings.
     quint8 ByteToDisplayChar(quint8 byte) const;
     quint8 TypedCharToByte(quint8 character) const;
+
+signals:
+    // Raised beside OnStateChanged, for as many listeners as like: at the journal's reset and
+    // for every state-change message; then selectionChanged when the selected bytes differ
+    // from the last ones reported (-1, -1 for none), and cursorMoved when the cursor's byte
+    // differs from the last one reported.
+    void stateChanged();
+    void selectionChanged(int first, int last);
+    void cursorMoved(int position);
 
 protected:
     // Grid hooks.
@@ -179,37 +195,19 @@ private:
     void UpdateOffsetColumn();
     int RowsFromLineLengths();
 
-    // Byte store.
-    void EnsureWorkFile();
-    void CloseWorkFile();
-    quint8 ReadByteAt(int position);
-    void WriteByteAt(int position, quint8 value);
-    void ReadBlockAt(char *dest, int position, int count);
-    void WriteBlockAt(const char *source, int position, int count);
-    void MoveBlock(int from, int to, int count);
+    // Raw changes of the bytes, without journal, laid out afterwards (the removal also
+    // places the cursor on (col, row), or on the last byte when that cell lies past the end).
     void AppendRaw(const char *source, int count);
     void InsertRaw(const char *source, int count, int position);
-    // The raw removal; `removed` holds the run's bytes, which go back if the file fails.
-    void RemoveRange(int first, int endPos, int col, int row, QByteArrayView removed);
-    void RemoveRaw(int first, int endPos, QByteArrayView removed);
-    QByteArray ReadRun(int position, int count);
-    void EnsureCached(int position) { store_.EnsureCached(position, mapping_.BytesPerLine); }
-    void UpdateCache(int position, quint8 value) { store_.UpdateCache(position, value); }
-    void SetChangedBit(int position);
-    void CutChangedBytes(int size);
+    void RemoveRange(int first, int endPos, int col, int row);
 
     // Selection and state notification.
     void InvalidateByteRange(int first, int last);
     void NotifyStateChange();
     bool IsSelected(int position) const;
+    void ReportState();
 
-    // Journal.
-    bool RecordEdit(UndoKind kind, int position, int count, int replacedCount);
-    void WriteUndoRecord(UndoKind kind, int position, int count, int replacedCount);
-    void DropOldestUndo();
-    void DropNewestRecord();
-    // Runs the change of a journalled edit; if it fails, the edit's record is taken out.
-    void Carry(const std::function<void()> &change);
+    // Edits.
     struct Range
     {
         int First;
@@ -218,18 +216,44 @@ private:
         int Row;
     };
     Range EditRange();
+    THexDocument::ViewState CurrentViewState();
+    bool Edit(const std::function<bool(const THexDocument::ViewState &)> &edit);
+    void PlaceCursorAfterRemoval(int col, int row, int sizeAfterRemoval);
+    void RestoreView(const THexDocument::ViewState &state);
     int CaretPosition();
     bool SeekCaret(int offset, int origin, bool strict);
-    void RestoreCursor(const UndoRecord &record);
 
     // Painting.
     void DrawCellText(const QString &text, TColor textColor, TColor background, const QRect &rect);
     void DrawByteCell(int col, int row, const QRect &rect);
+    void DrawPartnerFrame(const QRect &rect);
     int MarkerAtRow(int row) const;
 
-    // Navigation, markers and caret.
+    // Navigation: the key table and its actions, markers and caret.
+    enum class Modifiers { WithCtrl, WithoutCtrl, NoneOrShift, Shift, Ctrl, ShiftCtrl };
+    static bool Accepts(Modifiers when, Qt::KeyboardModifiers shift);
+    struct NavigationKey;
+    static const NavigationKey NavigationKeys[];
     bool AcceptCell(int col, int row);
     bool HandleNavigationKey(Qt::KeyboardModifiers shift, int key);
+    void MoveTo(QPoint cell);
+    void MoveToTopOfPage(int key);
+    void PageUp(int key);
+    void MoveToBottomOfPage(int key);
+    void PageDown(int key);
+    void MoveToFirstByte(int key);
+    void MoveToRowStart(int key);
+    void MoveToLastByte(int key);
+    void MoveToRowEnd(int key);
+    void MoveLeft(int key);
+    void MoveRight(int key);
+    void MoveToLastColumn(int key);
+    void MoveDown(int key);
+    void MoveUp(int key);
+    void SwitchArea(int key);
+    void SetMarkerOnRow(int key);
+    void GoToMarker(int key);
+    void StartShiftGesture(int key);
     int MarkerRow(int index) const;
     void BuildCaret();
     void SetCaretPos(int x, int y);
@@ -241,7 +265,8 @@ private:
     void WriteTypedByte(quint8 oldValue, quint8 newValue, int position, int col, int row);
     void ToggleInsertMode();
 
-    // State, in the order the view declares it.
+    // State, in the order the view declares it; the bytes, marks, journal and Modified are
+    // the document's.
     int charWidth_ = -1;
     int rowHeight_ = 0;
     bool insertToggle_ = false;
@@ -249,24 +274,18 @@ private:
     std::unique_ptr<TColors> colors_;
     TCellMapping mapping_;
     int offsetColumnChars_ = -1;
-    TByteStore store_;
+    THexDocument document_;
     int swapNibbles_ = 0;
     bool focusFrame_ = true;
-    TUndoJournal undoJournal_;
     int nibblesPerGroup_ = 4;
     bool inCharArea_ = false;
     QString documentName_ = QStringLiteral("---");
-    std::vector<bool> changedBytes_;
     std::array<int, 10> markers_;
     int selFirst_ = -1;
     int selAnchor_ = -1;
     int selLast_ = -1;
     bool selecting_ = false;
-    bool canUndo_ = false;
-    QString undoDescription_ = QStringLiteral("No Undo");
-    int undoCount_ = 0;
     TTranslationType translation_ = ttAnsi;
-    bool modified_ = false;
     bool createBackup_ = true;
     QString backupExtension_ = QStringLiteral(".bak");
     TOffsetDisplayStyle offsetDisplay_ = odHex;
@@ -276,7 +295,10 @@ private:
     bool altReleased_ = false;
     bool maskWhiteSpaces_ = true;
     char maskChar_ = '.';
-    bool noSizeChange_ = false;
     bool allowInsertMode_ = false;
     bool autoCaretMode_ = true;
+    // What the signals last reported.
+    int reportedFirst_ = -1;
+    int reportedLast_ = -1;
+    int reportedPosition_ = -1;
 };

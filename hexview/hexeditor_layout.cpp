@@ -10,9 +10,9 @@
 
 void THexEditor::UpdateGridSize()
 {
-    store_.ForgetSize();
+    document_.ForgetSize();
     const int size = DataSize();
-    CutChangedBytes(size);
+    document_.CutMarks(size);
     const int bpl = mapping_.BytesPerLine;
     if (size <= 0) {
         SetColCount(mapping_.ColCount());
@@ -30,7 +30,7 @@ void THexEditor::UpdateGridSize()
         SetFixedCols(2);
     }
     SetFixedRows(0);
-    store_.InvalidateCache();
+    document_.InvalidateCache();
     UpdateColumnWidths();
 }
 

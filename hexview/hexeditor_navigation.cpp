@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// THexEditor: which cells may become current, the key table, mouse selection, row markers
-// and the caret.
+// THexEditor: which cells may become current, the key table with one small function a key,
+// mouse selection, row markers and the caret.
 #include "hexeditor.h"
 
 #include "platform/exception.h"
@@ -22,6 +22,28 @@ bool Exactly(Qt::KeyboardModifiers shift, Qt::KeyboardModifiers wanted)
 }
 
 } // namespace
+
+// Which modifier sets a row of the key table accepts: "with Ctrl" whatever else is held,
+// "without Ctrl" likewise, and the exact sets.
+bool THexEditor::Accepts(Modifiers when, Qt::KeyboardModifiers shift)
+{
+    const bool ctrl = shift & Qt::ControlModifier;
+    switch (when) {
+    case Modifiers::WithCtrl:
+        return ctrl;
+    case Modifiers::WithoutCtrl:
+        return !ctrl;
+    case Modifiers::NoneOrShift:
+        return Exactly(shift, Qt::NoModifier) || Exactly(shift, Qt::ShiftModifier);
+    case Modifiers::Shift:
+        return Exactly(shift, Qt::ShiftModifier);
+    case Modifiers::Ctrl:
+        return Exactly(shift, Qt::ControlModifier);
+    case Modifiers::ShiftCtrl:
+        return Exactly(shift, Qt::ShiftModifier | Qt::ControlModifier);
+    }
+    return false;
+}
 
 bool THexEditor::SelectCell(int col, int row)
 {
@@ -92,6 +114,12 @@ void THexEditor::KeyDown(int &key, Qt::KeyboardModifiers shift)
         Undo();
         return;
     }
+    if ((key == 'Y' && Exactly(shift, Qt::ControlModifier))
+        || (key == 'Z' && Exactly(shift, Qt::ControlModifier | Qt::ShiftModifier))) {
+        key = 0;
+        Redo();
+        return;
+    }
     if (key == VK_INSERT) {
         key = 0;
         ToggleInsertMode();
@@ -120,124 +148,184 @@ void THexEditor::KeyDown(int &key, Qt::KeyboardModifiers shift)
         TCustomGrid::KeyDown(key, shift);
 }
 
+// One row of the key table: keys first..last pressed with modifiers that `when` accepts run
+// `action` (which gets the key).
+struct THexEditor::NavigationKey
+{
+    int first;
+    int last;
+    Modifiers when;
+    void (THexEditor::*action)(int key);
+};
+
+// The navigation keys. Alt changes the meaning of no row (Alt+Left acts as Left); a key
+// with modifiers that no row accepts is not handled here.
+const THexEditor::NavigationKey THexEditor::NavigationKeys[] = {
+    {VK_PRIOR, VK_PRIOR, Modifiers::WithCtrl, &THexEditor::MoveToTopOfPage},
+    {VK_PRIOR, VK_PRIOR, Modifiers::WithoutCtrl, &THexEditor::PageUp},
+    {VK_NEXT, VK_NEXT, Modifiers::WithCtrl, &THexEditor::MoveToBottomOfPage},
+    {VK_NEXT, VK_NEXT, Modifiers::WithoutCtrl, &THexEditor::PageDown},
+    {VK_HOME, VK_HOME, Modifiers::WithCtrl, &THexEditor::MoveToFirstByte},
+    {VK_HOME, VK_HOME, Modifiers::WithoutCtrl, &THexEditor::MoveToRowStart},
+    {VK_END, VK_END, Modifiers::WithCtrl, &THexEditor::MoveToLastByte},
+    {VK_END, VK_END, Modifiers::WithoutCtrl, &THexEditor::MoveToRowEnd},
+    {VK_LEFT, VK_LEFT, Modifiers::WithoutCtrl, &THexEditor::MoveLeft},
+    {VK_RIGHT, VK_RIGHT, Modifiers::WithoutCtrl, &THexEditor::MoveRight},
+    {VK_RIGHT, VK_RIGHT, Modifiers::WithCtrl, &THexEditor::MoveToLastColumn},
+    {VK_DOWN, VK_DOWN, Modifiers::WithoutCtrl, &THexEditor::MoveDown},
+    {VK_UP, VK_UP, Modifiers::WithoutCtrl, &THexEditor::MoveUp},
+    {'T', 'T', Modifiers::WithCtrl, &THexEditor::SwitchArea},
+    {VK_TAB, VK_TAB, Modifiers::NoneOrShift, &THexEditor::SwitchArea},
+    {'0', '9', Modifiers::ShiftCtrl, &THexEditor::SetMarkerOnRow},
+    {'0', '9', Modifiers::Ctrl, &THexEditor::GoToMarker},
+    {VK_SHIFT, VK_SHIFT, Modifiers::Shift, &THexEditor::StartShiftGesture},
+};
+
+// Every key that reaches here first ends the selection when pressed alone outside insert
+// mode (in insert mode the cell acceptance does it), whether the table handles it or not.
 bool THexEditor::HandleNavigationKey(Qt::KeyboardModifiers shift, int key)
 {
     shift &= Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier;
     if (shift == Qt::NoModifier && key != VK_SHIFT && !InInsertMode())
         ClearSelection(true);
-
-    const bool ctrl = shift & Qt::ControlModifier;
-    const int p = CellToPosition(Col(), Row());
-    const bool charArea = inCharArea_;
-    const int v = VisibleRowCount();
-    auto move = [this](int col, int row) {
-        MoveColRow(col, row, true, true);
-    };
-    auto moveTo = [&](QPoint cell) {
-        move(cell.x(), cell.y());
-    };
-    const int firstDigit = PositionToCell(p, false).x();
-
-    switch (key) {
-    case VK_PRIOR:
-        if (ctrl) {
-            move(Col(), TopRow());
-        } else {
-            const int r = std::max(0, Row() - v + 1);
-            SetTopRow(std::max(0, TopRow() - v + 1));
-            move(Col(), r);
-        }
-        return true;
-    case VK_NEXT:
-        if (ctrl) {
-            move(Col(), std::min(RowCount() - 1, TopRow() + v - 1));
-        } else {
-            const int r = std::min(RowCount() - 1, Row() + v - 1);
-            SetTopRow(std::min(std::max(0, RowCount() - v), TopRow() + v - 1));
-            move(Col(), r);
-        }
-        return true;
-    case VK_HOME:
-        move(charArea ? PartnerColumn(2) : 2, ctrl ? 0 : Row());
-        return true;
-    case VK_END: {
-        int q = DataSize() - 1;
-        if (!ctrl)
-            q = std::min(LineStart(Row() + 1) - 1, q);
-        moveTo(PositionToCell(q, charArea));
-        return true;
-    }
-    case VK_LEFT:
-        if (ctrl)
-            return false;
-        if (charArea)
-            moveTo(PositionToCell(std::max(p - 1, 0), true));
-        else if (Col() > firstDigit)
-            move(Col() - 1, Row());
-        else if (p >= 1)
-            moveTo(PositionToCell(p - 1, false) + QPoint(1, 0));
-        return true;
-    case VK_RIGHT:
-        if (ctrl)
-            move(ColCount() - 1, Row());
-        else if (charArea)
-            moveTo(PositionToCell(std::min(p + 1, DataSize() - 1), true));
-        else if (Col() == firstDigit)
-            move(Col() + 1, Row());
-        else if (p + 1 < DataSize())
-            moveTo(PositionToCell(p + 1, false));
-        return true;
-    case VK_DOWN:
-        if (ctrl)
-            return false;
-        if (Row() + 1 < RowCount())
-            move(Col(), Row() + 1);
-        return true;
-    case VK_UP:
-        if (ctrl)
-            return false;
-        if (Row() >= 1)
-            move(Col(), Row() - 1);
-        return true;
-    case 'T':
-        if (!ctrl)
-            return false;
-        if (DataSize() > 0)
-            SetCol(PartnerColumn(Col(), inCharArea_));
-        return true;
-    case VK_TAB:
-        if (!Exactly(shift, Qt::NoModifier) && !Exactly(shift, Qt::ShiftModifier))
-            return false;
-        if (DataSize() > 0)
-            SetCol(PartnerColumn(Col(), inCharArea_));
-        return true;
-    case VK_SHIFT:
-        if (!Exactly(shift, Qt::ShiftModifier))
-            return false;
-        if (!selecting_)
-            ClearSelection(true);
-        selecting_ = true;
-        return true;
-    default:
-        break;
-    }
-    if (key >= '0' && key <= '9') {
-        const int digit = key - '0';
-        if (Exactly(shift, Qt::ShiftModifier | Qt::ControlModifier)) {
-            SetMarker(quint8(digit), Row());
-            return true;
-        }
-        if (Exactly(shift, Qt::ControlModifier)) {
-            ClearSelection(true);
-            const int r = MarkerRow(digit);
-            if (r < RowCount())
-                move(2, r);
-            else
-                SetMarker(quint8(digit), 1);
+    for (const NavigationKey &entry : NavigationKeys) {
+        if (key >= entry.first && key <= entry.last && Accepts(entry.when, shift)) {
+            (this->*entry.action)(key);
             return true;
         }
     }
     return false;
+}
+
+void THexEditor::MoveTo(QPoint cell)
+{
+    MoveColRow(cell.x(), cell.y(), true, true);
+}
+
+void THexEditor::MoveToTopOfPage(int)
+{
+    MoveColRow(Col(), TopRow(), true, true);
+}
+
+// The view scrolls a page first, then the cursor follows by a page.
+void THexEditor::PageUp(int)
+{
+    const int page = VisibleRowCount() - 1;
+    const int row = std::max(0, Row() - page);
+    SetTopRow(std::max(0, TopRow() - page));
+    MoveColRow(Col(), row, true, true);
+}
+
+void THexEditor::MoveToBottomOfPage(int)
+{
+    MoveColRow(Col(), std::min(RowCount() - 1, TopRow() + VisibleRowCount() - 1), true, true);
+}
+
+void THexEditor::PageDown(int)
+{
+    const int v = VisibleRowCount();
+    const int row = std::min(RowCount() - 1, Row() + v - 1);
+    SetTopRow(std::min(std::max(0, RowCount() - v), TopRow() + v - 1));
+    MoveColRow(Col(), row, true, true);
+}
+
+// Home and End stay in the area of the current cell.
+void THexEditor::MoveToFirstByte(int)
+{
+    CellToPosition(Col(), Row());
+    MoveColRow(inCharArea_ ? PartnerColumn(2) : 2, 0, true, true);
+}
+
+void THexEditor::MoveToRowStart(int)
+{
+    CellToPosition(Col(), Row());
+    MoveColRow(inCharArea_ ? PartnerColumn(2) : 2, Row(), true, true);
+}
+
+void THexEditor::MoveToLastByte(int)
+{
+    CellToPosition(Col(), Row());
+    MoveTo(PositionToCell(DataSize() - 1, inCharArea_));
+}
+
+void THexEditor::MoveToRowEnd(int)
+{
+    CellToPosition(Col(), Row());
+    const bool charArea = inCharArea_;
+    MoveTo(PositionToCell(std::min(LineStart(Row() + 1) - 1, DataSize() - 1), charArea));
+}
+
+// Left and Right step through the digit columns one by one (whichever nibble each shows) and
+// through the characters byte by byte, across rows, never past either end of the data.
+void THexEditor::MoveLeft(int)
+{
+    const int p = CellToPosition(Col(), Row());
+    if (inCharArea_)
+        MoveTo(PositionToCell(std::max(p - 1, 0), true));
+    else if (Col() > PositionToCell(p, false).x())
+        MoveColRow(Col() - 1, Row(), true, true);
+    else if (p >= 1)
+        MoveTo(PositionToCell(p - 1, false) + QPoint(1, 0));
+}
+
+void THexEditor::MoveRight(int)
+{
+    const int p = CellToPosition(Col(), Row());
+    if (inCharArea_)
+        MoveTo(PositionToCell(std::min(p + 1, DataSize() - 1), true));
+    else if (Col() == PositionToCell(p, false).x())
+        MoveColRow(Col() + 1, Row(), true, true);
+    else if (p + 1 < DataSize())
+        MoveTo(PositionToCell(p + 1, false));
+}
+
+void THexEditor::MoveToLastColumn(int)
+{
+    MoveColRow(ColCount() - 1, Row(), true, true);
+}
+
+void THexEditor::MoveDown(int)
+{
+    if (Row() + 1 < RowCount())
+        MoveColRow(Col(), Row() + 1, true, true);
+}
+
+void THexEditor::MoveUp(int)
+{
+    if (Row() >= 1)
+        MoveColRow(Col(), Row() - 1, true, true);
+}
+
+// The same byte in the other area.
+void THexEditor::SwitchArea(int)
+{
+    if (DataSize() > 0)
+        SetCol(PartnerColumn(Col(), inCharArea_));
+}
+
+void THexEditor::SetMarkerOnRow(int key)
+{
+    SetMarker(quint8(key - '0'), Row());
+}
+
+// A marker whose row the data no longer has is set to row 1, and the cursor stays.
+void THexEditor::GoToMarker(int key)
+{
+    const int digit = key - '0';
+    ClearSelection(true);
+    const int row = MarkerRow(digit);
+    if (row < RowCount())
+        MoveColRow(2, row, true, true);
+    else
+        SetMarker(quint8(digit), 1);
+}
+
+// The Shift key starts a gesture, keeping a selection that one under way is still making.
+void THexEditor::StartShiftGesture(int)
+{
+    if (!selecting_)
+        ClearSelection(true);
+    selecting_ = true;
 }
 
 // A left click starts a selection gesture afresh at the clicked cell; a double click leaves

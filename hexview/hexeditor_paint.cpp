@@ -167,13 +167,13 @@ void THexEditor::DrawCell(int col, int row, const QRect &rect)
 
 void THexEditor::DrawByteCell(int col, int row, const QRect &rect)
 {
-    EnsureCached(LineStart(row));
+    document_.EnsureCached(LineStart(row), mapping_.BytesPerLine);
     const int position = CellToPosition(col, row);
     if (position >= DataSize() || (mapping_.UseLineLengths && mapping_.IsBeyondLineEnd(col, row))) {
         DrawCellText(QStringLiteral(" "), FontColor(), colors_->Background(), rect);
         return;
     }
-    const quint8 byte = store_.CachedByte(position);
+    const quint8 byte = document_.CachedByte(position);
     const bool charArea = inCharArea_;
     const bool oddGroup = ((col - 2) / nibblesPerGroup_) % 2 == 0;
 

@@ -37,7 +37,7 @@ void THexEditor::TypeHexDigit(int c, int p)
     const int d = int(std::strchr(upper, std::toupper(c)) - upper);
     EndGestureForTyping();
     const int first = PositionToCell(p, false).x();
-    const quint8 old = p < DataSize() ? ReadByteAt(p) : 0;
+    const quint8 old = p < DataSize() ? document_.ReadByte(p) : 0;
     const bool onHighNibble = Col() - swapNibbles_ == first;
     quint8 value = onHighNibble || SelLength() != 0 ? quint8(d * 16 + (old & 0x0F))
                                                     : quint8((old & 0xF0) + d);
@@ -88,7 +88,7 @@ void THexEditor::TypeCharacter(int c, int p)
         else
             InsertBuffer(&byte, 1, p);
     } else {
-        WriteTypedByte(ReadByteAt(p), b, p, Col(), Row());
+        WriteTypedByte(document_.ReadByte(p), b, p, Col(), Row());
     }
     HandleNavigationKey(Qt::NoModifier, VK_RIGHT);
 }
@@ -105,16 +105,13 @@ void THexEditor::EndGestureForTyping()
         selecting_ = false;
 }
 
+// A byte typed over; outside insert mode the document marks it changed.
 void THexEditor::WriteTypedByte(quint8 oldValue, quint8 newValue, int position, int, int row)
 {
     if (oldValue == newValue)
         return;
-    if (!RecordEdit(ukByteChanged, position, 1, 0))
+    if (!Edit([&](const auto &state) { return document_.Overwrite(position, newValue, state); }))
         return;
-    Carry([&] { WriteByteAt(position, newValue); });
-    UpdateCache(position, newValue);
-    if (!InInsertMode())
-        SetChangedBit(position);
     const int fc = PositionToCell(position, false).x();
     InvalidateBox(fc, row, fc + 1, row);
     InvalidateCell(PartnerColumn(fc), row);
@@ -127,7 +124,7 @@ void THexEditor::ToggleInsertMode()
     insertToggle_ = !insertToggle_;
     if (autoCaretMode_)
         SetAutoCaretMode(true);
-    changedBytes_.clear();
+    document_.ClearMarks();
     InvalidateGrid();
     NotifyStateChange();
 }

@@ -78,6 +78,7 @@ void TUndoJournal::Append(const UndoRecord &record)
 {
     exists_ = true;
     data_.append(record.Serialize());
+    ++count_;
 }
 
 void TUndoJournal::DropOldest()
@@ -93,6 +94,7 @@ void TUndoJournal::DropOldest()
             return;
     }
     data_.remove(0, end);
+    --count_;
 }
 
 void TUndoJournal::Clear()
@@ -100,6 +102,7 @@ void TUndoJournal::Clear()
     data_.clear();
     data_.squeeze();
     exists_ = false;
+    count_ = 0;
 }
 
 std::optional<UndoRecord> TUndoJournal::Newest() const
@@ -123,10 +126,21 @@ QByteArrayView TUndoJournal::NewestSavedBytes() const
                                         length - UndoRecord::HeaderSize - 4);
 }
 
+int TUndoJournal::NewestKind() const
+{
+    if (data_.size() < 4)
+        return -1;
+    const qint32 length = GetInt(data_, data_.size() - 4);
+    if (length < UndoRecord::HeaderSize + 4 || length > data_.size())
+        return -1;
+    return quint8(data_.at(data_.size() - length));
+}
+
 void TUndoJournal::DropNewest()
 {
     if (data_.size() < 4)
         return;
     const qint32 length = GetInt(data_, data_.size() - 4);
     data_.chop(std::min<qsizetype>(length, data_.size()));
+    --count_;
 }

@@ -51,15 +51,18 @@ struct UndoRecord
     static std::optional<UndoRecord> Parse(QByteArrayView record);
 };
 
-// The undo journal: records back to back, oldest first, at most Limit of them. Each record
-// ends with its own length, so the journal is walked from its end.
+// The undo journal: records back to back, oldest first, at most Limit of them (the caller
+// drops the oldest to keep it so). Each record ends with its own length, so the journal is
+// walked from its end.
 class TUndoJournal
 {
 public:
     static constexpr int Limit = 100;
 
     const QByteArray &Data() const { return data_; }
+    // Whether a record was ever appended since the journal was last cleared.
     bool Exists() const { return exists_; }
+    int Count() const { return count_; }
     void Append(const UndoRecord &record);
     void DropOldest();
     void Clear();
@@ -69,8 +72,11 @@ public:
     void DropNewest();
     // The bytes the newest record saved, read in place (valid until the journal changes).
     QByteArrayView NewestSavedBytes() const;
+    // The newest record's kind, -1 when there is none.
+    int NewestKind() const;
 
 private:
     QByteArray data_;
     bool exists_ = false;
+    int count_ = 0;
 };

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// White-box access to a hex view's internals for the test suites: the members and internal
-// operations that the public interface does not show.
+// White-box access to what a hex view keeps private: its selection and mode members, its cell
+// mapping and layout internals, the raw changes it lays out without a journal, and its
+// document for changing the bytes behind its back. What the document offers for reading
+// (bytes, journal, read window, marks) is public through THexEditor::Document().
 #include "hexview/hexeditor.h"
 
 #include <QByteArray>
@@ -15,7 +17,7 @@ public:
         : e(editor)
     {}
 
-    // State.
+    // The view's own state.
     int SelAnchor() const { return e.selAnchor_; }
     int SelFirst() const { return e.selFirst_; }
     int SelLast() const { return e.selLast_; }
@@ -26,18 +28,11 @@ public:
     int OffsetColumnChars() const { return e.offsetColumnChars_; }
     int NibblesPerLine() const { return e.NibblesPerLine(); }
     int NibblesPerGroup() const { return e.nibblesPerGroup_; }
-    int CacheStart() const { return e.store_.CacheStart(); }
-    int CachedSize() const { return e.store_.CachedSize(); }
-    quint64 FileReads() const { return e.store_.ReadCount(); }
-    quint64 FileWrites() const { return e.store_.WriteCount(); }
-    // The working file's write after `calls` more fails once (see TByteStore).
-    void FailWriteAfter(int calls) { e.store_.FailWriteAfter(calls); }
-    bool WorkFileOpen() const { return e.store_.IsOpen(); }
-    std::size_t ChangedBytesSize() const { return e.changedBytes_.size(); }
-    const QByteArray &Journal() const { return e.undoJournal_.Data(); }
-    bool JournalExists() const { return e.undoJournal_.Exists(); }
     const QImage &CaretBitmap() const { return e.caretBitmap_; }
     std::vector<int> LineStarts() const { return e.mapping_.LineLengths; }
+
+    // The document, to change it without the view's edits.
+    THexDocument &Document() { return e.document_; }
 
     // Mapping.
     int CellToPosition(int col, int row) { return e.CellToPosition(col, row); }
@@ -48,12 +43,7 @@ public:
     int PartnerColumn(int col) const { return e.PartnerColumn(col); }
     int LineStart(int row) { return e.LineStart(row); }
 
-    // Store and raw operations.
-    void EnsureCached(int position) { e.EnsureCached(position); }
-    quint8 CachedByte(int position) const { return e.store_.CachedByte(position); }
-    void UpdateCache(int position, quint8 value) { e.UpdateCache(position, value); }
-    void InvalidateCache() { e.store_.InvalidateCache(); }
-    quint8 ReadByteAt(int position) { return e.ReadByteAt(position); }
+    // Raw changes, laid out as the view lays them out; no journal.
     void AppendRaw(const QByteArray &bytes) { e.AppendRaw(bytes.constData(), int(bytes.size())); }
     void InsertRaw(const QByteArray &bytes, int position)
     {
@@ -61,22 +51,14 @@ public:
     }
     void RemoveRange(int first, int endPos, int col, int row)
     {
-        e.RemoveRange(first, endPos, col, row, e.ReadRun(first, endPos - first));
+        e.RemoveRange(first, endPos, col, row);
     }
-    void MoveBlock(int from, int to, int count) { e.MoveBlock(from, to, count); }
-    void SetChangedBit(int position) { e.SetChangedBit(position); }
     void WriteTypedByte(quint8 oldValue, quint8 newValue, int position)
     {
         e.WriteTypedByte(oldValue, newValue, position, e.Col(), e.Row());
     }
-    // The working file's bytes, read from disk by name.
-    QByteArray FileBytes() const;
 
-    // Journal and navigation internals.
-    bool RecordEdit(UndoKind kind, int position, int count, int replaced)
-    {
-        return e.RecordEdit(kind, position, count, replaced);
-    }
+    // Internal operations.
     int CaretPosition() { return e.CaretPosition(); }
     bool SeekCaret(int offset, int origin, bool strict)
     {
@@ -88,20 +70,25 @@ public:
     }
     void MoveColRow(int col, int row) { e.MoveColRow(col, row, true, true); }
     void UpdateGridSize() { e.UpdateGridSize(); }
-    void CreateEmptyFile(const QString &name) { e.CreateEmptyFile(name); }
 
 private:
     THexEditor &e;
 };
 
-inline QByteArray HexEditorProbe::FileBytes() const
+// The working file's bytes, read from disk by name. Until the document has made its file the
+// name may belong to another view's file (one made in the same millisecond), so a document
+// without a file holds no bytes here.
+inline QByteArray WorkFileBytes(const THexDocument &document)
 {
-    // Until the view creates its file, the name may belong to another view's file (one made
-    // in the same millisecond, in this process or another).
-    if (!e.store_.IsOpen())
+    if (!document.HasWorkFile())
         return QByteArray();
-    QFile file(e.WorkFileName());
+    QFile file(document.WorkFileName());
     if (!file.open(QIODevice::ReadOnly))
         return QByteArray();
     return file.readAll();
+}
+
+inline QByteArray WorkFileBytes(const THexEditor &editor)
+{
+    return WorkFileBytes(editor.Document());
 }

@@ -141,7 +141,7 @@ public:
     QPoint Cursor() const { return QPoint(editor->Col(), editor->Row()); }
     // The working file's bytes; a view that has not needed a file yet holds none (its name
     // is only reserved once the file exists).
-    QByteArray Bytes() const { return probe.WorkFileOpen() ? probe.FileBytes() : QByteArray(); }
+    QByteArray Bytes() const { return WorkFileBytes(*editor); }
     QImage Picture() const { return editor->viewport()->grab().toImage(); }
 
     QWidget window;

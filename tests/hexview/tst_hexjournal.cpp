@@ -94,8 +94,8 @@ private slots:
     void fixedLengthRecords();
     void replaceRecord();
     void oldestRecordDropped();
-    void gate_data();
-    void gate();
+    void typedByteGate_data();
+    void typedByteGate();
     void refusedEdits_data();
     void refusedEdits();
     void refusedDeleteStillCutsChangeMarks();
@@ -174,7 +174,7 @@ void TestHexJournal::exampleRecord()
     Start(bytes);
     view_->AppendBuffer("\x01", 1);
     QVERIFY(view_->Modified());
-    const QByteArray before = HexEditorProbe(*view_).Journal();
+    const QByteArray before = HexEditorProbe(*view_).Document().Journal().Data();
     QCOMPARE(before.size(), 38);
 
     view_->SetSelStart(16);
@@ -184,9 +184,10 @@ void TestHexJournal::exampleRecord()
     const QByteArray expected
         = Record(Header(1, 0, 1, 16, 0, 0, 16, 25, 16, 16, 10, 0), bytes.mid(16, 10));
     QCOMPARE(expected.size(), 47);
-    const QByteArray journal = HexEditorProbe(*view_).Journal();
+    const QByteArray journal = HexEditorProbe(*view_).Document().Journal().Data();
     QCOMPARE(journal, before + expected);
-    QCOMPARE(HexEditorProbe(*view_).FileBytes(), bytes.left(16) + bytes.mid(26) + '\x01');
+    QCOMPARE(WorkFileBytes(HexEditorProbe(*view_).Document()),
+             bytes.left(16) + bytes.mid(26) + '\x01');
     QCOMPARE(view_->UndoCount(), 2);
 }
 
@@ -249,7 +250,7 @@ void TestHexJournal::fixedLengthRecords()
     const int col = cursorColumn == 2 ? probe.PositionToCell(3, true).x() : 8 + cursorColumn;
     probe.MoveColRow(col, 0);
     if (alreadyChanged)
-        probe.SetChangedBit(3);
+        probe.Document().Mark(3);
     view_->setFocus();
     QTRY_VERIFY(view_->hasFocus());
 
@@ -281,14 +282,14 @@ void TestHexJournal::fixedLengthRecords()
 
     // C typed over byte '3' (0x33): "^" stands for 0xC3 (high digit), "?" for 0x3C (low).
     bytesAfter.replace('^', '\xC3').replace('?', '\x3C');
-    QCOMPARE(probe.FileBytes(), bytesAfter);
+    QCOMPARE(WorkFileBytes(probe.Document()), bytesAfter);
     const QByteArray saved(1, kind == 0 ? '3' : '\0');
     const QByteArray expected
         = Record(Header(kind, alreadyChanged ? 1 : 0, 0, 3, cursorColumn == 1 ? 1 : 0,
                         cursorColumn == 2 ? 1 : 0, -1, -1, -1, position, count, 0),
                  saved);
     QCOMPARE(expected.size(), 38);
-    QCOMPARE(probe.Journal(), expected);
+    QCOMPARE(probe.Document().Journal().Data(), expected);
     QCOMPARE(view_->UndoCount(), 1);
     QVERIFY(view_->CanUndo());
     QVERIFY(view_->Modified());
@@ -304,9 +305,9 @@ void TestHexJournal::replaceRecord()
     view_->ReplaceSelection("xy", 2);
     const QByteArray expected
         = Record(Header(3, 0, 1, 9, 0, 0, 4, 9, 9, 4, 2, 6), QByteArray("456789"));
-    QCOMPARE(Newest(HexEditorProbe(*view_).Journal()), expected);
+    QCOMPARE(Newest(HexEditorProbe(*view_).Document().Journal().Data()), expected);
     QCOMPARE(expected.size(), 43);
-    QCOMPARE(HexEditorProbe(*view_).FileBytes(), QByteArray("0123xyABCDEFGHIJ!"));
+    QCOMPARE(WorkFileBytes(HexEditorProbe(*view_).Document()), QByteArray("0123xyABCDEFGHIJ!"));
     QCOMPARE(view_->UndoDescription(), QStringLiteral("Replace selection"));
 }
 
@@ -331,73 +332,60 @@ void TestHexJournal::oldestRecordDropped()
             view_->InsertBuffer("z", 1, i % 7);
             break;
         }
-        made << Newest(probe.Journal());
+        made << Newest(probe.Document().Journal().Data());
     };
     for (int i = 0; i < 100; ++i)
         edit(i);
     QCOMPARE(view_->UndoCount(), 100);
-    QCOMPARE(WalkFromEnd(probe.Journal()).size(), 100);
-    QVERIFY(probe.Journal().startsWith(made.at(0)));
+    QCOMPARE(WalkFromEnd(probe.Document().Journal().Data()).size(), 100);
+    QVERIFY(probe.Document().Journal().Data().startsWith(made.at(0)));
 
     edit(100);
     QCOMPARE(view_->UndoCount(), 100);
     QVERIFY(view_->CanUndo());
-    const QList<QByteArray> records = WalkFromEnd(probe.Journal());
+    const QList<QByteArray> records = WalkFromEnd(probe.Document().Journal().Data());
     QCOMPARE(records.size(), 100);
     QCOMPARE(records.last(), made.at(1));
     QCOMPARE(records.first(), made.at(100));
-    QVERIFY(probe.Journal().startsWith(made.at(1)));
+    QVERIFY(probe.Document().Journal().Data().startsWith(made.at(1)));
 
     edit(101);
     QCOMPARE(view_->UndoCount(), 100);
-    QVERIFY(probe.Journal().startsWith(made.at(2)));
-    QCOMPARE(WalkFromEnd(probe.Journal()).size(), 100);
+    QVERIFY(probe.Document().Journal().Data().startsWith(made.at(2)));
+    QCOMPARE(WalkFromEnd(probe.Document().Journal().Data()).size(), 100);
 }
 
-void TestHexJournal::gate_data()
+void TestHexJournal::typedByteGate_data()
 {
-    QTest::addColumn<int>("kind");
-    QTest::addColumn<bool>("noSizeChange");
     QTest::addColumn<bool>("withData");
-    QTest::addColumn<int>("count");
-    QTest::addColumn<int>("replaced");
-    QTest::addColumn<bool>("allowed");
+    QTest::addColumn<bool>("noSizeChange");
+    QTest::addColumn<bool>("sameValue");
+    QTest::addColumn<int>("records");
+    QTest::addColumn<int>("messages");
 
-    for (int kind = 0; kind <= 7; ++kind) {
-        const bool emptyOk = kind == 2 || kind == 4;
-        const bool fixedOk = kind == 0 || kind == 7;
-        const QByteArray k = QByteArray::number(kind);
-        QTest::newRow("kind " + k) << kind << false << true << 1 << (kind == 3 ? 1 : 0) << true;
-        QTest::newRow("kind " + k + ", no data") << kind << false << false << 1 << 0 << emptyOk;
-        QTest::newRow("kind " + k + ", fixed size")
-            << kind << true << true << 1 << (kind == 3 ? 2 : 0) << fixedOk;
-        QTest::newRow("kind " + k + ", fixed size, no data")
-            << kind << true << false << 1 << 0 << false;
-    }
-    QTest::newRow("kind 3, fixed size, equal counts") << 3 << true << true << 2 << 2 << true;
+    QTest::newRow("allowed") << true << false << false << 1 << 1;
+    QTest::newRow("allowed with the size fixed") << true << true << false << 1 << 1;
+    QTest::newRow("refused without data") << false << false << false << 0 << 1;
+    QTest::newRow("the same value asks nothing") << true << false << true << 0 << 0;
 }
 
-// The gate: allowed edits are journalled and set CanUndo and Modified; every call posts a
-// state change.
-void TestHexJournal::gate()
+// Every call of the gate posts one state change, allowed or refused (the gate's own rules
+// are the document's, tested there); a byte typed with the value it has asks no gate.
+void TestHexJournal::typedByteGate()
 {
-    QFETCH(int, kind);
-    QFETCH(bool, noSizeChange);
     QFETCH(bool, withData);
-    QFETCH(int, count);
-    QFETCH(int, replaced);
-    QFETCH(bool, allowed);
+    QFETCH(bool, noSizeChange);
+    QFETCH(bool, sameValue);
+    QFETCH(int, records);
+    QFETCH(int, messages);
 
     Start(withData ? Twenty : QByteArray());
     view_->SetNoSizeChange(noSizeChange);
     Notifications();
-    HexEditorProbe probe(*view_);
-    QCOMPARE(probe.RecordEdit(UndoKind(kind), 0, count, replaced), allowed);
-    QCOMPARE(view_->UndoCount(), allowed ? 1 : 0);
-    QCOMPARE(view_->CanUndo(), allowed);
-    QCOMPARE(view_->Modified(), allowed);
-    QCOMPARE(probe.Journal().isEmpty(), !allowed);
-    QCOMPARE(Notifications(), 1);
+    HexEditorProbe(*view_).WriteTypedByte('0', sameValue ? '0' : 'x', 0);
+    QCOMPARE(view_->UndoCount(), records);
+    QCOMPARE(view_->Modified(), records > 0);
+    QCOMPARE(Notifications(), messages);
 }
 
 void TestHexJournal::refusedEdits_data()
@@ -433,8 +421,8 @@ void TestHexJournal::refusedEdits()
         view_->SetSelStart(5);
         view_->SetNoSizeChange(true);
     }
-    const QByteArray bytes = probe.FileBytes();
-    const QByteArray journal = probe.Journal();
+    const QByteArray bytes = WorkFileBytes(probe.Document());
+    const QByteArray journal = probe.Document().Journal().Data();
     const int undoCount = view_->UndoCount();
     const QString description = view_->UndoDescription();
     const bool modified = view_->Modified();
@@ -463,9 +451,9 @@ void TestHexJournal::refusedEdits()
         QFAIL("not a refused edit");
     }
 
-    QCOMPARE(probe.FileBytes(), bytes);
+    QCOMPARE(WorkFileBytes(probe.Document()), bytes);
     QCOMPARE(view_->DataSize(), int(bytes.size()));
-    QCOMPARE(probe.Journal(), journal);
+    QCOMPARE(probe.Document().Journal().Data(), journal);
     QCOMPARE(view_->UndoCount(), undoCount);
     QCOMPARE(view_->UndoDescription(), description);
     QCOMPARE(view_->Modified(), modified);
@@ -479,9 +467,9 @@ void TestHexJournal::refusedDeleteStillCutsChangeMarks()
 {
     Start(Twenty);
     HexEditorProbe probe(*view_);
-    probe.SetChangedBit(2);
-    probe.SetChangedBit(9);
-    probe.SetChangedBit(15);
+    probe.Document().Mark(2);
+    probe.Document().Mark(9);
+    probe.Document().Mark(15);
     view_->SetNoSizeChange(true);
 
     view_->SetSelStart(12);
@@ -494,7 +482,7 @@ void TestHexJournal::refusedDeleteStillCutsChangeMarks()
     view_->DeleteSelection();
     QVERIFY(view_->IsByteChanged(2));
     QVERIFY(!view_->IsByteChanged(9));
-    QCOMPARE(probe.FileBytes(), Twenty);
+    QCOMPARE(WorkFileBytes(probe.Document()), Twenty);
     QCOMPARE(view_->UndoCount(), 0);
 }
 
@@ -545,7 +533,7 @@ void TestHexJournal::badPositionOrCount()
     if (edit != ReplaceUnselected)
         view_->SetSelEnd(4);
     view_->SetNoSizeChange(noSizeChange);
-    const QByteArray journal = probe.Journal();
+    const QByteArray journal = probe.Document().Journal().Data();
     const QPoint cell(view_->Col(), view_->Row());
     const int anchor = probe.SelAnchor();
     const int first = probe.SelFirst();
@@ -571,9 +559,9 @@ void TestHexJournal::badPositionOrCount()
         raised = e.Message();
     }
     QCOMPARE(raised, message);
-    QCOMPARE(probe.FileBytes(), bytes);
+    QCOMPARE(WorkFileBytes(probe.Document()), bytes);
     QCOMPARE(view_->DataSize(), int(bytes.size()));
-    QCOMPARE(probe.Journal(), journal);
+    QCOMPARE(probe.Document().Journal().Data(), journal);
     QCOMPARE(view_->UndoCount(), 1);
     QCOMPARE(view_->UndoDescription(), QStringLiteral("Append buffer"));
     QCOMPARE(QPoint(view_->Col(), view_->Row()), cell);
@@ -584,7 +572,7 @@ void TestHexJournal::badPositionOrCount()
     // The one record left is still the append's.
     view_->SetNoSizeChange(false);
     QVERIFY(view_->Undo());
-    QCOMPARE(probe.FileBytes(), bytes.left(7));
+    QCOMPARE(WorkFileBytes(probe.Document()), bytes.left(7));
 }
 
 // With no data the two edits that add bytes work and create the working file.
@@ -594,12 +582,12 @@ void TestHexJournal::editsOnEmptyData()
     QVERIFY(!QFile::exists(view_->WorkFileName()));
     view_->AppendBuffer("ab", 2);
     QVERIFY(QFile::exists(view_->WorkFileName()));
-    QCOMPARE(HexEditorProbe(*view_).FileBytes(), QByteArray("ab"));
+    QCOMPARE(WorkFileBytes(HexEditorProbe(*view_).Document()), QByteArray("ab"));
 
-    HexEditorProbe(*view_).CreateEmptyFile(QStringLiteral("Untitled"));
+    view_->CreateEmptyFile(QStringLiteral("Untitled"));
     QCOMPARE(view_->DataSize(), 0);
     view_->InsertBuffer("cd", 2, 0);
-    QCOMPARE(HexEditorProbe(*view_).FileBytes(), QByteArray("cd"));
+    QCOMPARE(WorkFileBytes(HexEditorProbe(*view_).Document()), QByteArray("cd"));
     QCOMPARE(view_->UndoDescription(), QStringLiteral("Insert buffer"));
 }
 
@@ -629,7 +617,7 @@ void TestHexJournal::undoDescriptions()
     view_->SetNoSizeChange(true);
     view_->AppendBuffer("ab", 2);
     QCOMPARE(view_->UndoDescription(), QStringLiteral("Byte changed"));
-    HexEditorProbe(*view_).CreateEmptyFile(QStringLiteral("Untitled"));
+    view_->CreateEmptyFile(QStringLiteral("Untitled"));
     QCOMPARE(view_->UndoDescription(), QStringLiteral("No Undo"));
     QVERIFY(!view_->CanUndo());
     QVERIFY(!view_->Modified());
@@ -675,13 +663,13 @@ void TestHexJournal::insertBuffer()
     view_->InsertBuffer(buffer.constData(), int(buffer.size()), position);
 
     HexEditorProbe probe(*view_);
-    QCOMPARE(probe.FileBytes(), QByteArray(Twenty).insert(position, buffer));
+    QCOMPARE(WorkFileBytes(probe.Document()), QByteArray(Twenty).insert(position, buffer));
     QCOMPARE(QPoint(view_->Col(), view_->Row()), cell);
     QCOMPARE(probe.SelFirst(), selFirst);
     QCOMPARE(probe.SelLast(), selLast);
     QCOMPARE(probe.SelAnchor(), selFirst);
     QCOMPARE(view_->UndoCount(), 1);
-    QCOMPARE(IntAt(probe.Journal(), 25), int(buffer.size()));
+    QCOMPARE(IntAt(probe.Document().Journal().Data(), 25), int(buffer.size()));
 }
 
 void TestHexJournal::appendBuffer_data()
@@ -705,7 +693,7 @@ void TestHexJournal::appendBuffer()
     const QPoint cell(view_->Col(), view_->Row());
     view_->AppendBuffer(buffer.constData(), int(buffer.size()));
 
-    QCOMPARE(probe.FileBytes(), Twenty + buffer);
+    QCOMPARE(WorkFileBytes(probe.Document()), Twenty + buffer);
     QCOMPARE(view_->UndoCount(), 1);
     QCOMPARE(view_->UndoDescription(), QStringLiteral("Append buffer"));
     if (buffer.isEmpty()) {
@@ -776,7 +764,7 @@ void TestHexJournal::replaceSelection()
     view_->ReplaceSelection(buffer.constData(), int(buffer.size()));
 
     HexEditorProbe probe(*view_);
-    QCOMPARE(probe.FileBytes(), bytesAfter);
+    QCOMPARE(WorkFileBytes(probe.Document()), bytesAfter);
     QCOMPARE(view_->DataSize(), int(bytesAfter.size()));
     QCOMPARE(CursorByte(), cursorAfter);
     QVERIFY(!CursorInChars());
@@ -823,7 +811,7 @@ void TestHexJournal::deleteAtCaret()
     QList<int> marks;
     for (int m : {0, 3, 4, 8, 16, 18})
         if (m < size) {
-            probe.SetChangedBit(m);
+            probe.Document().Mark(m);
             marks << m;
         }
     probe.MoveColRow(probe.PositionToCell(cursor, charArea).x(),
@@ -833,7 +821,8 @@ void TestHexJournal::deleteAtCaret()
     for (int m = 0; m < view_->DataSize(); ++m)
         QVERIFY2(view_->IsByteChanged(m) == (marks.contains(m) && (removed < 0 || m < removed)),
                  qPrintable(QStringLiteral("byte %1").arg(m)));
-    QCOMPARE(probe.FileBytes(), removed < 0 ? bytes : QByteArray(bytes).remove(removed, 1));
+    QCOMPARE(WorkFileBytes(probe.Document()),
+             removed < 0 ? bytes : QByteArray(bytes).remove(removed, 1));
     QCOMPARE(view_->UndoCount(), removed < 0 ? 0 : 1);
     QCOMPARE(CursorByte(), cursorAfter);
     if (view_->DataSize() == 0) {
@@ -902,14 +891,14 @@ void TestHexJournal::mainWindowSequence()
     QCOMPARE(view_->DataSize(), 0);
     QCOMPARE(QPoint(view_->Col(), view_->Row()), QPoint(2, 0));
     QCOMPARE(view_->UndoCount(), 1);
-    QCOMPARE(probe.Journal().size(), 37 + 20);
-    QCOMPARE(probe.Journal().mid(33, 20), Twenty);
+    QCOMPARE(probe.Document().Journal().Data().size(), 37 + 20);
+    QCOMPARE(probe.Document().Journal().Data().mid(33, 20), Twenty);
 
     QByteArray datagram(60, '\0');
     for (int i = 0; i < datagram.size(); ++i)
         datagram[i] = char(0x45 + i);
     view_->InsertBuffer(datagram.constData(), int(datagram.size()), 0);
-    QCOMPARE(probe.FileBytes(), datagram);
+    QCOMPARE(WorkFileBytes(probe.Document()), datagram);
     QCOMPARE(probe.SelFirst(), 0);
     QCOMPARE(probe.SelLast(), 59);
     QCOMPARE(view_->RowCount(), 4);

@@ -233,7 +233,7 @@ void TestHexPaint::cellColours()
         view_->SetSelEnd(3);
     }
     if (changed)
-        probe.SetChangedBit(byte);
+        probe.Document().Mark(byte);
     // "cyan" in the table stands for the palette's base colour drawn as text.
     if (text == QColor(Qt::cyan))
         text = Base(*view_);
@@ -261,7 +261,7 @@ void TestHexPaint::changedBytesPlainInInsertMode()
     Focus();
     QTest::keyClick(view_, Qt::Key_Insert);
     QVERIFY(view_->InInsertMode());
-    probe.SetChangedBit(4);
+    probe.Document().Mark(4);
 
     const QRect digit = view_->CellRect(probe.PositionToCell(4, false).x(), 0);
     const QRect character = view_->CellRect(probe.PositionToCell(4, true).x(), 0);
@@ -517,17 +517,17 @@ void TestHexPaint::paintingReadsOnlyOnRefill()
     HexEditorProbe probe(*view_);
     probe.AppendRaw(QByteArray(200000, 'w'));
     view_->viewport()->repaint();
-    const quint64 reads = probe.FileReads();
+    const quint64 reads = probe.Document().Store().ReadCount();
     for (int top = 0; top < 1000; top += 50) {
         view_->SetTopRow(top);
         view_->viewport()->repaint();
     }
-    QCOMPARE(probe.FileReads(), reads);
+    QCOMPARE(probe.Document().Store().ReadCount(), reads);
     view_->SetTopRow(5000); // byte 80,000: beyond the window that starts at 0
     view_->viewport()->repaint();
-    QCOMPARE(probe.FileReads(), reads + 1);
+    QCOMPARE(probe.Document().Store().ReadCount(), reads + 1);
     view_->viewport()->repaint();
-    QCOMPARE(probe.FileReads(), reads + 1);
+    QCOMPARE(probe.Document().Store().ReadCount(), reads + 1);
 }
 
 // A new typeface or size is drawn once the column widths are measured again; a new font

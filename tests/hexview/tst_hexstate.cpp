@@ -84,21 +84,21 @@ void TestHexState::constructionValues_data()
     row("BytesPerLine", editor.BytesPerLine(), 16);
     row("OffsetColumnChars", probe.OffsetColumnChars(), -1);
     row("NibblesPerLine", probe.NibblesPerLine(), 32);
-    row("CachedSize", probe.CachedSize(), -1);
-    row("WorkFile open", probe.WorkFileOpen(), false);
+    row("CachedSize", probe.Document().Store().CachedSize(), -1);
+    row("WorkFile open", probe.Document().HasWorkFile(), false);
     row("working file on disk", QFileInfo::exists(editor.WorkFileName()), false);
     const QRegularExpression nameForm(QStringLiteral("^%1/[0-9A-F]{8}\\.KVTD$")
                                           .arg(QRegularExpression::escape(QDir::tempPath())));
     row("WorkFileName form", nameForm.match(editor.WorkFileName()).hasMatch(), true);
     row("SwapNibbles", editor.SwapNibbles(), false);
     row("FocusFrame", editor.FocusFrame(), true);
-    row("UndoJournal", probe.JournalExists(), false);
+    row("UndoJournal", probe.Document().Journal().Exists(), false);
     row("NibblesPerGroup", probe.NibblesPerGroup(), 4);
     row("BytesPerColumn", editor.BytesPerColumn(), 2);
     row("InCharArea", probe.InCharArea(), false);
-    row("CacheStart", probe.CacheStart(), -1);
+    row("CacheStart", probe.Document().Store().CacheStart(), -1);
     row("DocumentName", editor.DocumentName(), QStringLiteral("---"));
-    row("ChangedBytes size", int(probe.ChangedBytesSize()), 0);
+    row("ChangedBytes size", int(probe.Document().MarkCount()), 0);
     for (int i = 0; i < 10; ++i)
         QTest::addRow("Markers[%d]", i) << QVariant(editor.Marker(i)) << QVariant(-1);
     row("SelFirst", probe.SelFirst(), -1);
@@ -228,7 +228,7 @@ void TestHexState::windowCreationKeepsWhatTheViewHolds()
 
     QCOMPARE(editor.DocumentName(), QStringLiteral("Untitled"));
     QCOMPARE(editor.DataSize(), int(bytes.size()));
-    QCOMPARE(probe.FileBytes(), bytes);
+    QCOMPARE(WorkFileBytes(probe.Document()), bytes);
     QCOMPARE(editor.UndoCount(), undoCount);
     QCOMPARE(editor.CanUndo(), undoCount > 0);
     QCOMPARE(editor.Modified(), modified);

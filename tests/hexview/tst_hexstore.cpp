@@ -24,9 +24,9 @@ void CheckRowsThroughWindow(HexEditorProbe &probe, const QByteArray &model, int 
     for (int start : {0, 0xFFF0, 0x10000, editAt / bpl * bpl, (size - 1) / bpl * bpl}) {
         if (start < 0 || start >= size)
             continue;
-        probe.EnsureCached(start);
+        probe.Document().EnsureCached(start, bpl);
         for (int p = start; p < std::min(start + bpl, size); ++p) {
-            if (probe.CachedByte(p) != quint8(model.at(p)))
+            if (probe.Document().CachedByte(p) != quint8(model.at(p)))
                 QFAIL(qPrintable(QStringLiteral("byte %1 read through the window differs").arg(p)));
         }
     }
@@ -63,18 +63,18 @@ void TestHexStore::noFileUntilTheFirstBytes()
     QVERIFY(ShowEditor(editor));
     QCOMPARE(editor.DocumentName(), QStringLiteral("Untitled"));
     QVERIFY(!QFileInfo::exists(editor.WorkFileName()));
-    QVERIFY(!probe.WorkFileOpen());
+    QVERIFY(!probe.Document().HasWorkFile());
     QCOMPARE(editor.DataSize(), 0);
 
     probe.AppendRaw("ab");
-    QVERIFY(probe.WorkFileOpen());
+    QVERIFY(probe.Document().HasWorkFile());
     struct stat st
     {
     };
     QCOMPARE(::lstat(QFile::encodeName(editor.WorkFileName()).constData(), &st), 0);
     QVERIFY(S_ISREG(st.st_mode));
     QCOMPARE(st.st_mode & 07777, mode_t(0600));
-    QCOMPARE(probe.FileBytes(), QByteArray("ab"));
+    QCOMPARE(WorkFileBytes(probe.Document()), QByteArray("ab"));
 }
 
 // One raw operation on a view holding `size` bytes. A removal takes [position, position +
@@ -152,7 +152,7 @@ void TestHexStore::rawOperations()
 
     QCOMPARE(editor.DataSize(), int(model.size()));
     QCOMPARE(QFileInfo(editor.WorkFileName()).size(), model.size());
-    QVERIFY2(probe.FileBytes() == model, "the working file differs from the model");
+    QVERIFY2(WorkFileBytes(probe.Document()) == model, "the working file differs from the model");
     QCOMPARE(editor.RowCount(), std::max(1, int((model.size() + 15) / 16)));
     CheckRowsThroughWindow(probe, model, position);
 }
@@ -186,12 +186,12 @@ void TestHexStore::readWindowForRows()
     const QByteArray model = PatternBytes(200000, 3);
     probe.AppendRaw(model);
     editor.SetBytesPerLine(bpl);
-    probe.InvalidateCache();
+    probe.Document().InvalidateCache();
     for (int i = 0; i < rows.size(); ++i) {
-        probe.EnsureCached(rows[i]);
-        QCOMPARE(probe.CacheStart(), cacheStarts[i]);
+        probe.Document().EnsureCached(rows[i], bpl);
+        QCOMPARE(probe.Document().Store().CacheStart(), cacheStarts[i]);
         for (int p = rows[i]; p < rows[i] + bpl; ++p)
-            QCOMPARE(probe.CachedByte(p), quint8(model.at(p)));
+            QCOMPARE(probe.Document().CachedByte(p), quint8(model.at(p)));
     }
 }
 
@@ -202,13 +202,13 @@ void TestHexStore::changeMarksFollowTheSize()
     HexEditorProbe probe(editor);
     QVERIFY(ShowEditor(editor));
     probe.AppendRaw(PatternBytes(100));
-    probe.SetChangedBit(5);
-    probe.SetChangedBit(90);
+    probe.Document().Mark(5);
+    probe.Document().Mark(90);
     QVERIFY(editor.IsByteChanged(5) && editor.IsByteChanged(90));
     QVERIFY(!editor.IsByteChanged(91) && !editor.IsByteChanged(1000) && !editor.IsByteChanged(-1));
 
     probe.RemoveRange(50, 100, 2, 0);
-    QVERIFY(probe.ChangedBytesSize() <= 50);
+    QVERIFY(probe.Document().MarkCount() <= 50);
     probe.AppendRaw(PatternBytes(100));
     QVERIFY(editor.IsByteChanged(5));
     QVERIFY(!editor.IsByteChanged(90)); // the byte now there was never typed over
@@ -220,14 +220,14 @@ void TestHexStore::changeMarksFollowTheSize()
     QVERIFY(QTest::qWaitForWindowActive(&editor));
     QTest::keyClick(&editor, Qt::Key_Insert);
     QVERIFY(editor.InInsertMode());
-    probe.SetChangedBit(7);
+    probe.Document().Mark(7);
     QVERIFY(!editor.IsByteChanged(7));
     editor.SetAllowInsertMode(false);
     QVERIFY(editor.IsByteChanged(7));
 
     // Bytes added to an empty view start unmarked.
     probe.RemoveRange(0, editor.DataSize(), 2, 0);
-    probe.SetChangedBit(0);
+    probe.Document().Mark(0);
     probe.AppendRaw("z");
     QVERIFY(!editor.IsByteChanged(0));
 }
@@ -241,7 +241,7 @@ void TestHexStore::emptyStartDropsContentsAndKeepsTheFile()
     QVERIFY(ShowEditor(editor));
     const QByteArray bytes = PatternBytes(5000);
     editor.AppendBuffer(bytes.constData(), int(bytes.size()));
-    probe.SetChangedBit(10);
+    probe.Document().Mark(10);
     editor.SetSelStart(100);
     editor.SetSelEnd(300);
     QVERIFY(editor.Modified() && editor.CanUndo());
@@ -256,18 +256,18 @@ void TestHexStore::emptyStartDropsContentsAndKeepsTheFile()
     QCOMPARE(editor.UndoDescription(), QStringLiteral("No Undo"));
     QCOMPARE(editor.UndoCount(), 0);
     QVERIFY(!editor.CanUndo() && !editor.Modified());
-    QVERIFY(!probe.JournalExists());
-    QCOMPARE(probe.ChangedBytesSize(), std::size_t(0));
+    QVERIFY(!probe.Document().Journal().Exists());
+    QCOMPARE(probe.Document().MarkCount(), std::size_t(0));
     QCOMPARE(editor.SelLength(), 0);
     QCOMPARE(QPoint(editor.Col(), editor.Row()), QPoint(2, 0));
     QCOMPARE(editor.RowCount(), 1);
-    QVERIFY(!probe.WorkFileOpen());
+    QVERIFY(!probe.Document().HasWorkFile());
     QVERIFY(QFileInfo::exists(name));
     QCOMPARE(QFileInfo(name).size(), 0);
 
     probe.AppendRaw("again");
     QCOMPARE(editor.WorkFileName(), name);
-    QCOMPARE(probe.FileBytes(), QByteArray("again"));
+    QCOMPARE(WorkFileBytes(probe.Document()), QByteArray("again"));
 }
 
 void TestHexStore::workFileIsDeletedWithTheView_data()
@@ -320,7 +320,7 @@ void TestHexStore::plantedLinkAtTheViewsNameIsNotFollowed()
         editor.AppendBuffer("abc", 3);
         used = editor.WorkFileName();
         QVERIFY(used != planted);
-        QCOMPARE(probe.FileBytes(), QByteArray("abc"));
+        QCOMPARE(WorkFileBytes(probe.Document()), QByteArray("abc"));
         QCOMPARE(QFileInfo(used).absolutePath(), QFileInfo(planted).absolutePath());
     }
     QVERIFY(victim.open(QIODevice::ReadOnly));
@@ -338,34 +338,34 @@ void TestHexStore::editsReachTheFileAtOnce()
     QVERIFY(ShowEditor(editor));
     QByteArray model = PatternBytes(0x10000);
     editor.AppendBuffer(model.constData(), int(model.size()));
-    QVERIFY(probe.FileBytes() == model);
+    QVERIFY(WorkFileBytes(probe.Document()) == model);
 
     editor.InsertBuffer("XY", 2, 0xFFFF);
     model.insert(0xFFFF, "XY");
-    QVERIFY(probe.FileBytes() == model);
+    QVERIFY(WorkFileBytes(probe.Document()) == model);
 
     editor.SetSelStart(10);
     editor.SetSelEnd(0x10000);
     editor.DeleteSelection();
     model.remove(10, 0x10000 - 10 + 1);
-    QVERIFY(probe.FileBytes() == model);
+    QVERIFY(WorkFileBytes(probe.Document()) == model);
 
     editor.SetSelStart(0);
     editor.SetSelEnd(1);
     editor.ReplaceSelection("abc", 3);
     model.replace(0, 2, "abc");
-    QVERIFY(probe.FileBytes() == model);
+    QVERIFY(WorkFileBytes(probe.Document()) == model);
 
     const QByteArray beforeTyping = model;
-    probe.EnsureCached(0);
+    probe.Document().EnsureCached(0, editor.BytesPerLine());
     editor.SetSelStart(4);
     probe.WriteTypedByte(quint8(model.at(4)), 0xEE, 4);
     model[4] = char(0xEE);
-    QVERIFY(probe.FileBytes() == model);
-    QCOMPARE(probe.CachedByte(4), quint8(0xEE)); // the window follows a typed byte
+    QVERIFY(WorkFileBytes(probe.Document()) == model);
+    QCOMPARE(probe.Document().CachedByte(4), quint8(0xEE)); // the window follows a typed byte
 
     QVERIFY(editor.Undo());
-    QVERIFY(probe.FileBytes() == beforeTyping);
+    QVERIFY(WorkFileBytes(probe.Document()) == beforeTyping);
 }
 
 QTEST_MAIN(TestHexStore)

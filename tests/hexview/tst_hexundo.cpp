@@ -3,6 +3,7 @@
 // in-memory model, Ctrl+Z, the undo state, and edits whose working file fails.
 #include "hexeditorprobe.h"
 #include "hexviewtesting.h"
+#include "hexviewuser.h"
 
 #include "hexview/hexeditor.h"
 #include "platform/exception.h"
@@ -14,6 +15,7 @@
 #include <QStyleHints>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTestEventList>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -74,6 +76,8 @@ private slots:
     void undoStateFollows();
     void undoTypedByteRestoresChangeMark();
     void ctrlZ();
+    void redoByKeys_data();
+    void redoByKeys();
     void undoWhileTheSizeIsFixed_data();
     void undoWhileTheSizeIsFixed();
     void workFileCannotBeCreated_data();
@@ -116,7 +120,7 @@ ViewState TestHexUndo::State()
 {
     HexEditorProbe probe(*view_);
     ViewState s;
-    s.bytes = probe.FileBytes();
+    s.bytes = WorkFileBytes(probe.Document());
     s.modified = view_->Modified();
     s.cell = QPoint(view_->Col(), view_->Row());
     s.anchor = probe.SelAnchor();
@@ -177,7 +181,7 @@ void TestHexUndo::randomSeries()
         const int first = probe.SelFirst();
         const int length = view_->SelLength();
         const ViewState state = State();
-        const QByteArray journal = probe.Journal();
+        const QByteArray journal = probe.Document().Journal().Data();
 
         switch (rng.bounded(11)) {
         case 0: { // move the cursor to a digit or character of any byte
@@ -259,9 +263,9 @@ void TestHexUndo::randomSeries()
                 model[cursor] = char(high ? (digit << 4 | (old & 0x0F)) : ((old & 0xF0) | digit));
                 QTest::keyClick(view_.get(), QByteArray("0123456789abcdef").at(digit));
             }
-            if (probe.Journal() != journal)
+            if (probe.Document().Journal().Data() != journal)
                 before << typedFrom;
-            QCOMPARE(probe.FileBytes(), model);
+            QCOMPARE(WorkFileBytes(probe.Document()), model);
             continue;
         }
         case 10: { // a typed byte written directly
@@ -275,9 +279,9 @@ void TestHexUndo::randomSeries()
             break;
         }
         }
-        if (probe.Journal() != journal)
+        if (probe.Document().Journal().Data() != journal)
             before << state;
-        QVERIFY2(probe.FileBytes() == model, qPrintable(where));
+        QVERIFY2(WorkFileBytes(probe.Document()) == model, qPrintable(where));
         QCOMPARE(view_->DataSize(), int(model.size()));
         if (rng.bounded(8) == 0)
             view_->viewport()->repaint();
@@ -285,6 +289,7 @@ void TestHexUndo::randomSeries()
     for (int i = 1; i < before.size(); ++i)
         before[i - 1].description = before[i].description;
     before.last().description = view_->UndoDescription();
+    const ViewState final = State();
 
     const int undoable = std::min<int>(int(before.size()), 100);
     QCOMPARE(view_->UndoCount(), undoable);
@@ -305,6 +310,27 @@ void TestHexUndo::randomSeries()
     QVERIFY(!view_->Undo());
     QVERIFY(!view_->CanUndo());
     QCOMPARE(view_->UndoDescription(), QStringLiteral("No Undo"));
+
+    // Redo by keys takes every undo back again, the last undo first: each leaves the bytes,
+    // Modified, cursor and selection that the undo it takes back found.
+    const int oldest = int(before.size()) - undoable;
+    for (int n = 0; n < undoable; ++n) {
+        const int edit = oldest + n;
+        const ViewState &expected = edit + 1 < before.size() ? before.at(edit + 1) : final;
+        QVERIFY(view_->CanRedo());
+        if (n % 2)
+            QTest::keyClick(view_.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        else
+            QTest::keyClick(view_.get(), Qt::Key_Y, Qt::ControlModifier);
+        const ViewState now = State();
+        QVERIFY2(now == expected, qPrintable(QStringLiteral("seed %1, redo %2: %3, expected %4")
+                                                 .arg(seed)
+                                                 .arg(n + 1)
+                                                 .arg(Describe(now), Describe(expected))));
+        QCOMPARE(view_->UndoCount(), n + 1);
+    }
+    QVERIFY(!view_->CanRedo());
+    QVERIFY(!view_->Redo());
 }
 
 // UndoCount, UndoDescription and CanUndo follow each undo; Modified comes back as it was.
@@ -323,10 +349,10 @@ void TestHexUndo::undoStateFollows()
     QVERIFY(view_->Undo());
     QCOMPARE(view_->UndoCount(), 2);
     QCOMPARE(view_->UndoDescription(), QStringLiteral("Byte(s) removed"));
-    QCOMPARE(probe.FileBytes(), QByteArray("0126789ab"));
+    QCOMPARE(WorkFileBytes(probe.Document()), QByteArray("0126789ab"));
     QVERIFY(view_->Undo());
     QCOMPARE(view_->UndoDescription(), QStringLiteral("Append buffer"));
-    QCOMPARE(probe.FileBytes(), QByteArray("0123456789ab"));
+    QCOMPARE(WorkFileBytes(probe.Document()), QByteArray("0123456789ab"));
     QCOMPARE(view_->SelLength(), 3);
     QVERIFY(view_->Modified());
     QVERIFY(view_->Undo());
@@ -334,7 +360,7 @@ void TestHexUndo::undoStateFollows()
     QCOMPARE(view_->UndoDescription(), QStringLiteral("No Undo"));
     QVERIFY(!view_->CanUndo());
     QVERIFY(!view_->Modified());
-    QCOMPARE(probe.FileBytes(), QByteArray("0123456789"));
+    QCOMPARE(WorkFileBytes(probe.Document()), QByteArray("0123456789"));
     QVERIFY(!view_->Undo());
 }
 
@@ -347,12 +373,12 @@ void TestHexUndo::undoTypedByteRestoresChangeMark()
     probe.WriteTypedByte('x', 'y', 4);
     QVERIFY(view_->IsByteChanged(4));
     QVERIFY(view_->Undo());
-    QCOMPARE(probe.ReadByteAt(4), quint8('x'));
+    QCOMPARE(probe.Document().ReadByte(4), quint8('x'));
     QVERIFY(view_->IsByteChanged(4));
     QVERIFY(view_->Undo());
-    QCOMPARE(probe.ReadByteAt(4), quint8('4'));
+    QCOMPARE(probe.Document().ReadByte(4), quint8('4'));
     QVERIFY(!view_->IsByteChanged(4));
-    QCOMPARE(probe.FileBytes(), QByteArray("0123456789"));
+    QCOMPARE(WorkFileBytes(probe.Document()), QByteArray("0123456789"));
 }
 
 // Ctrl+Z takes back typed digits one by one, the cursor returning to each digit typed.
@@ -363,26 +389,170 @@ void TestHexUndo::ctrlZ()
     probe.MoveColRow(2, 0);
     Focus();
     QTest::keyClicks(view_.get(), QStringLiteral("1f2"));
-    QCOMPARE(probe.FileBytes().left(2), QByteArray("\x1f\x20", 2));
+    QCOMPARE(WorkFileBytes(probe.Document()).left(2), QByteArray("\x1f\x20", 2));
     QCOMPARE(view_->Col(), 5);
     QCOMPARE(view_->UndoCount(), 3);
 
     QTest::keyClick(view_.get(), Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(probe.FileBytes().left(2), QByteArray("\x1f\x00", 2));
+    QCOMPARE(WorkFileBytes(probe.Document()).left(2), QByteArray("\x1f\x00", 2));
     QCOMPARE(view_->Col(), 4);
     QCOMPARE(view_->UndoCount(), 2);
     QTest::keyClick(view_.get(), Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(probe.FileBytes().left(1), QByteArray("\x10", 1));
+    QCOMPARE(WorkFileBytes(probe.Document()).left(1), QByteArray("\x10", 1));
     QCOMPARE(view_->Col(), 3);
     QTest::keyClick(view_.get(), Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(probe.FileBytes(), QByteArray(8, '\0'));
+    QCOMPARE(WorkFileBytes(probe.Document()), QByteArray(8, '\0'));
     QCOMPARE(view_->Col(), 2);
     QVERIFY(!view_->CanUndo());
     QVERIFY(!view_->Modified());
     // Nothing left: Ctrl+Z changes nothing, and Z alone types nothing in the digits.
     QTest::keyClick(view_.get(), Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(probe.FileBytes(), QByteArray(8, '\0'));
+    QCOMPARE(WorkFileBytes(probe.Document()), QByteArray(8, '\0'));
     QCOMPARE(view_->Col(), 2);
+}
+
+namespace {
+ViewState StateOf(HexViewUser &view)
+{
+    ViewState s;
+    s.bytes = view.Bytes();
+    s.modified = view.editor->Modified();
+    s.cell = view.Cursor();
+    s.anchor = view.probe.SelAnchor();
+    s.first = view.probe.SelFirst();
+    s.last = view.probe.SelLast();
+    return s;
+}
+
+QTestEventList Keys(std::initializer_list<std::pair<Qt::Key, Qt::KeyboardModifiers>> keys)
+{
+    QTestEventList events;
+    for (const auto &[key, modifiers] : keys)
+        events.addKeyClick(key, modifiers);
+    return events;
+}
+} // namespace
+
+// 32 bytes 00..1F, the cursor on `start`: the user edits by keys, undoes `undos` times, does
+// `between`, then presses the redo key `redos` times. Every redo gives back the bytes, the
+// change marks, Modified, the cursor and the selection as the undo it takes back found them;
+// after a new edit nothing is left to redo.
+void TestHexUndo::redoByKeys_data()
+{
+    QTest::addColumn<bool>("insert");
+    QTest::addColumn<QPoint>("start");
+    QTest::addColumn<QTestEventList>("edit");
+    QTest::addColumn<int>("undos");
+    QTest::addColumn<QTestEventList>("between");
+    QTest::addColumn<int>("redoKey"); // Ctrl+Y, or Ctrl+Shift+Z
+    QTest::addColumn<int>("redos");
+    QTest::addColumn<bool>("redone");
+
+    const auto none = Qt::NoModifier;
+    const auto ctrl = Qt::ControlModifier;
+    const auto shift = Qt::ShiftModifier;
+    const int y = Qt::Key_Y;
+    const int z = Qt::Key_Z;
+    const QTestEventList nothing;
+    const QTestEventList digits = Keys({{Qt::Key_A, none}, {Qt::Key_B, none}, {Qt::Key_C, none}});
+    const QTestEventList selectAndDelete = Keys({{Qt::Key_Right, shift},
+                                                 {Qt::Key_Right, shift},
+                                                 {Qt::Key_Right, shift},
+                                                 {Qt::Key_Delete, ctrl}});
+    const QTestEventList elsewhere = Keys({{Qt::Key_Down, none}, {Qt::Key_End, none}});
+
+    QTest::newRow("typed digits, one redo")
+        << false << QPoint(4, 0) << digits << 1 << nothing << y << 1 << true;
+    QTest::newRow("typed digits, all redone")
+        << false << QPoint(4, 0) << digits << 3 << nothing << z << 3 << true;
+    QTest::newRow("typed digits, redone after moving elsewhere")
+        << false << QPoint(4, 0) << digits << 2 << elsewhere << y << 2 << true;
+    QTest::newRow("a deleted selection")
+        << false << QPoint(37, 0) << selectAndDelete << 1 << nothing << z << 1 << true;
+    QTest::newRow("inserted characters")
+        << true << QPoint(37, 1) << Keys({{Qt::Key_X, none}, {Qt::Key_Y, none}}) << 2 << elsewhere
+        << y << 2 << true;
+    QTest::newRow("inserted digits over a selection") << true << QPoint(6, 0)
+                                                      << Keys({{Qt::Key_Right, shift},
+                                                               {Qt::Key_Right, shift},
+                                                               {Qt::Key_Right, shift},
+                                                               {Qt::Key_7, none}})
+                                                      << 1 << nothing << y << 1 << true;
+    QTest::newRow("a new edit drops the redo")
+        << false << QPoint(4, 0) << digits << 2 << Keys({{Qt::Key_F, none}}) << y << 1 << false;
+    QTest::newRow("more redos than undos")
+        << false << QPoint(4, 0) << digits << 1 << nothing << z << 3 << true;
+}
+
+void TestHexUndo::redoByKeys()
+{
+    QFETCH(bool, insert);
+    QFETCH(QPoint, start);
+    QFETCH(QTestEventList, edit);
+    QFETCH(int, undos);
+    QFETCH(QTestEventList, between);
+    QFETCH(int, redoKey);
+    QFETCH(int, redos);
+    QFETCH(bool, redone);
+
+    HexViewUser view;
+    QVERIFY(view.Show(CountingBytes(32)));
+    if (insert)
+        view.EnterInsertMode();
+    view.Place(start);
+    const int loadRecords = view.editor->UndoCount();
+
+    // The state after each journalled step of the edit: what the undos take back.
+    QList<ViewState> states;
+    QList<QList<bool>> marks;
+    auto capture = [&] {
+        const ViewState s = StateOf(view);
+        QList<bool> changed;
+        view.editor->SetAllowInsertMode(false); // marks show outside insert mode only
+        for (int p = 0; p < s.bytes.size(); ++p)
+            changed << view.editor->IsByteChanged(p);
+        view.editor->SetAllowInsertMode(insert);
+        states << s;
+        marks << changed;
+    };
+    capture();
+    for (int i = 0; i < edit.size(); ++i) {
+        const int records = view.editor->UndoCount();
+        QTestEventList one;
+        one.append(edit.at(i)->clone());
+        one.simulate(view.editor);
+        if (view.editor->UndoCount() != records)
+            capture();
+    }
+    QVERIFY(states.size() > undos);
+    for (int i = 0; i < undos; ++i)
+        view.Key(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(view.Bytes(), states.at(states.size() - 1 - undos).bytes);
+    QVERIFY(view.editor->CanRedo());
+    between.simulate(view.editor);
+
+    const Qt::KeyboardModifiers redoModifiers
+        = redoKey == Qt::Key_Y ? Qt::ControlModifier : Qt::ControlModifier | Qt::ShiftModifier;
+    const ViewState beforeRedo = StateOf(view);
+    for (int i = 0; i < redos; ++i)
+        view.Key(redoKey, redoModifiers);
+    if (!redone) {
+        QVERIFY(!view.editor->CanRedo());
+        QVERIFY(StateOf(view) == beforeRedo);
+        return;
+    }
+    const int redoneSteps = std::min(redos, undos);
+    const int index = int(states.size()) - 1 - undos + redoneSteps;
+    const ViewState now = StateOf(view);
+    QVERIFY2(now == states.at(index), qPrintable(Describe(now) + QStringLiteral(", expected ")
+                                                 + Describe(states.at(index))));
+    QCOMPARE(now.bytes, states.at(index).bytes);
+    QCOMPARE(now.modified, states.at(index).modified);
+    QCOMPARE(view.editor->UndoCount(), loadRecords + index);
+    QCOMPARE(view.editor->CanRedo(), redoneSteps < undos);
+    view.editor->SetAllowInsertMode(false);
+    for (int p = 0; p < now.bytes.size(); ++p)
+        QCOMPARE(view.editor->IsByteChanged(p), marks.at(index).at(p));
 }
 
 void TestHexUndo::undoWhileTheSizeIsFixed_data()
@@ -435,14 +605,14 @@ void TestHexUndo::undoWhileTheSizeIsFixed()
         probe.WriteTypedByte('2', 'Q', 2);
         break;
     }
-    QCOMPARE(probe.FileBytes(), edited);
+    QCOMPARE(WorkFileBytes(probe.Document()), edited);
     const QString description = view_->UndoDescription();
     QCOMPARE(view_->UndoCount(), 1);
     view_->SetNoSizeChange(true);
     Focus();
 
     QTest::keyClick(view_.get(), Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(probe.FileBytes(), undone ? bytes : edited);
+    QCOMPARE(WorkFileBytes(probe.Document()), undone ? bytes : edited);
     QCOMPARE(view_->DataSize(), undone ? int(bytes.size()) : int(edited.size()));
     QCOMPARE(view_->UndoCount(), undone ? 0 : 1);
     QCOMPARE(view_->CanUndo(), !undone);
@@ -451,7 +621,7 @@ void TestHexUndo::undoWhileTheSizeIsFixed()
 
     view_->SetNoSizeChange(false);
     QCOMPARE(view_->Undo(), !undone);
-    QCOMPARE(probe.FileBytes(), bytes);
+    QCOMPARE(WorkFileBytes(probe.Document()), bytes);
 }
 
 void TestHexUndo::workFileCannotBeCreated_data()
@@ -517,7 +687,7 @@ void TestHexUndo::workFileCannotGrow()
     const QByteArray bytes("0123456789ABCDEFGHIJ");
     view_->AppendBuffer(bytes.constData(), int(bytes.size()));
     const QString description = view_->UndoDescription();
-    const QByteArray journal = probe.Journal();
+    const QByteArray journal = probe.Document().Journal().Data();
     if (op == 2) {
         view_->SetSelStart(4);
         view_->SetSelEnd(6);
@@ -545,9 +715,9 @@ void TestHexUndo::workFileCannotGrow()
         }
     }
     QVERIFY(failed);
-    QCOMPARE(probe.FileBytes(), bytes);
+    QCOMPARE(WorkFileBytes(probe.Document()), bytes);
     QCOMPARE(view_->DataSize(), int(bytes.size()));
-    QCOMPARE(probe.Journal(), journal);
+    QCOMPARE(probe.Document().Journal().Data(), journal);
     QCOMPARE(view_->UndoCount(), 1);
     QCOMPARE(view_->UndoDescription(), description);
     view_->viewport()->repaint();
@@ -569,16 +739,16 @@ void TestHexUndo::undoCannotGrow()
     view_->SetSelEnd(13);
     view_->ReplaceSelection("x", 1);
     const QByteArray replaced("0123xEFGHIJ");
-    QCOMPARE(probe.FileBytes(), replaced);
+    QCOMPARE(WorkFileBytes(probe.Document()), replaced);
     {
         FileSizeLimit limit(rlim_t(replaced.size()));
         QVERIFY_THROWS_EXCEPTION(Exception, view_->Undo());
     }
-    QCOMPARE(probe.FileBytes(), replaced);
+    QCOMPARE(WorkFileBytes(probe.Document()), replaced);
     QCOMPARE(view_->UndoCount(), 1);
     QVERIFY(view_->CanUndo());
     QVERIFY(view_->Undo());
-    QCOMPARE(probe.FileBytes(), bytes);
+    QCOMPARE(WorkFileBytes(probe.Document()), bytes);
     QCOMPARE(probe.SelFirst(), 4);
     QCOMPARE(probe.SelLast(), 13);
     QCOMPARE(view_->UndoCount(), 0);
@@ -602,6 +772,7 @@ struct Snapshot
     QByteArray bytes;
     QByteArray journal;
     int undoCount = 0;
+    bool canRedo = false;
     QString description;
     bool modified = false;
     QPoint cell;
@@ -612,9 +783,10 @@ struct Snapshot
     explicit Snapshot(THexEditor &view)
     {
         HexEditorProbe probe(view);
-        bytes = probe.FileBytes();
-        journal = probe.Journal();
+        bytes = WorkFileBytes(probe.Document());
+        journal = probe.Document().Journal().Data();
         undoCount = view.UndoCount();
+        canRedo = view.CanRedo();
         description = view.UndoDescription();
         modified = view.Modified();
         cell = QPoint(view.Col(), view.Row());
@@ -628,14 +800,14 @@ struct Snapshot
 } // namespace
 
 // `size` bytes with bytes selStart..selEnd selected (selEnd -1: the cursor on selStart), then
-// the edit with `count` new bytes at `position`; with `undo`, the edit is made first and its
-// undo is what fails. The working file's writes fail one at a time, at each write the
-// successful run makes: every failure leaves bytes, journal, undo state, cursor and
-// selection as they were.
+// the edit with `count` new bytes at `position`; or the edit is made first and its undo is
+// what fails, or it is made and undone and its redo fails. The working file's writes fail one at a
+// time, at each write the successful run makes: every failure leaves bytes, journal, undo state,
+// cursor and selection as they were.
 void TestHexUndo::writeFailsAtAnyPoint_data()
 {
     QTest::addColumn<int>("edit");
-    QTest::addColumn<bool>("undo");
+    QTest::addColumn<int>("phase"); // 0: the edit, 1: its undo, 2: its redo
     QTest::addColumn<int>("size");
     QTest::addColumn<int>("selStart");
     QTest::addColumn<int>("selEnd");
@@ -643,12 +815,12 @@ void TestHexUndo::writeFailsAtAnyPoint_data()
     QTest::addColumn<int>("count");
 
     const int large = 3 * (1 << 20) + 17; // moves of four chunks
-    for (bool undo : {false, true}) {
-        const char *u = undo ? "undo of " : "";
+    for (int phase : {0, 1, 2}) {
+        const char *prefix = phase == 0 ? "" : phase == 1 ? "undo of " : "redo of ";
         auto row = [&](const char *name, FailingEdit edit, int size, int selStart, int selEnd,
                        int position, int count) {
-            QTest::addRow("%s%s", u, name)
-                << int(edit) << undo << size << selStart << selEnd << position << count;
+            QTest::addRow("%s%s", prefix, name)
+                << int(edit) << phase << size << selStart << selEnd << position << count;
         };
         row("insert in the middle", InsertEdit, 40, 3, -1, 17, 5);
         row("insert at the end", InsertEdit, 40, 3, -1, 40, 5);
@@ -671,7 +843,7 @@ void TestHexUndo::writeFailsAtAnyPoint_data()
 void TestHexUndo::writeFailsAtAnyPoint()
 {
     QFETCH(int, edit);
-    QFETCH(bool, undo);
+    QFETCH(int, phase);
     QFETCH(int, size);
     QFETCH(int, selStart);
     QFETCH(int, selEnd);
@@ -715,13 +887,17 @@ void TestHexUndo::writeFailsAtAnyPoint()
         view->SetSelStart(selStart);
         if (selEnd >= 0)
             view->SetSelEnd(selEnd);
-        if (undo)
+        if (phase >= 1)
             makeEdit(*view);
+        if (phase == 2)
+            view->Undo();
         return view;
     };
     auto step = [&](THexEditor &view) {
-        if (undo)
+        if (phase == 1)
             QVERIFY(view.Undo());
+        else if (phase == 2)
+            QVERIFY(view.Redo());
         else
             makeEdit(view);
     };
@@ -730,9 +906,9 @@ void TestHexUndo::writeFailsAtAnyPoint()
     auto reference = prepare();
     const Snapshot before(*reference);
     HexEditorProbe referenceProbe(*reference);
-    const quint64 writesBefore = referenceProbe.FileWrites();
+    const quint64 writesBefore = referenceProbe.Document().Store().WriteCount();
     step(*reference);
-    const int writes = int(referenceProbe.FileWrites() - writesBefore);
+    const int writes = int(referenceProbe.Document().Store().WriteCount() - writesBefore);
     const Snapshot after(*reference);
     QVERIFY(after.bytes != before.bytes);
     QVERIFY(writes >= 1);
@@ -741,7 +917,7 @@ void TestHexUndo::writeFailsAtAnyPoint()
         const QString where = QStringLiteral("write %1 of %2").arg(n + 1).arg(writes);
         auto view = prepare();
         HexEditorProbe probe(*view);
-        probe.FailWriteAfter(n);
+        probe.Document().Store().FailWriteAfter(n);
         QString message;
         try {
             step(*view);
@@ -773,7 +949,7 @@ void TestHexUndo::workFileNameHeldElsewhere()
 
     view_->InsertBuffer("abc", 3, 0);
     QVERIFY(view_->WorkFileName() != name);
-    QCOMPARE(HexEditorProbe(*view_).FileBytes(), QByteArray("abc"));
+    QCOMPARE(WorkFileBytes(HexEditorProbe(*view_).Document()), QByteArray("abc"));
     held.seek(0);
     QCOMPARE(held.readAll(), QByteArray("not yours"));
     // A view that never created its file does not delete the file of its name.
@@ -795,7 +971,7 @@ void TestHexUndo::workFileNameHeldElsewhere()
     stale.close();
     other->AppendBuffer("de", 2);
     QVERIFY(other->WorkFileName() != otherName);
-    QCOMPARE(HexEditorProbe(*other).FileBytes(), QByteArray("de"));
+    QCOMPARE(WorkFileBytes(HexEditorProbe(*other).Document()), QByteArray("de"));
     const QString freshName = other->WorkFileName();
     other.reset();
     QVERIFY(!QFile::exists(freshName));

@@ -192,7 +192,7 @@ QByteArray TestInspection::Shown()
 {
     if (hex_->DataSize() == 0)
         return QByteArray();
-    return HexEditorProbe(*hex_).FileBytes();
+    return WorkFileBytes(*hex_);
 }
 
 void TestInspection::clickShowsTheRowsDatagram()
@@ -301,7 +301,7 @@ void TestInspection::eachClickJournalsRemovalAndInsertion()
     QCOMPARE(hex_->UndoCount(), 3);
     QCOMPARE(hex_->UndoDescription(), QStringLiteral("Insert buffer"));
     // Walk the journal from its end: the insertion of 68 bytes after the removal of 60.
-    const QByteArray journal = HexEditorProbe(*hex_).Journal();
+    const QByteArray journal = hex_->Document().Journal().Data();
     const auto lengthBefore = [&journal](qsizetype end) {
         return qFromLittleEndian<qint32>(journal.constData() + end - 4);
     };

@@ -7,8 +7,8 @@
 // interface going away in the middle of a flood must end the capture cleanly.
 // Needs root (raw sockets and capture rights); every send is bounded in count and time and
 // goes to loopback or the test's own namespace.
-#include "app/mainwindow.h"
 #include "app/capturesession.h"
+#include "app/mainwindow.h"
 #include "app/packetlistmodel.h"
 #include "app/packetlistview.h"
 #include "capturerights.h"
@@ -239,7 +239,7 @@ void TestCaptureFlood::ClickFloodRow(const Flood &flood)
     const PacketCopy copy = rows_->Packet(row);
     const QByteArray bytes(reinterpret_cast<const char *>(copy.Bytes), int(copy.Length));
     QCOMPARE(hex_->DataSize(), int(copy.Length));
-    QVERIFY2(HexEditorProbe(*hex_).FileBytes() == bytes,
+    QVERIFY2(WorkFileBytes(*hex_) == bytes,
              qPrintable(QStringLiteral("the hex view does not show row %1").arg(row)));
     QCOMPARE(hex_->SelStart(), 0);
     ++clicks_;

@@ -137,7 +137,7 @@ void TestSessionLeaks::fullSession()
         for (const Qt::Key key : {Qt::Key_Home, Qt::Key_Down, Qt::Key_PageDown, Qt::Key_End})
             QTest::keyClick(list, key);
         const PacketCopy last = window.PacketList()->Packet(list->SelectedRow());
-        QCOMPARE(HexEditorProbe(*hex).FileBytes(),
+        QCOMPARE(WorkFileBytes(*hex),
                  QByteArray(reinterpret_cast<const char *>(last.Bytes), int(last.Length)));
 
         // Clear while capturing, capture more, show one of the new rows.

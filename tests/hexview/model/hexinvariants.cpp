@@ -83,7 +83,8 @@ void HexInvariants::Bytes(THexEditor &view,
                           QStringList &failures)
 {
     HexEditorProbe probe(view);
-    const qint64 fileSize = probe.WorkFileOpen() ? QFileInfo(view.WorkFileName()).size() : 0;
+    const qint64 fileSize
+        = probe.Document().HasWorkFile() ? QFileInfo(view.WorkFileName()).size() : 0;
     if (now.size != fileSize)
         failures
             << QStringLiteral("DataSize %1, the working file holds %2").arg(now.size).arg(fileSize);
@@ -101,9 +102,9 @@ void HexInvariants::Bytes(THexEditor &view,
                         .arg(QString::fromLatin1(now.bytes.mid(at, 8).toHex(' ')),
                              QString::fromLatin1(expected.mid(at, 8).toHex(' ')));
     }
-    if (probe.ChangedBytesSize() > std::size_t(std::max(now.size, 0)))
+    if (probe.Document().MarkCount() > std::size_t(std::max(now.size, 0)))
         failures << QStringLiteral("%1 change marks for %2 bytes")
-                        .arg(probe.ChangedBytesSize())
+                        .arg(probe.Document().MarkCount())
                         .arg(now.size);
     const int rows = now.size > 0 ? (now.size + now.bytesPerLine - 1) / now.bytesPerLine : 1;
     if (now.rowCount != rows)
@@ -125,7 +126,7 @@ void HexInvariants::Bytes(THexEditor &view,
 void HexInvariants::ReadWindow(THexEditor &view, const HexByteModel &model, QStringList &failures)
 {
     HexEditorProbe probe(view);
-    const int start = probe.CacheStart();
+    const int start = probe.Document().Store().CacheStart();
     if (start == -1)
         return;
     const QByteArray &bytes = model.Bytes();
@@ -133,18 +134,19 @@ void HexInvariants::ReadWindow(THexEditor &view, const HexByteModel &model, QStr
         failures << QStringLiteral("the read window starts at %1").arg(start);
         return;
     }
-    if (probe.CachedSize() != -1 && probe.CachedSize() != bytes.size())
+    if (probe.Document().Store().CachedSize() != -1
+        && probe.Document().Store().CachedSize() != bytes.size())
         failures << QStringLiteral("the read window remembers the size %1 of %2 bytes")
-                        .arg(probe.CachedSize())
+                        .arg(probe.Document().Store().CachedSize())
                         .arg(bytes.size());
     const int end = int(std::min<qsizetype>(bytes.size(), qsizetype(start) + 65536));
     // Every byte of a small window; a sample spread over a large one, both edges included.
     auto holds = [&](int p) {
-        if (probe.CachedByte(p) == quint8(bytes.at(p)))
+        if (probe.Document().CachedByte(p) == quint8(bytes.at(p)))
             return true;
         failures << QStringLiteral("the read window from %1 holds %2 at %3, the file %4")
                         .arg(start)
-                        .arg(probe.CachedByte(p))
+                        .arg(probe.Document().CachedByte(p))
                         .arg(p)
                         .arg(quint8(bytes.at(p)));
         return false;

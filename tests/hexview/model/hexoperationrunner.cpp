@@ -267,7 +267,7 @@ void HexOperationRunner::Expect(const HexModelOperation &op,
             // Every press flips the toggle and drops every change mark.
             if (post.insertToggle == pre.insertToggle)
                 fail(QStringLiteral("Insert left the toggle at %1").arg(post.insertToggle));
-            if (HexEditorProbe(view_).ChangedBytesSize() != 0)
+            if (HexEditorProbe(view_).Document().MarkCount() != 0)
                 fail(QStringLiteral("Insert left change marks"));
         }
         break;

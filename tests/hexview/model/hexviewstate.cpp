@@ -38,8 +38,8 @@ HexViewState HexViewState::Capture(THexEditor &view)
     for (int i = 0; i < 10; ++i)
         s.markers[std::size_t(i)] = view.Marker(i);
     s.undoCount = view.UndoCount();
-    s.journal = probe.Journal();
-    s.bytes = probe.WorkFileOpen() ? probe.FileBytes() : QByteArray();
+    s.journal = probe.Document().Journal().Data();
+    s.bytes = probe.Document().HasWorkFile() ? WorkFileBytes(probe.Document()) : QByteArray();
     return s;
 }
 
