@@ -4,6 +4,7 @@
 // state-change message, and NoSizeChange against AllowInsertMode.
 #include "hexeditorprobe.h"
 #include "hexviewtesting.h"
+#include "hexviewuser.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -11,6 +12,7 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QStyleHints>
 #include <QTest>
 
@@ -58,6 +60,9 @@ private slots:
     void stateChangeIsPostedOncePerCall();
     void stateChangeIsNotPostedBeforeTheWindowExists();
     void onlyTheViewsOwnMessageRaisesTheEvent();
+    void signalsBesideTheCallback_data();
+    void signalsBesideTheCallback();
+    void resetUndoSignalsAtOnce();
     void noSizeChangeAgainstAllowInsertMode_data();
     void noSizeChangeAgainstAllowInsertMode();
 
@@ -499,6 +504,82 @@ void TestHexState::onlyTheViewsOwnMessageRaisesTheEvent()
 // Writes of the two settings, in order (A: AllowInsertMode, N: NoSizeChange, then 1 or 0),
 // with the Insert key's toggle on or off: the resulting permission and mode. Every write
 // posts one notice.
+// 40 bytes, the cursor on byte 4's first digit and nothing selected; each key is pressed
+// and the posted state changes delivered. Each delivered change raises stateChanged;
+// cursorMoved and selectionChanged come only for a cursor's byte or a selection other than
+// the last reported (-1, -1 for none). Two listeners hear the same.
+void TestHexState::signalsBesideTheCallback_data()
+{
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<QList<int>>("modifiers");
+    QTest::addColumn<QList<int>>("positions");
+    QTest::addColumn<QList<QPoint>>("selections");
+
+    const int shift = Qt::ShiftModifier;
+    QTest::newRow("right within the byte")
+        << QList<int>{Qt::Key_Right} << QList<int>{0} << QList<int>{} << QList<QPoint>{};
+    QTest::newRow("right to the next byte") << QList<int>{Qt::Key_Right, Qt::Key_Right}
+                                            << QList<int>{0, 0} << QList<int>{5} << QList<QPoint>{};
+    QTest::newRow("down, then back up") << QList<int>{Qt::Key_Down, Qt::Key_Up} << QList<int>{0, 0}
+                                        << QList<int>{20, 4} << QList<QPoint>{};
+    QTest::newRow("to the other area: the same byte")
+        << QList<int>{Qt::Key_Tab} << QList<int>{0} << QList<int>{} << QList<QPoint>{};
+    QTest::newRow("shift+right selects, right ends it")
+        << QList<int>{Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right}
+        << QList<int>{shift, shift, shift, 0} << QList<int>{5, 6}
+        << QList<QPoint>{{4, 4}, {4, 5}, {-1, -1}};
+    QTest::newRow("typed digits move on and change no selection")
+        << QList<int>{Qt::Key_A, Qt::Key_B} << QList<int>{0, 0} << QList<int>{5} << QList<QPoint>{};
+}
+
+void TestHexState::signalsBesideTheCallback()
+{
+    QFETCH(QList<int>, keys);
+    QFETCH(QList<int>, modifiers);
+    QFETCH(QList<int>, positions);
+    QFETCH(QList<QPoint>, selections);
+
+    HexViewUser view;
+    QVERIFY(view.Show(CountingBytes(40)));
+    view.Place(QPoint(HexViewUser::HexColumn(4), 0));
+    Settle();
+    StateChangeLog log(*view.editor);
+    QSignalSpy states(view.editor, &THexEditor::stateChanged);
+    QSignalSpy cursor(view.editor, &THexEditor::cursorMoved);
+    QSignalSpy cursorAgain(view.editor, &THexEditor::cursorMoved);
+    QSignalSpy selection(view.editor, &THexEditor::selectionChanged);
+
+    for (int i = 0; i < keys.size(); ++i) {
+        view.Key(keys.at(i), Qt::KeyboardModifiers(modifiers.at(i)));
+        Settle(); // as the event loop runs between a user's keys
+    }
+
+    QVERIFY(log.calls > 0);
+    QCOMPARE(states.count(), log.calls);
+    QList<int> moved;
+    for (const QList<QVariant> &args : std::as_const(cursor))
+        moved << args.at(0).toInt();
+    QCOMPARE(moved, positions);
+    QCOMPARE(cursorAgain.count(), cursor.count());
+    QList<QPoint> selected;
+    for (const QList<QVariant> &args : std::as_const(selection))
+        selected << QPoint(args.at(0).toInt(), args.at(1).toInt());
+    QCOMPARE(selected, selections);
+}
+
+// The journal's reset raises stateChanged at once, like the callback, before it returns.
+void TestHexState::resetUndoSignalsAtOnce()
+{
+    THexEditor editor;
+    QVERIFY(ShowEditor(editor));
+    editor.AppendBuffer("abc", 3);
+    Settle();
+    QSignalSpy states(&editor, &THexEditor::stateChanged);
+    editor.ResetUndo();
+    QCOMPARE(states.count(), 1);
+    QVERIFY(!editor.CanUndo());
+}
+
 void TestHexState::noSizeChangeAgainstAllowInsertMode_data()
 {
     QTest::addColumn<bool>("toggled");
