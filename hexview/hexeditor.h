@@ -16,6 +16,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 enum TCaretStyle : quint8 { csFull, csLeftLine, csBottomLine };
@@ -226,6 +227,7 @@ private:
     // Painting.
     void DrawCellText(const QString &text, TColor textColor, TColor background, const QRect &rect);
     void DrawByteCell(int col, int row, const QRect &rect);
+    std::pair<TColor, TColor> ByteColours(int position, bool charArea, bool oddGroup) const;
     void DrawPartnerFrame(const QRect &rect);
     int MarkerAtRow(int row) const;
 

@@ -185,6 +185,22 @@ void THexEditor::DrawByteCell(int col, int row, const QRect &rect)
         text = &HexDigitText(digit == swapNibbles_ ? byte >> 4 : byte & 15);
     }
 
+    const auto [foreground, background] = ByteColours(position, charArea, oddGroup);
+    DrawCellText(*text, foreground, background, rect);
+
+    if (row != Row() || !Focused())
+        return;
+    if (col == Col())
+        SetCaretPos(rect.left(), rect.top());
+    else if (col == PartnerColumn(Col()))
+        DrawPartnerFrame(rect);
+}
+
+// Text and background of a byte's cell: changed bytes in the changed colours, the others in
+// their group's colour (digits) or the plain text colour (characters); a selected byte
+// swaps the two, an unchanged selected digit taking its group colour's inverse.
+std::pair<TColor, TColor> THexEditor::ByteColours(int position, bool charArea, bool oddGroup) const
+{
     const bool changed = IsByteChanged(position);
     TColor foreground;
     TColor background;
@@ -202,31 +218,29 @@ void THexEditor::DrawByteCell(int col, int row, const QRect &rect)
         if (!changed && !charArea)
             foreground = oddGroup ? colors_->OddColumnInverse() : colors_->EvenColumnInverse();
     }
-    DrawCellText(*text, foreground, background, rect);
+    return {foreground, background};
+}
 
-    if (row != Row() || !Focused())
-        return;
-    if (col == Col()) {
-        SetCaretPos(rect.left(), rect.top());
-    } else if (col == PartnerColumn(Col())) {
-        QPainter &canvas = *Canvas();
-        const QRect frame(rect.left(), rect.top(), charWidth_, rect.height());
-        canvas.save();
-        if (focusFrame_) {
-            // A dotted frame drawn by inversion, one pixel on, one off.
-            QPen pen(Qt::white);
-            pen.setWidth(0);
-            pen.setDashPattern({1.0, 1.0});
-            canvas.setPen(pen);
-            canvas.setBrush(Qt::NoBrush);
-            canvas.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-        } else {
-            canvas.setPen(QPen(ColorToRGB(colors_->CursorFrame(), palette()), 0));
-            canvas.setBrush(Qt::NoBrush);
-        }
-        canvas.drawRect(frame.adjusted(0, 0, -1, -1));
-        canvas.restore();
+// The frame on the cursor's byte in the other area, one character wide: dotted and drawn by
+// inversion with FocusFrame, else an outline in CursorFrame that leaves the content visible.
+void THexEditor::DrawPartnerFrame(const QRect &rect)
+{
+    QPainter &canvas = *Canvas();
+    const QRect frame(rect.left(), rect.top(), charWidth_, rect.height());
+    canvas.save();
+    if (focusFrame_) {
+        QPen pen(Qt::white);
+        pen.setWidth(0);
+        pen.setDashPattern({1.0, 1.0});
+        canvas.setPen(pen);
+        canvas.setBrush(Qt::NoBrush);
+        canvas.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    } else {
+        canvas.setPen(QPen(ColorToRGB(colors_->CursorFrame(), palette()), 0));
+        canvas.setBrush(Qt::NoBrush);
     }
+    canvas.drawRect(frame.adjusted(0, 0, -1, -1));
+    canvas.restore();
 }
 
 // One fill and one text run per cell: the whole rectangle takes the background, the text

@@ -16,7 +16,6 @@
 
 TCustomGrid::TCustomGrid(QWidget *parent)
     : QAbstractScrollArea(parent)
-    , colWidths_(5, 64)
     , caret_(viewport())
 {
     setFocusPolicy(Qt::StrongFocus);
@@ -35,14 +34,14 @@ TCustomGrid::~TCustomGrid() = default;
 void TCustomGrid::SetColCount(int value)
 {
     value = std::max(value, 1);
-    if (value == colCount_)
+    if (value == geo_.ColCount)
         return;
-    colCount_ = value;
-    colWidths_.resize(std::size_t(value), defaultColWidth_);
-    fixedCols_ = std::min(fixedCols_, value - 1);
-    col_ = std::clamp(col_, fixedCols_, value - 1);
-    anchorCol_ = std::clamp(anchorCol_, fixedCols_, value - 1);
-    leftCol_ = std::clamp(leftCol_, fixedCols_, value - 1);
+    geo_.ColCount = value;
+    geo_.ColWidths.resize(std::size_t(value), defaultColWidth_);
+    geo_.FixedCols = std::min(geo_.FixedCols, value - 1);
+    col_ = std::clamp(col_, geo_.FixedCols, value - 1);
+    anchorCol_ = std::clamp(anchorCol_, geo_.FixedCols, value - 1);
+    geo_.LeftCol = std::clamp(geo_.LeftCol, geo_.FixedCols, value - 1);
     UpdateScrollBars();
     InvalidateGrid();
 }
@@ -50,32 +49,32 @@ void TCustomGrid::SetColCount(int value)
 void TCustomGrid::SetRowCount(int value)
 {
     value = std::max(value, 1);
-    if (value == rowCount_)
+    if (value == geo_.RowCount)
         return;
-    rowCount_ = value;
-    fixedRows_ = std::min(fixedRows_, value - 1);
-    row_ = std::clamp(row_, fixedRows_, value - 1);
-    anchorRow_ = std::clamp(anchorRow_, fixedRows_, value - 1);
-    topRow_ = std::clamp(topRow_, fixedRows_, value - 1);
+    geo_.RowCount = value;
+    geo_.FixedRows = std::min(geo_.FixedRows, value - 1);
+    row_ = std::clamp(row_, geo_.FixedRows, value - 1);
+    anchorRow_ = std::clamp(anchorRow_, geo_.FixedRows, value - 1);
+    geo_.TopRow = std::clamp(geo_.TopRow, geo_.FixedRows, value - 1);
     UpdateScrollBars();
     InvalidateGrid();
 }
 
 void TCustomGrid::SetFixedCols(int value)
 {
-    value = std::clamp(value, 0, colCount_ - 1);
-    if (value == fixedCols_)
+    value = std::clamp(value, 0, geo_.ColCount - 1);
+    if (value == geo_.FixedCols)
         return;
-    fixedCols_ = value;
+    geo_.FixedCols = value;
     ResetPosition();
 }
 
 void TCustomGrid::SetFixedRows(int value)
 {
-    value = std::clamp(value, 0, rowCount_ - 1);
-    if (value == fixedRows_)
+    value = std::clamp(value, 0, geo_.RowCount - 1);
+    if (value == geo_.FixedRows)
         return;
-    fixedRows_ = value;
+    geo_.FixedRows = value;
     ResetPosition();
 }
 
@@ -83,32 +82,32 @@ void TCustomGrid::SetFixedRows(int value)
 // scrolling cell.
 void TCustomGrid::ResetPosition()
 {
-    col_ = anchorCol_ = leftCol_ = fixedCols_;
-    row_ = anchorRow_ = topRow_ = fixedRows_;
+    col_ = anchorCol_ = geo_.LeftCol = geo_.FixedCols;
+    row_ = anchorRow_ = geo_.TopRow = geo_.FixedRows;
     UpdateScrollBars();
     InvalidateGrid();
 }
 
 int TCustomGrid::ColWidths(int col) const
 {
-    if (col < 0 || col >= colCount_)
+    if (col < 0 || col >= geo_.ColCount)
         return 0;
-    return colWidths_[std::size_t(col)];
+    return geo_.ColWidths[std::size_t(col)];
 }
 
 void TCustomGrid::SetColWidths(int col, int width)
 {
-    if (col < 0 || col >= colCount_ || width < 0 || colWidths_[std::size_t(col)] == width)
+    if (col < 0 || col >= geo_.ColCount || width < 0 || geo_.ColWidths[std::size_t(col)] == width)
         return;
-    colWidths_[std::size_t(col)] = width;
+    geo_.ColWidths[std::size_t(col)] = width;
     UpdateScrollBars();
     InvalidateGrid();
 }
 
 void TCustomGrid::SetColWidths(const std::vector<int> &widths)
 {
-    for (std::size_t c = 0; c < colWidths_.size() && c < widths.size(); ++c)
-        colWidths_[c] = std::max(widths[c], 0);
+    for (std::size_t c = 0; c < geo_.ColWidths.size() && c < widths.size(); ++c)
+        geo_.ColWidths[c] = std::max(widths[c], 0);
     UpdateScrollBars();
     InvalidateGrid();
 }
@@ -116,7 +115,7 @@ void TCustomGrid::SetColWidths(const std::vector<int> &widths)
 void TCustomGrid::SetDefaultColWidth(int value)
 {
     defaultColWidth_ = std::max(value, 0);
-    std::fill(colWidths_.begin(), colWidths_.end(), defaultColWidth_);
+    std::fill(geo_.ColWidths.begin(), geo_.ColWidths.end(), defaultColWidth_);
     UpdateScrollBars();
     InvalidateGrid();
 }
@@ -124,9 +123,9 @@ void TCustomGrid::SetDefaultColWidth(int value)
 void TCustomGrid::SetDefaultRowHeight(int value)
 {
     value = std::max(value, 0);
-    if (value == defaultRowHeight_)
+    if (value == geo_.RowHeight)
         return;
-    defaultRowHeight_ = value;
+    geo_.RowHeight = value;
     UpdateScrollBars();
     InvalidateGrid();
 }
@@ -145,182 +144,44 @@ void TCustomGrid::SetRow(int value)
 
 void TCustomGrid::SetTopRow(int value)
 {
-    SetTopLeft(value, leftCol_);
+    SetTopLeft(value, geo_.LeftCol);
 }
 
 void TCustomGrid::SetLeftCol(int value)
 {
-    SetTopLeft(topRow_, value);
+    SetTopLeft(geo_.TopRow, value);
+}
+
+// The geometry, with the viewport's present size.
+const TGridGeometry &TCustomGrid::Geometry() const
+{
+    geo_.View = viewport()->size();
+    return geo_;
 }
 
 int TCustomGrid::VisibleRowCount() const
 {
-    return std::max(1, std::min(RowsThatFit(), rowCount_ - topRow_));
-}
-
-// Whole scrolling rows that fit below the fixed rows, at least one.
-int TCustomGrid::RowsThatFit() const
-{
-    if (defaultRowHeight_ <= 0)
-        return rowCount_;
-    return std::max(1, (viewport()->height() - FixedHeight()) / defaultRowHeight_);
+    return Geometry().VisibleRowCount();
 }
 
 int TCustomGrid::VisibleColCount() const
 {
-    int x = FixedWidth();
-    int count = 0;
-    for (int c = leftCol_; c < colCount_; ++c) {
-        x += colWidths_[std::size_t(c)];
-        if (x > viewport()->width())
-            break;
-        ++count;
-    }
-    return std::max(1, count);
-}
-
-int TCustomGrid::FixedWidth() const
-{
-    int width = 0;
-    for (int c = 0; c < fixedCols_; ++c)
-        width += colWidths_[std::size_t(c)];
-    return width;
-}
-
-int TCustomGrid::FixedHeight() const
-{
-    return fixedRows_ * defaultRowHeight_;
-}
-
-// The smallest top row from which the rest of the rows fit on screen.
-int TCustomGrid::MaxTopRow() const
-{
-    return std::max(fixedRows_, rowCount_ - RowsThatFit());
-}
-
-int TCustomGrid::MaxLeftCol() const
-{
-    const int available = viewport()->width() - FixedWidth();
-    int width = 0;
-    int c = colCount_ - 1;
-    while (c > fixedCols_
-           && width + colWidths_[std::size_t(c)] + colWidths_[std::size_t(c - 1)] <= available) {
-        width += colWidths_[std::size_t(c)];
-        --c;
-    }
-    return std::max(fixedCols_, c);
-}
-
-// Left edge of a column in viewport pixels, or -1 when the column is scrolled away.
-int TCustomGrid::ColLeft(int col) const
-{
-    if (col < 0 || col >= colCount_)
-        return -1;
-    if (col < fixedCols_) {
-        int x = 0;
-        for (int c = 0; c < col; ++c)
-            x += colWidths_[std::size_t(c)];
-        return x;
-    }
-    if (col < leftCol_)
-        return -1;
-    int x = FixedWidth();
-    for (int c = leftCol_; c < col; ++c) {
-        x += colWidths_[std::size_t(c)];
-        if (x >= viewport()->width())
-            return -1;
-    }
-    return x < viewport()->width() ? x : -1;
-}
-
-// Top edge of a row in viewport pixels, or -1 when the row is scrolled away.
-int TCustomGrid::RowTop(int row) const
-{
-    if (row < 0 || row >= rowCount_)
-        return -1;
-    if (row < fixedRows_)
-        return row * defaultRowHeight_;
-    if (row < topRow_)
-        return -1;
-    const qint64 y = qint64(FixedHeight()) + qint64(row - topRow_) * defaultRowHeight_;
-    return y < viewport()->height() ? int(y) : -1;
+    return Geometry().VisibleColCount();
 }
 
 QRect TCustomGrid::CellRect(int col, int row) const
 {
-    const int x = ColLeft(col);
-    const int y = RowTop(row);
-    if (x < 0 || y < 0)
-        return QRect(0, 0, 0, 0);
-    return QRect(x, y, colWidths_[std::size_t(col)], defaultRowHeight_);
+    return Geometry().CellRect(col, row);
 }
 
 QRect TCustomGrid::BoxRect(int left, int top, int right, int bottom) const
 {
-    if (left > right)
-        std::swap(left, right);
-    if (top > bottom)
-        std::swap(top, bottom);
-    left = std::max(left, 0);
-    top = std::max(top, 0);
-    right = std::min(right, colCount_ - 1);
-    bottom = std::min(bottom, rowCount_ - 1);
-
-    // The first and last cell of the box on screen, in each direction.
-    auto visibleSpan = [](int from, int to, int fixed, int first, auto onScreen) {
-        int lo = -1;
-        int hi = -1;
-        for (int i = from; i <= to; ++i) {
-            if (i >= fixed && i < first) {
-                i = first - 1;
-                continue;
-            }
-            if (!onScreen(i)) {
-                if (i >= fixed)
-                    break;
-                continue;
-            }
-            if (lo < 0)
-                lo = i;
-            hi = i;
-        }
-        return std::pair(lo, hi);
-    };
-    const auto [c1, c2]
-        = visibleSpan(left, right, fixedCols_, leftCol_, [this](int c) { return ColLeft(c) >= 0; });
-    const auto [r1, r2]
-        = visibleSpan(top, bottom, fixedRows_, topRow_, [this](int r) { return RowTop(r) >= 0; });
-    if (c1 < 0 || r1 < 0)
-        return QRect(0, 0, 0, 0);
-    return CellRect(c1, r1).united(CellRect(c2, r2));
+    return Geometry().BoxRect(left, top, right, bottom);
 }
 
 QPoint TCustomGrid::MouseCoord(int x, int y) const
 {
-    int col = -1;
-    int left = 0;
-    for (int c = 0; c < colCount_ && col < 0; ++c) {
-        if (c >= fixedCols_ && c < leftCol_)
-            continue;
-        const int w = colWidths_[std::size_t(c)];
-        if (x >= left && x < left + w)
-            col = c;
-        left += w;
-        if (left > viewport()->width())
-            break;
-    }
-    int row = -1;
-    if (y >= 0 && defaultRowHeight_ > 0) {
-        if (y < FixedHeight()) {
-            row = y / defaultRowHeight_;
-        } else {
-            const qint64 r = qint64(topRow_) + (y - FixedHeight()) / defaultRowHeight_;
-            row = r < rowCount_ ? int(r) : -1;
-        }
-    }
-    if (col < 0 || row < 0)
-        return QPoint(-1, -1);
-    return QPoint(col, row);
+    return Geometry().MouseCoord(x, y);
 }
 
 void TCustomGrid::InvalidateCell(int col, int row)
@@ -344,7 +205,7 @@ void TCustomGrid::InvalidateGrid()
 
 void TCustomGrid::MoveColRow(int col, int row, bool moveAnchor, bool show)
 {
-    if (col < 0 || row < 0 || col >= colCount_ || row >= rowCount_) {
+    if (col < 0 || row < 0 || col >= geo_.ColCount || row >= geo_.RowCount) {
         qWarning("TCustomGrid::MoveColRow: cell (%d, %d) lies outside the grid", col, row);
         return;
     }
@@ -392,40 +253,18 @@ bool TCustomGrid::SelectCell(int, int)
 
 void TCustomGrid::ClampInView(int col, int row)
 {
-    int top = topRow_;
-    int left = leftCol_;
-    if (row >= fixedRows_) {
-        const int fit = RowsThatFit();
-        if (row < top)
-            top = row;
-        else if (row >= top + fit)
-            top = row - fit + 1;
-    }
-    if (col >= fixedCols_) {
-        if (col < left) {
-            left = col;
-        } else {
-            const int available = viewport()->width() - FixedWidth();
-            int width = 0;
-            for (int c = left; c <= col; ++c)
-                width += colWidths_[std::size_t(c)];
-            while (width > available && left < col) {
-                width -= colWidths_[std::size_t(left)];
-                ++left;
-            }
-        }
-    }
-    SetTopLeft(top, left);
+    const QPoint leftTop = Geometry().ScrolledToShow(col, row);
+    SetTopLeft(leftTop.y(), leftTop.x());
 }
 
 void TCustomGrid::SetTopLeft(int topRow, int leftCol)
 {
-    topRow = std::clamp(topRow, fixedRows_, std::max(fixedRows_, MaxTopRow()));
-    leftCol = std::clamp(leftCol, fixedCols_, std::max(fixedCols_, MaxLeftCol()));
-    if (topRow == topRow_ && leftCol == leftCol_)
+    topRow = Geometry().ClampTopRow(topRow);
+    leftCol = Geometry().ClampLeftCol(leftCol);
+    if (topRow == geo_.TopRow && leftCol == geo_.LeftCol)
         return;
-    topRow_ = topRow;
-    leftCol_ = leftCol;
+    geo_.TopRow = topRow;
+    geo_.LeftCol = leftCol;
     ++silentScroll_;
     UpdateScrollBars();
     --silentScroll_;
@@ -435,21 +274,21 @@ void TCustomGrid::SetTopLeft(int topRow, int leftCol)
 void TCustomGrid::UpdateScrollBars()
 {
     ++silentScroll_;
-    const int maxTop = MaxTopRow();
-    const int maxLeft = MaxLeftCol();
+    const int maxTop = Geometry().MaxTopRow();
+    const int maxLeft = Geometry().MaxLeftCol();
     // A resize can leave the view scrolled further than the rows now need.
-    topRow_ = std::clamp(topRow_, fixedRows_, std::max(fixedRows_, maxTop));
-    leftCol_ = std::clamp(leftCol_, fixedCols_, std::max(fixedCols_, maxLeft));
+    geo_.TopRow = Geometry().ClampTopRow(geo_.TopRow);
+    geo_.LeftCol = Geometry().ClampLeftCol(geo_.LeftCol);
     QScrollBar *v = verticalScrollBar();
-    v->setRange(0, maxTop - fixedRows_);
+    v->setRange(0, maxTop - geo_.FixedRows);
     v->setSingleStep(1);
     v->setPageStep(VisibleRowCount());
-    v->setValue(topRow_ - fixedRows_);
+    v->setValue(geo_.TopRow - geo_.FixedRows);
     QScrollBar *h = horizontalScrollBar();
-    h->setRange(0, maxLeft - fixedCols_);
+    h->setRange(0, maxLeft - geo_.FixedCols);
     h->setSingleStep(1);
     h->setPageStep(VisibleColCount());
-    h->setValue(leftCol_ - fixedCols_);
+    h->setValue(geo_.LeftCol - geo_.FixedCols);
     --silentScroll_;
 
     // The scroll area shows or hides its bars for the new ranges only when the change reaches
@@ -474,8 +313,8 @@ void TCustomGrid::scrollContentsBy(int, int)
 {
     if (silentScroll_ > 0)
         return;
-    topRow_ = verticalScrollBar()->value() + fixedRows_;
-    leftCol_ = horizontalScrollBar()->value() + fixedCols_;
+    geo_.TopRow = verticalScrollBar()->value() + geo_.FixedRows;
+    geo_.LeftCol = horizontalScrollBar()->value() + geo_.FixedCols;
     InvalidateGrid();
     Scrolled();
 }
@@ -540,25 +379,25 @@ void TCustomGrid::paintEvent(QPaintEvent *event)
     int y = 0;
     // The fixed rows, then the scrolling rows from TopRow on: the rows scrolled away above
     // are skipped at once, so a paint costs the same at any scroll position.
-    for (int r = 0; r < rowCount_ && y < height; ++r) {
-        if (r >= fixedRows_ && r < topRow_) {
-            r = topRow_ - 1;
+    for (int r = 0; r < geo_.RowCount && y < height; ++r) {
+        if (r >= geo_.FixedRows && r < geo_.TopRow) {
+            r = geo_.TopRow - 1;
             continue;
         }
         int x = 0;
-        for (int c = 0; c < colCount_ && x < width; ++c) {
-            if (c >= fixedCols_ && c < leftCol_)
+        for (int c = 0; c < geo_.ColCount && x < width; ++c) {
+            if (c >= geo_.FixedCols && c < geo_.LeftCol)
                 continue;
-            const int w = colWidths_[std::size_t(c)];
-            const QRect cell(x, y, w, defaultRowHeight_);
-            if (w > 0 && defaultRowHeight_ > 0 && region.intersects(cell))
+            const int w = geo_.ColWidths[std::size_t(c)];
+            const QRect cell(x, y, w, geo_.RowHeight);
+            if (w > 0 && geo_.RowHeight > 0 && region.intersects(cell))
                 DrawCell(c, r, cell);
             x += w;
         }
         right = std::max(right, x);
-        y += defaultRowHeight_;
+        y += geo_.RowHeight;
         bottom = y;
-        if (defaultRowHeight_ <= 0)
+        if (geo_.RowHeight <= 0)
             break;
     }
 
@@ -612,44 +451,45 @@ void TCustomGrid::KeyDown(int &key, Qt::KeyboardModifiers shift)
     const bool back = shift & Qt::ShiftModifier;
     switch (key) {
     case VK_LEFT:
-        if (col_ > fixedCols_)
+        if (col_ > geo_.FixedCols)
             MoveColRow(col_ - 1, row_, true, true);
         break;
     case VK_RIGHT:
-        if (col_ < colCount_ - 1)
+        if (col_ < geo_.ColCount - 1)
             MoveColRow(col_ + 1, row_, true, true);
         break;
     case VK_UP:
-        if (row_ > fixedRows_)
+        if (row_ > geo_.FixedRows)
             MoveColRow(col_, row_ - 1, true, true);
         break;
     case VK_DOWN:
-        if (row_ < rowCount_ - 1)
+        if (row_ < geo_.RowCount - 1)
             MoveColRow(col_, row_ + 1, true, true);
         break;
     case VK_HOME:
-        MoveColRow(fixedCols_, shift & Qt::ControlModifier ? fixedRows_ : row_, true, true);
+        MoveColRow(geo_.FixedCols, shift & Qt::ControlModifier ? geo_.FixedRows : row_, true, true);
         break;
     case VK_END:
-        MoveColRow(colCount_ - 1, shift & Qt::ControlModifier ? rowCount_ - 1 : row_, true, true);
+        MoveColRow(geo_.ColCount - 1, shift & Qt::ControlModifier ? geo_.RowCount - 1 : row_, true,
+                   true);
         break;
     case VK_PRIOR:
-        MoveColRow(col_, std::max(fixedRows_, row_ - VisibleRowCount()), true, true);
+        MoveColRow(col_, std::max(geo_.FixedRows, row_ - VisibleRowCount()), true, true);
         break;
     case VK_NEXT:
-        MoveColRow(col_, std::min(rowCount_ - 1, row_ + VisibleRowCount()), true, true);
+        MoveColRow(col_, std::min(geo_.RowCount - 1, row_ + VisibleRowCount()), true, true);
         break;
     case VK_TAB:
         if (!back) {
-            if (col_ < colCount_ - 1)
+            if (col_ < geo_.ColCount - 1)
                 MoveColRow(col_ + 1, row_, true, true);
-            else if (row_ < rowCount_ - 1)
-                MoveColRow(fixedCols_, row_ + 1, true, true);
+            else if (row_ < geo_.RowCount - 1)
+                MoveColRow(geo_.FixedCols, row_ + 1, true, true);
         } else {
-            if (col_ > fixedCols_)
+            if (col_ > geo_.FixedCols)
                 MoveColRow(col_ - 1, row_, true, true);
-            else if (row_ > fixedRows_)
-                MoveColRow(colCount_ - 1, row_ - 1, true, true);
+            else if (row_ > geo_.FixedRows)
+                MoveColRow(geo_.ColCount - 1, row_ - 1, true, true);
         }
         break;
     default:
@@ -670,7 +510,7 @@ void TCustomGrid::mousePressEvent(QMouseEvent *event)
     const QPoint pos = event->position().toPoint();
     if (event->button() == Qt::LeftButton) {
         const QPoint cell = MouseCoord(pos.x(), pos.y());
-        if (cell.x() >= fixedCols_ && cell.y() >= fixedRows_) {
+        if (cell.x() >= geo_.FixedCols && cell.y() >= geo_.FixedRows) {
             MoveColRow(cell.x(), cell.y(), true, true);
             tracking_ = true;
         }
@@ -719,26 +559,26 @@ void TCustomGrid::TrackPointer(QPoint pos)
         return;
     const QRect view = viewport()->rect();
     int row;
-    if (pos.y() < FixedHeight())
-        row = topRow_ - 1;
+    if (pos.y() < Geometry().FixedHeight())
+        row = geo_.TopRow - 1;
     else if (pos.y() >= view.height())
-        row = topRow_ + VisibleRowCount();
+        row = geo_.TopRow + VisibleRowCount();
     else
-        row = MouseCoord(FixedWidth(), pos.y()).y();
+        row = MouseCoord(Geometry().FixedWidth(), pos.y()).y();
     if (row < 0)
-        row = rowCount_ - 1;
-    row = std::clamp(row, fixedRows_, rowCount_ - 1);
+        row = geo_.RowCount - 1;
+    row = std::clamp(row, geo_.FixedRows, geo_.RowCount - 1);
 
     int col;
-    if (pos.x() < FixedWidth())
-        col = std::max(fixedCols_, leftCol_ - 1);
+    if (pos.x() < Geometry().FixedWidth())
+        col = std::max(geo_.FixedCols, geo_.LeftCol - 1);
     else if (pos.x() >= view.width())
-        col = leftCol_ + VisibleColCount();
+        col = geo_.LeftCol + VisibleColCount();
     else
         col = MouseCoord(pos.x(), std::clamp(pos.y(), 0, std::max(0, view.height() - 1))).x();
     if (col < 0)
-        col = colCount_ - 1;
-    col = std::clamp(col, fixedCols_, colCount_ - 1);
+        col = geo_.ColCount - 1;
+    col = std::clamp(col, geo_.FixedCols, geo_.ColCount - 1);
 
     if (col != col_ || row != row_)
         MoveColRow(col, row, false, true);

@@ -3,6 +3,7 @@
 
 #include "caret.h"
 #include "colorref.h"
+#include "gridgeometry.h"
 
 #include <QAbstractScrollArea>
 #include <QFont>
@@ -31,13 +32,13 @@ public:
     explicit TCustomGrid(QWidget *parent = nullptr);
     ~TCustomGrid() override;
 
-    int ColCount() const { return colCount_; }
+    int ColCount() const { return geo_.ColCount; }
     void SetColCount(int value);
-    int RowCount() const { return rowCount_; }
+    int RowCount() const { return geo_.RowCount; }
     void SetRowCount(int value);
-    int FixedCols() const { return fixedCols_; }
+    int FixedCols() const { return geo_.FixedCols; }
     void SetFixedCols(int value);
-    int FixedRows() const { return fixedRows_; }
+    int FixedRows() const { return geo_.FixedRows; }
     void SetFixedRows(int value);
 
     int ColWidths(int col) const;
@@ -46,7 +47,7 @@ public:
     void SetColWidths(const std::vector<int> &widths);
     int DefaultColWidth() const { return defaultColWidth_; }
     void SetDefaultColWidth(int value);
-    int DefaultRowHeight() const { return defaultRowHeight_; }
+    int DefaultRowHeight() const { return geo_.RowHeight; }
     void SetDefaultRowHeight(int value);
 
     // The current cell. SetCol and SetRow move it through SelectCell and scroll it into view.
@@ -57,9 +58,9 @@ public:
 
     // The first scrolling row and column on screen; clamped so that the grid never scrolls
     // further than its last row and column need.
-    int TopRow() const { return topRow_; }
+    int TopRow() const { return geo_.TopRow; }
     void SetTopRow(int value);
-    int LeftCol() const { return leftCol_; }
+    int LeftCol() const { return geo_.LeftCol; }
     void SetLeftCol(int value);
 
     // Scrolling rows (columns) that are fully visible from TopRow (LeftCol); at least 1.
@@ -147,32 +148,21 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
-    int FixedWidth() const;
-    int FixedHeight() const;
-    int MaxTopRow() const;
-    int RowsThatFit() const;
-    int MaxLeftCol() const;
-    int ColLeft(int col) const;
-    int RowTop(int row) const;
+    const TGridGeometry &Geometry() const;
     void ClampInView(int col, int row);
     void ResetPosition();
     void UpdateScrollBars();
     void SetTopLeft(int topRow, int leftCol);
     void TrackPointer(QPoint pos);
 
-    int colCount_ = 5;
-    int rowCount_ = 5;
-    int fixedCols_ = 1;
-    int fixedRows_ = 1;
-    std::vector<int> colWidths_;
+    // Counts, widths, the row height and the scroll position; its view size is brought up to
+    // date by Geometry() before every query.
+    mutable TGridGeometry geo_;
     int defaultColWidth_ = 64;
-    int defaultRowHeight_ = 24;
     int col_ = 1;
     int row_ = 1;
     int anchorCol_ = 1;
     int anchorRow_ = 1;
-    int topRow_ = 1;
-    int leftCol_ = 1;
     TColor color_ = clWindow;
     TColor fontColor_ = clWindowText;
     QFont canvasFont_;

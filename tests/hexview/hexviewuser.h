@@ -3,8 +3,8 @@
 
 // A hex view on screen and focused, as its user meets it, and the user's gestures: keys,
 // clicks and drags on cells, with the bytes, the cursor and the selection read back.
-// Cells are (column, row): with 16 bytes a row, byte k of a row has its digit columns 2 + 2k
-// and 3 + 2k, the gap is column 34 and the character columns are 35 + k.
+// Cells are (column, row), numbered as hexcolumns.h names them.
+#include "hexcolumns.h"
 #include "hexeditorprobe.h"
 
 #include <QApplication>
@@ -18,10 +18,6 @@
 class HexViewUser
 {
 public:
-    static constexpr int GapColumn = 34;
-    static int HexColumn(int byteInRow, int digit = 0) { return 2 + 2 * byteInRow + digit; }
-    static int CharColumn(int byteInRow) { return 35 + byteInRow; }
-
     HexViewUser()
         : editor(new THexEditor(&window))
         , elsewhere(new QLineEdit(&window))

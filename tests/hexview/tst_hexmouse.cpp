@@ -4,8 +4,6 @@
 #include "hexviewuser.h"
 
 using Cell = QPoint;
-constexpr int Gap = HexViewUser::GapColumn;
-constexpr int Char0 = 35; // character column of a row's byte 0
 
 class TestHexMouse : public QObject
 {

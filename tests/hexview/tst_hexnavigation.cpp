@@ -10,9 +10,6 @@
 #include <QTestEventList>
 
 using Cell = QPoint;
-constexpr int Hex0 = 2; // first digit column of a row's byte 0
-constexpr int Gap = HexViewUser::GapColumn;
-constexpr int Char0 = 35; // character column of a row's byte 0
 
 class TestHexNavigation : public QObject
 {
@@ -258,7 +255,7 @@ void TestHexNavigation::shiftSelection_data()
         return events;
     };
     const Cell char4(Char0 + 4, 0);
-    const Cell hex4(HexViewUser::HexColumn(4), 0);
+    const Cell hex4(HexColumn(4), 0);
 
     QTest::newRow("chars: shift+right x3 from byte 4")
         << false << char4 << keys({{Qt::Key_Right, 3}}) << Cell(Char0 + 7, 0) << 4 << 7 << 4 << 7;

@@ -541,7 +541,7 @@ void TestHexState::signalsBesideTheCallback()
 
     HexViewUser view;
     QVERIFY(view.Show(CountingBytes(40)));
-    view.Place(QPoint(HexViewUser::HexColumn(4), 0));
+    view.Place(QPoint(HexColumn(4), 0));
     Settle();
     StateChangeLog log(*view.editor);
     QSignalSpy states(view.editor, &THexEditor::stateChanged);

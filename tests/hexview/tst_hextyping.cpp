@@ -8,7 +8,6 @@
 #include <QTestEventList>
 
 using Cell = QPoint;
-constexpr int Char0 = 35; // character column of a row's byte 0
 
 class TestHexTyping : public QObject
 {

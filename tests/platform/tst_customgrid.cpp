@@ -2,7 +2,7 @@
 // The grid base class beyond what the platform suite covers: scrolling by columns, thumb
 // tracking, arrow keys at the edges and with fixed rows, repainting exactly the invalidated
 // cells, BoxRect clipping, counts that shrink under the current cell, and the mouse.
-#include "platform/customgrid.h"
+#include "testgrid.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -14,38 +14,7 @@
 
 namespace {
 
-using Cell = std::pair<int, int>;
-
-class Grid : public TCustomGrid
-{
-public:
-    Grid(int cols, int rows, int fixedCols, int fixedRows, int colWidth, int rowHeight)
-    {
-        SetColCount(cols);
-        SetRowCount(rows);
-        SetFixedCols(fixedCols);
-        SetFixedRows(fixedRows);
-        SetDefaultColWidth(colWidth);
-        SetDefaultRowHeight(rowHeight);
-    }
-
-    std::set<Cell> drawn;
-    int selectCalls = 0;
-    int scrolled = 0;
-
-protected:
-    void DrawCell(int col, int row, const QRect &rect) override
-    {
-        drawn.insert({col, row});
-        Canvas()->fillRect(rect, Qt::white);
-    }
-    bool SelectCell(int, int) override
-    {
-        ++selectCalls;
-        return true;
-    }
-    void Scrolled() override { ++scrolled; }
-};
+using Cell = TestGrid::Cell;
 
 [[nodiscard]] bool Show(QWidget &widget, QSize size)
 {
@@ -86,7 +55,7 @@ private slots:
 // last one is fully shown.
 void TestCustomGrid::horizontalBarScrollsByColumns()
 {
-    Grid grid(30, 5, 2, 0, 20, 10);
+    TestGrid grid(30, 5, 2, 0, 20, 10);
     QVERIFY(Show(grid, QSize(200, 100)));
     QScrollBar *bar = grid.horizontalScrollBar();
     QCOMPARE(bar->minimum(), 0);
@@ -112,7 +81,7 @@ void TestCustomGrid::horizontalBarScrollsByColumns()
 
 void TestCustomGrid::thumbTrackingScrollsWhileDragging()
 {
-    Grid grid(5, 1000, 1, 0, 20, 10);
+    TestGrid grid(5, 1000, 1, 0, 20, 10);
     QVERIFY(Show(grid, QSize(150, 100)));
     QScrollBar *bar = grid.verticalScrollBar();
     bar->setSliderDown(true);
@@ -157,7 +126,7 @@ void TestCustomGrid::arrowKeys()
     QFETCH(QPoint, end);
     QFETCH(int, topRow);
 
-    Grid grid(6, 20, 2, 1, 20, 10);
+    TestGrid grid(6, 20, 2, 1, 20, 10);
     // Nine rows: the fixed one and eight scrolling ones.
     QVERIFY(Show(grid, QSize(200, 90 + 2 * grid.frameWidth())));
     QCOMPARE(grid.VisibleRowCount(), 8);
@@ -174,7 +143,7 @@ void TestCustomGrid::arrowKeys()
 // Invalidating a cell or a box repaints those cells and no others.
 void TestCustomGrid::invalidatedCellsAloneAreRepainted()
 {
-    Grid grid(10, 50, 2, 0, 20, 10);
+    TestGrid grid(10, 50, 2, 0, 20, 10);
     QVERIFY(Show(grid, QSize(250, 150)));
     Settle();
 
@@ -198,7 +167,7 @@ void TestCustomGrid::invalidatedCellsAloneAreRepainted()
 
 void TestCustomGrid::boxRectCoversTheVisiblePartOnly()
 {
-    Grid grid(10, 50, 2, 0, 20, 10);
+    TestGrid grid(10, 50, 2, 0, 20, 10);
     QVERIFY(Show(grid, QSize(150 + 2 * grid.frameWidth(), 100 + 2 * grid.frameWidth())));
     const int width = grid.viewport()->width();
     const int height = grid.viewport()->height();
@@ -217,7 +186,7 @@ void TestCustomGrid::boxRectCoversTheVisiblePartOnly()
 
 void TestCustomGrid::zeroWidthColumnsAreNotDrawn()
 {
-    Grid grid(6, 5, 2, 0, 20, 10);
+    TestGrid grid(6, 5, 2, 0, 20, 10);
     grid.SetColWidths(1, 0);
     QVERIFY(Show(grid, QSize(200, 100)));
     grid.drawn.clear();
@@ -231,7 +200,7 @@ void TestCustomGrid::zeroWidthColumnsAreNotDrawn()
 
 void TestCustomGrid::shrinkingCountsKeepTheCurrentCellInside()
 {
-    Grid grid(10, 100, 2, 0, 20, 10);
+    TestGrid grid(10, 100, 2, 0, 20, 10);
     QVERIFY(Show(grid, QSize(150, 100)));
     grid.MoveColRow(9, 90, true, true);
     QVERIFY(grid.TopRow() > 80);
@@ -249,7 +218,7 @@ void TestCustomGrid::shrinkingCountsKeepTheCurrentCellInside()
 
 void TestCustomGrid::visibleRowCount()
 {
-    Grid grid(4, 100, 1, 0, 20, 10);
+    TestGrid grid(4, 100, 1, 0, 20, 10);
     QVERIFY(Show(grid, QSize(150, 100)));
     const int fit = grid.viewport()->height() / 10;
     QCOMPARE(grid.VisibleRowCount(), fit);
@@ -261,19 +230,19 @@ void TestCustomGrid::visibleRowCount()
 
 void TestCustomGrid::onlyTheLeftButtonMovesTheCurrentCell()
 {
-    Grid grid(10, 5, 2, 0, 20, 10);
+    TestGrid grid(10, 5, 2, 0, 20, 10);
     QVERIFY(Show(grid, QSize(250, 120)));
     grid.MoveColRow(2, 0, true, true);
-    grid.selectCalls = 0;
+    grid.selectCalls.clear();
     QWidget *vp = grid.viewport();
     QTest::mouseClick(vp, Qt::RightButton, Qt::NoModifier, QPoint(65, 25));
     QTest::mouseClick(vp, Qt::MiddleButton, Qt::NoModifier, QPoint(65, 25));
     QTest::mouseClick(vp, Qt::LeftButton, Qt::NoModifier, QPoint(65, 75)); // below the rows
     QCOMPARE(QPoint(grid.Col(), grid.Row()), QPoint(2, 0));
-    QCOMPARE(grid.selectCalls, 0);
+    QCOMPARE(grid.selectCalls.size(), std::size_t(0));
     QTest::mouseClick(vp, Qt::LeftButton, Qt::NoModifier, QPoint(65, 25));
     QCOMPARE(QPoint(grid.Col(), grid.Row()), QPoint(3, 2));
-    QCOMPARE(grid.selectCalls, 1);
+    QCOMPARE(grid.selectCalls.size(), std::size_t(1));
     // After the button is up, moving the pointer moves nothing.
     QMouseEvent move(QEvent::MouseMove, QPointF(105, 35), vp->mapToGlobal(QPointF(105, 35)),
                      Qt::NoButton, Qt::NoButton, Qt::NoModifier);
@@ -284,7 +253,7 @@ void TestCustomGrid::onlyTheLeftButtonMovesTheCurrentCell()
 // Held past the bottom edge, the current cell steps one row beyond the view, scrolling it.
 void TestCustomGrid::draggingPastTheBottomScrolls()
 {
-    Grid grid(10, 100, 2, 0, 20, 10);
+    TestGrid grid(10, 100, 2, 0, 20, 10);
     QVERIFY(Show(grid, QSize(250, 120)));
     QWidget *vp = grid.viewport();
     QTest::mousePress(vp, Qt::LeftButton, Qt::NoModifier, QPoint(65, 5));
@@ -320,7 +289,7 @@ void TestCustomGrid::aMoveShowsItsCellWhereScrollBarsAppear()
 {
     QFETCH(int, cols);
     QFETCH(int, rows);
-    Grid grid(10, 5, 1, 0, 20, 10);
+    TestGrid grid(10, 5, 1, 0, 20, 10);
     const int frame = 2 * grid.frameWidth();
     QVERIFY(Show(grid, QSize(200 + frame, 50 + frame)));
     QCOMPARE(grid.viewport()->size(), QSize(200, 50));

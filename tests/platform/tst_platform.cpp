@@ -7,6 +7,7 @@
 #include "platform/keyboard.h"
 #include "platform/messagebox.h"
 #include "platform/windowmessage.h"
+#include "testgrid.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -20,55 +21,8 @@
 
 namespace {
 
-// A grid that records what the base class asks of it.
-class RecordingGrid : public TCustomGrid
-{
-public:
-    std::set<std::pair<int, int>> drawn;
-    std::set<std::pair<int, int>> refused;
-    std::vector<std::pair<int, int>> selectCalls;
-    int scrolled = 0;
-    int created = 0;
-    std::vector<std::tuple<quint32, quintptr, qintptr>> messages;
-    std::vector<int> keysDown;
-    std::vector<int> chars;
-
-protected:
-    void DrawCell(int col, int row, const QRect &rect) override
-    {
-        drawn.insert({col, row});
-        Canvas()->fillRect(rect, Qt::white);
-    }
-    bool SelectCell(int col, int row) override
-    {
-        selectCalls.push_back({col, row});
-        return !refused.count({col, row});
-    }
-    void KeyDown(int &key, Qt::KeyboardModifiers shift) override
-    {
-        keysDown.push_back(key);
-        TCustomGrid::KeyDown(key, shift);
-    }
-    void KeyPress(int charCode) override
-    {
-        if (charCode == '!')
-            throw Exception(QStringLiteral("Invalid SelStart"));
-        chars.push_back(charCode);
-    }
-    void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, int, int, bool) override
-    {
-        if (button == Qt::RightButton)
-            throw Exception(QStringLiteral("SetMarker : Invalid marker index"));
-    }
-    void Scrolled() override { ++scrolled; }
-    void CreateWnd() override { ++created; }
-    void WindowMessage(TWindowMessage &m) override
-    {
-        messages.push_back({m.Msg, m.WParam, m.LParam});
-    }
-};
-
-void SetUpGrid(RecordingGrid &grid, int cols, int rows, int colWidth, int rowHeight)
+// The fixed part of the grids here: two fixed columns and no fixed row.
+void SetUpGrid(TestGrid &grid, int cols, int rows, int colWidth, int rowHeight)
 {
     grid.SetColCount(cols);
     grid.SetRowCount(rows);
@@ -166,7 +120,7 @@ void TestPlatform::charCodes()
 
 void TestPlatform::keyStateFollowsSynthesisedEvents()
 {
-    RecordingGrid grid;
+    TestGrid grid;
     grid.show();
     QVERIFY(QTest::qWaitForWindowExposed(&grid));
     QTest::keyPress(&grid, Qt::Key_Right, Qt::ShiftModifier);
@@ -193,7 +147,7 @@ void TestPlatform::systemColoursResolveWhenDrawing()
 
 void TestPlatform::postedMessagesArriveInOrder()
 {
-    RecordingGrid grid;
+    TestGrid grid;
     PostMessage(&grid, WM_USER + 2, 7, 7);
     PostMessage(&grid, WM_USER, 42, 0x00050001);
     QVERIFY(grid.messages.empty());
@@ -216,7 +170,7 @@ void TestPlatform::messageHookInterceptsMessages()
 
 void TestPlatform::gridDrawsOnlyVisibleCellsOfTheRegion()
 {
-    RecordingGrid grid;
+    TestGrid grid;
     SetUpGrid(grid, 10, 100, 20, 10);
     grid.resize(150, 100);
     grid.show();
@@ -239,7 +193,7 @@ void TestPlatform::gridDrawsOnlyVisibleCellsOfTheRegion()
 
 void TestPlatform::gridMovesAskSelectCellAndScrollIntoView()
 {
-    RecordingGrid grid;
+    TestGrid grid;
     SetUpGrid(grid, 10, 100, 20, 10);
     grid.resize(150, 100);
     grid.show();
@@ -264,7 +218,7 @@ void TestPlatform::gridMovesAskSelectCellAndScrollIntoView()
 
 void TestPlatform::gridCellRectIsZeroOutOfView()
 {
-    RecordingGrid grid;
+    TestGrid grid;
     SetUpGrid(grid, 10, 100, 20, 10);
     grid.resize(150, 100);
     grid.show();
@@ -284,7 +238,7 @@ void TestPlatform::gridCellRectIsZeroOutOfView()
 
 void TestPlatform::gridScrollsByRowsForHugeRowCounts()
 {
-    RecordingGrid grid;
+    TestGrid grid;
     SetUpGrid(grid, 10, 200'000'000, 20, 17); // 3.4 billion pixels of rows
     grid.resize(300, 200);
     grid.show();
@@ -304,7 +258,7 @@ void TestPlatform::gridScrollsByRowsForHugeRowCounts()
 
 void TestPlatform::gridKeyboardAndTab()
 {
-    RecordingGrid grid;
+    TestGrid grid;
     SetUpGrid(grid, 6, 5, 20, 10);
     grid.resize(200, 100);
     grid.show();
@@ -334,7 +288,7 @@ void TestPlatform::gridKeyboardAndTab()
 
 void TestPlatform::gridMouseClickDragAndDoubleClick()
 {
-    RecordingGrid grid;
+    TestGrid grid;
     SetUpGrid(grid, 10, 50, 20, 10);
     grid.resize(250, 120);
     grid.show();
@@ -369,7 +323,7 @@ void TestPlatform::gridMouseClickDragAndDoubleClick()
 void TestPlatform::gridCreateWndOnceWhenShown()
 {
     QWidget host;
-    auto *grid = new RecordingGrid;
+    auto *grid = new TestGrid;
     grid->setParent(&host);
     QCOMPARE(grid->created, 0);
     QVERIFY(!WindowHandleExists(grid));
@@ -386,7 +340,7 @@ void TestPlatform::gridCreateWndOnceWhenShown()
 void TestPlatform::caretIsDrawnByExclusiveOr()
 {
     QGuiApplication::styleHints()->setCursorFlashTime(0); // no blinking while we look
-    RecordingGrid grid;
+    TestGrid grid;
     SetUpGrid(grid, 6, 5, 20, 10);
     grid.resize(200, 100);
     grid.show();
@@ -415,8 +369,9 @@ void TestPlatform::failuresInHandlersShowTheirMessage()
 {
     QStringList shown;
     const MessageHook previous = SetMessageHook([&](const QString &t) { shown << t; });
-    RecordingGrid grid;
+    TestGrid grid;
     SetUpGrid(grid, 6, 5, 20, 10);
+    grid.failOnRequest = true;
     grid.resize(200, 100);
     grid.show();
     QVERIFY(QTest::qWaitForWindowExposed(&grid));
