@@ -217,12 +217,16 @@ bool THexDocument::Remove(int first, int end, const ViewState &state)
     });
 }
 
-bool THexDocument::Replace(int first, int end, QByteArrayView bytes, const ViewState &state)
+bool THexDocument::Replace(int first,
+                           int end,
+                           QByteArrayView bytes,
+                           const ViewState &state,
+                           const std::function<void()> &afterRemoval)
 {
     const int count = int(bytes.size());
     return Carry(ukReplaceSelection, first, count, end - first, state, [&] {
         CutMarks(first);
-        ReplaceRaw(first, end, bytes, journal_.NewestSavedBytes());
+        ReplaceRaw(first, end, bytes, journal_.NewestSavedBytes(), afterRemoval);
     });
 }
 
@@ -269,9 +273,15 @@ void THexDocument::RemoveRaw(int first, int end, std::optional<QByteArrayView> r
 
 // The removal and the insertion of a replacement: if the new bytes cannot go in, the
 // removed ones go back into the room they left.
-void THexDocument::ReplaceRaw(int first, int end, QByteArrayView bytes, QByteArrayView removed)
+void THexDocument::ReplaceRaw(int first,
+                              int end,
+                              QByteArrayView bytes,
+                              QByteArrayView removed,
+                              const std::function<void()> &afterRemoval)
 {
     RemoveRaw(first, end, removed);
+    if (afterRemoval)
+        afterRemoval();
     try {
         InsertRaw(bytes.data(), int(bytes.size()), first);
     } catch (...) {

@@ -8,6 +8,7 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -97,8 +98,13 @@ public:
     bool Append(QByteArrayView bytes, const ViewState &state);
     // Takes out the bytes first..end (end excluded).
     bool Remove(int first, int end, const ViewState &state);
-    // Puts bytes in place of first..end (end excluded).
-    bool Replace(int first, int end, QByteArrayView bytes, const ViewState &state);
+    // Puts bytes in place of first..end (end excluded); `afterRemoval` runs between taking
+    // the old bytes out and putting the new ones in (a view places its cursor there).
+    bool Replace(int first,
+                 int end,
+                 QByteArrayView bytes,
+                 const ViewState &state,
+                 const std::function<void()> &afterRemoval = {});
     // Overwrites one byte as the user typed it, marking it outside insert mode.
     bool Overwrite(int position, quint8 value, const ViewState &state);
     // The gate on its own: journals an edit of any kind (the caller carries it out) and tells
@@ -144,7 +150,11 @@ private:
                const ViewState &state,
                Change change);
     bool UndoChangesSize(const UndoRecord &record) const;
-    void ReplaceRaw(int first, int end, QByteArrayView bytes, QByteArrayView removed);
+    void ReplaceRaw(int first,
+                    int end,
+                    QByteArrayView bytes,
+                    QByteArrayView removed,
+                    const std::function<void()> &afterRemoval = {});
     void EnsureWorkFile();
 
     TByteStore store_;

@@ -210,14 +210,15 @@ void THexEditor::ReplaceSelection(const char *buffer, int count)
     const int r0 = Row();
     const int first = selFirst_;
     const int end = selLast_ + 1;
-    const int sizeBefore = DataSize();
     CellToPosition(Col(), Row());
     const QPoint cell = PositionToCell(first, inCharArea_);
     if (!Edit([&](const auto &state) {
-            return document_.Replace(first, end, QByteArrayView(buffer, count), state);
+            return document_.Replace(first, end, QByteArrayView(buffer, count), state, [&] {
+                PlaceCursorAfterRemoval(cell.x(), cell.y(), DataSize());
+            });
         }))
         return;
-    PlaceCursorAfterRemoval(cell.x(), cell.y(), sizeBefore - (end - first));
+    UpdateGridSize();
     if (count > 0 && CellToPosition(c0, r0) == first && first < DataSize()) {
         MoveColRow(c0, r0, true, true);
         selAnchor_ = selFirst_ = first;
@@ -280,12 +281,20 @@ bool THexEditor::SeekCaret(int offset, int origin, bool strict)
     return true;
 }
 
+// An undo that took bytes out leaves the cursor on the first byte, as every removal puts it
+// somewhere, before it goes back where the record says.
 bool THexEditor::Undo()
 {
     const auto record = document_.Undo(CurrentViewState());
     if (!record)
         return false;
-    UpdateGridSize();
+    const bool tookBytesOut = record->Count > 0
+                              && (record->Kind == ukInsertBuffer || record->Kind == ukAppendBuffer
+                                  || record->Kind == ukReplaceSelection);
+    if (tookBytesOut)
+        PlaceCursorAfterRemoval(2, 0, DataSize());
+    else if (record->Kind != ukByteChanged)
+        UpdateGridSize();
     RestoreView(ViewStateOf(*record));
     NotifyStateChange();
     InvalidateGrid();
