@@ -13,6 +13,9 @@ public:
 
     using QStyledItemDelegate::QStyledItemDelegate;
 
+    // What the entry shows: "127.0.0.1 (lo)", or the address alone without an interface.
+    static QString DisplayText(const QModelIndex &index);
+
 protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
 };
