@@ -131,8 +131,22 @@ qint64 TByteStore::FileSize() const
     return st.st_size;
 }
 
+// Counts a write and tells whether it is the one a test asked to fail.
+bool TByteStore::InjectedFailure()
+{
+    ++writeCount_;
+    if (failAfter_ < 0)
+        return false;
+    if (failAfter_-- > 0)
+        return false;
+    errno = EIO;
+    return true;
+}
+
 void TByteStore::SetFileSize(qint64 size)
 {
+    if (InjectedFailure())
+        Fail("Cannot write file");
     const qint64 old = FileSize();
     // Reserving the space first makes a full disk fail here, before any byte has moved.
     if (size > old) {
@@ -144,6 +158,13 @@ void TByteStore::SetFileSize(qint64 size)
     }
     if (::ftruncate(fd_, size) != 0)
         Fail("Cannot write file");
+}
+
+// Gives the file its size back after a failed change; shrinking a file to a size it had
+// needs no room, and nothing better can be done if it fails all the same.
+void TByteStore::RestoreSize(qint64 size) const
+{
+    (void)::ftruncate(fd_, size);
 }
 
 void TByteStore::Read(char *dest, qint64 position, qint64 count) const
@@ -164,6 +185,15 @@ void TByteStore::Read(char *dest, qint64 position, qint64 count) const
 
 void TByteStore::Write(const char *source, qint64 position, qint64 count)
 {
+    if (count <= 0)
+        return;
+    if (InjectedFailure()) {
+        const qint64 half = count / 2;
+        if (half > 0 && ::pwrite(fd_, source, std::size_t(half), position) < 0)
+            Fail("Cannot write file");
+        errno = EIO;
+        Fail("Cannot write file");
+    }
     while (count > 0) {
         const ssize_t n = ::pwrite(fd_, source, std::size_t(count), position);
         if (n < 0 && errno == EINTR)
@@ -179,27 +209,90 @@ void TByteStore::Write(const char *source, qint64 position, qint64 count)
     }
 }
 
+// The chunks go from the end back when moving up and from the start on when moving down, so
+// that no chunk overwrites bytes still to be read.
+void TByteStore::CopyRun(qint64 from, qint64 to, qint64 count, std::vector<char> &chunk)
+{
+    const bool up = to > from;
+    for (qint64 done = 0; done < count;) {
+        const qint64 n = std::min<qint64>(MoveChunk, count - done);
+        const qint64 offset = up ? count - done - n : done;
+        Read(chunk.data(), from + offset, n);
+        Write(chunk.data(), to + offset, n);
+        done += n;
+    }
+}
+
 void TByteStore::Move(qint64 from, qint64 to, qint64 count)
 {
     if (count <= 0 || from == to)
         return;
     std::vector<char> chunk(std::size_t(std::min(count, MoveChunk)));
-    if (to > from) {
-        // Moving up: copy from the end back, so no chunk overwrites bytes still to be read.
-        for (qint64 done = 0; done < count;) {
-            const qint64 n = std::min<qint64>(MoveChunk, count - done);
-            const qint64 offset = count - done - n;
+    const bool up = to > from;
+    qint64 done = 0;
+    qint64 offset = 0;
+    qint64 n = 0;
+    try {
+        while (done < count) {
+            n = std::min<qint64>(MoveChunk, count - done);
+            offset = up ? count - done - n : done;
             Read(chunk.data(), from + offset, n);
             Write(chunk.data(), to + offset, n);
             done += n;
         }
-    } else {
-        for (qint64 done = 0; done < count;) {
-            const qint64 n = std::min<qint64>(MoveChunk, count - done);
-            Read(chunk.data(), from + done, n);
-            Write(chunk.data(), to + done, n);
-            done += n;
-        }
+    } catch (...) {
+        // The chunk in hand holds its source bytes as they were; the chunks copied before it
+        // are whole at their destination, from where they go back. Neither way back touches
+        // the other's bytes.
+        std::vector<char> spare(chunk.size());
+        if (up)
+            CopyRun(to + offset + n, from + offset + n, count - offset - n, spare);
+        else
+            CopyRun(to, from, offset, spare);
+        Write(chunk.data(), from + offset, n);
+        throw;
+    }
+}
+
+void TByteStore::Insert(const char *source, qint64 count, qint64 position)
+{
+    const qint64 old = FileSize();
+    try {
+        SetFileSize(old + count);
+    } catch (...) {
+        RestoreSize(old);
+        throw;
+    }
+    bool moved = false;
+    try {
+        Move(position, position + count, old - position);
+        moved = true;
+        Write(source, position, count);
+    } catch (...) {
+        // A failed move has put the rest back itself; after a failed write the rest sits
+        // count bytes up, whole.
+        if (moved)
+            Move(position + count, position, old - position);
+        RestoreSize(old);
+        throw;
+    }
+}
+
+void TByteStore::Remove(qint64 first, qint64 end, QByteArrayView removed)
+{
+    const qint64 size = FileSize();
+    bool moved = false;
+    try {
+        Move(end, first, size - end);
+        moved = true;
+        SetFileSize(size - (end - first));
+    } catch (...) {
+        // A failed move has put the rest back itself; after a failed shrink the rest sits
+        // at first, whole. Then the run goes back in place.
+        if (moved)
+            Move(first, end, size - end);
+        Write(removed.data(), first, removed.size());
+        throw;
     }
 }
 

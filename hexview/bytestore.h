@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <sys/types.h>
+#include <vector>
 
 // The bytes of a hex view, kept in a private working file with a 64 KiB read window in front
 // of it for painting. The file holds exactly the bytes, position 0 first, with no header;
@@ -44,8 +46,23 @@ public:
     void Read(char *dest, qint64 position, qint64 count) const;
     void Write(const char *source, qint64 position, qint64 count);
     // Copies count bytes from one position to another in bounded chunks, in the direction
-    // that keeps overlapping runs intact.
+    // that keeps overlapping runs intact. If a write fails, the source run is put back as it
+    // was before the failure leaves (what was written outside it stays written).
     void Move(qint64 from, qint64 to, qint64 count);
+
+    // The two changes of size, each all or nothing: if a write fails, the file holds the bytes
+    // and the size it held before when the failure leaves (unless putting them back fails
+    // too). Insert puts count bytes in before position, moving the rest up; Remove takes out
+    // the run first..end (end excluded), moving the rest down, and needs the run's bytes
+    // (`removed`) to put them back.
+    void Insert(const char *source, qint64 count, qint64 position);
+    void Remove(qint64 first, qint64 end, QByteArrayView removed);
+
+    // For tests: the write after `calls` more writes fails once (-1: none), a block write
+    // after putting the first half of its bytes in place, as a disk that fills up midway.
+    // Writes are the block writes and the changes of the file's size.
+    void FailWriteAfter(int calls) { failAfter_ = calls; }
+    quint64 WriteCount() const { return writeCount_; }
 
     // The size, remembered while the read window is valid.
     int DataSize();
@@ -70,6 +87,9 @@ public:
 private:
     [[noreturn]] void Fail(const char *what) const;
     bool IsOwnFile() const;
+    bool InjectedFailure();
+    void CopyRun(qint64 from, qint64 to, qint64 count, std::vector<char> &chunk);
+    void RestoreSize(qint64 size) const;
 
     QString fileName_;
     int fd_ = -1;
@@ -80,6 +100,8 @@ private:
     int cacheStart_ = -1;
     std::unique_ptr<std::array<unsigned char, CacheSize>> cache_;
     mutable quint64 readCount_ = 0;
+    quint64 writeCount_ = 0;
+    int failAfter_ = -1;
 };
 
 // A fresh working-file name in the user's temporary directory: eight upper-case hexadecimal

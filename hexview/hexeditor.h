@@ -189,7 +189,10 @@ private:
     void MoveBlock(int from, int to, int count);
     void AppendRaw(const char *source, int count);
     void InsertRaw(const char *source, int count, int position);
-    void RemoveRange(int first, int endPos, int col, int row);
+    // The raw removal; `removed` holds the run's bytes, which go back if the file fails.
+    void RemoveRange(int first, int endPos, int col, int row, QByteArrayView removed);
+    void RemoveRaw(int first, int endPos, QByteArrayView removed);
+    QByteArray ReadRun(int position, int count);
     void EnsureCached(int position) { store_.EnsureCached(position, mapping_.BytesPerLine); }
     void UpdateCache(int position, quint8 value) { store_.UpdateCache(position, value); }
     void SetChangedBit(int position);
@@ -234,6 +237,7 @@ private:
     // Typing.
     void TypeHexDigit(int charCode, int position);
     void TypeCharacter(int charCode, int position);
+    void EndGestureForTyping();
     void WriteTypedByte(quint8 oldValue, quint8 newValue, int position, int col, int row);
     void ToggleInsertMode();
 

@@ -3,10 +3,13 @@
 //
 // Every edit asks RecordEdit first; an allowed edit is journalled before the bytes change,
 // so the journal always holds what is needed to take it back. If the change itself then
-// fails (the working file cannot grow), its record is taken out again before the failure
-// goes on to the caller: the bytes are as they were, and undo must not revert an edit that
-// never happened.
+// fails (a write of the working file fails, at any point of it), the store puts the bytes
+// back and the record is taken out again before the failure goes on to the caller: the
+// bytes, cursor, selection and Modified are as they were, and undo must not revert an edit
+// that never happened.
 #include "hexeditor.h"
+
+#include "platform/exception.h"
 
 #include <algorithm>
 
@@ -16,6 +19,28 @@ bool ChangesSize(int kind)
     return kind == ukBytesRemoved || kind == ukInsertBuffer || kind == ukReplaceSelection
            || kind == ukAppendBuffer || kind == ukConvert;
 }
+
+void CheckCount(int count)
+{
+    if (count < 0)
+        throw Exception(QStringLiteral("Invalid Count"));
+}
+
+// Whether taking the record's edit back changes the number of bytes.
+bool UndoChangesSize(const UndoRecord &r)
+{
+    switch (r.Kind) {
+    case ukBytesRemoved:
+    case ukInsertBuffer:
+    case ukAppendBuffer:
+        return r.Count != 0;
+    case ukReplaceSelection:
+        return r.Count != r.ReplacedCount;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 bool THexEditor::RecordEdit(UndoKind kind, int position, int count, int replacedCount)
@@ -119,9 +144,16 @@ void THexEditor::Carry(const std::function<void()> &change)
     try {
         change();
     } catch (...) {
+        // The store has put the bytes back; the cursor, the selection and Modified go back to
+        // what the edit's record saved, and the record goes.
+        const auto record = undoJournal_.Newest();
         DropNewestRecord();
         store_.InvalidateCache();
         UpdateGridSize();
+        if (record) {
+            modified_ = record->OldModified != 0;
+            RestoreCursor(*record);
+        }
         InvalidateGrid();
         throw;
     }
@@ -151,11 +183,19 @@ void THexEditor::DeleteSelection()
 {
     const Range range = EditRange();
     if (RecordEdit(ukBytesRemoved, range.First, range.EndPos - range.First, 0))
-        Carry([&] { RemoveRange(range.First, range.EndPos, range.Col, range.Row); });
+        Carry([&] {
+            RemoveRange(range.First, range.EndPos, range.Col, range.Row,
+                        undoJournal_.NewestSavedBytes());
+        });
 }
 
+// The positions and counts of the public edits are checked before anything is journalled: a
+// bad one raises its message and changes nothing.
 void THexEditor::InsertBuffer(const char *buffer, int count, int position)
 {
+    if (position < 0 || position > DataSize())
+        throw Exception(QStringLiteral("Invalid Position"));
+    CheckCount(count);
     if (!RecordEdit(ukInsertBuffer, position, count, 0))
         return;
     Carry([&] { InsertRaw(buffer, count, position); });
@@ -171,6 +211,7 @@ void THexEditor::InsertBuffer(const char *buffer, int count, int position)
 
 void THexEditor::AppendBuffer(const char *buffer, int count)
 {
+    CheckCount(count);
     if (!RecordEdit(ukAppendBuffer, DataSize(), count, 0))
         return;
     CutChangedBytes(DataSize());
@@ -189,6 +230,7 @@ void THexEditor::AppendBuffer(const char *buffer, int count)
 
 void THexEditor::ReplaceSelection(const char *buffer, int count)
 {
+    CheckCount(count);
     if (SelLength() == 0) {
         InsertBuffer(buffer, count, SelStart());
         return;
@@ -207,14 +249,14 @@ void THexEditor::ReplaceSelection(const char *buffer, int count)
     const int r0 = Row();
     const Range range = EditRange();
     Carry([&] {
-        RemoveRange(range.First, range.EndPos, range.Col, range.Row);
+        const QByteArrayView replaced = undoJournal_.NewestSavedBytes();
+        RemoveRange(range.First, range.EndPos, range.Col, range.Row, replaced);
         try {
             InsertRaw(buffer, count, range.First);
         } catch (...) {
-            // No room for the new bytes: the removed ones, saved in the edit's record, go
+            // The new bytes did not go in: the replaced ones, saved in the edit's record, go
             // back into the room they left.
-            const QByteArray replaced = undoJournal_.Newest()->SavedBytes;
-            InsertRaw(replaced.constData(), int(replaced.size()), range.First);
+            InsertRaw(replaced.data(), int(replaced.size()), range.First);
             throw;
         }
     });
@@ -234,14 +276,18 @@ void THexEditor::DeleteAtCaret(bool backspace)
         if (a == 0)
             return;
         if (RecordEdit(ukBytesRemoved, a - 1, 1, 0)) {
-            Carry([&] { RemoveRange(a - 1, a, Col(), Row()); });
+            Carry([&] { RemoveRange(a - 1, a, Col(), Row(), undoJournal_.NewestSavedBytes()); });
+            // The marks behind the removed byte would stand on the wrong bytes now.
+            CutChangedBytes(a - 1);
             SeekCaret(a - 1, 0, true);
         }
     } else {
         if (a == DataSize())
             return;
-        if (RecordEdit(ukBytesRemoved, a, 1, 0))
-            Carry([&] { RemoveRange(a, a + 1, Col(), Row()); });
+        if (RecordEdit(ukBytesRemoved, a, 1, 0)) {
+            Carry([&] { RemoveRange(a, a + 1, Col(), Row(), undoJournal_.NewestSavedBytes()); });
+            CutChangedBytes(a);
+        }
     }
 }
 
@@ -284,10 +330,11 @@ bool THexEditor::SeekCaret(int offset, int origin, bool strict)
     return true;
 }
 
+// While the size is fixed, an undo that would change it is refused like such an edit.
 bool THexEditor::Undo()
 {
     const auto record = undoJournal_.Newest();
-    if (!record)
+    if (!record || (noSizeChange_ && UndoChangesSize(*record)))
         return false;
     const UndoRecord &r = *record;
     const char *saved = r.SavedBytes.constData();
@@ -307,15 +354,24 @@ bool THexEditor::Undo()
     case ukInsertBuffer:
     case ukAppendBuffer:
         if (r.Count > 0)
-            RemoveRange(r.Position, r.Position + r.Count, 2, 0);
+            RemoveRange(r.Position, r.Position + r.Count, 2, 0, ReadRun(r.Position, r.Count));
         CutChangedBytes(r.Position);
         break;
     case ukReplaceSelection:
         // The old bytes go in behind the new ones first: if the file cannot grow, nothing has
-        // changed yet and the record stays for another try.
+        // changed yet and the record stays for another try. If the new ones then cannot be
+        // taken out, the old ones come out again.
         InsertRaw(saved, r.ReplacedCount, r.Position + r.Count);
-        if (r.Count > 0)
-            RemoveRange(r.Position, r.Position + r.Count, 2, 0);
+        if (r.Count > 0) {
+            try {
+                RemoveRange(r.Position, r.Position + r.Count, 2, 0, ReadRun(r.Position, r.Count));
+            } catch (...) {
+                RemoveRaw(r.Position + r.Count, r.Position + r.Count + r.ReplacedCount,
+                          r.SavedBytes);
+                UpdateGridSize();
+                throw;
+            }
+        }
         CutChangedBytes(r.Position);
         break;
     default:

@@ -6,6 +6,8 @@
 
 #include <QFontMetrics>
 
+#include <limits>
+
 void THexEditor::UpdateGridSize()
 {
     store_.ForgetSize();
@@ -104,9 +106,11 @@ void THexEditor::SetBytesPerLine(int value)
     selLast_ = last;
 }
 
+// A group holds two digit columns a byte, counted in an int: at least one byte, and no more
+// than that count can hold.
 void THexEditor::SetBytesPerColumn(int value)
 {
-    if (value < 1)
+    if (value < 1 || value > std::numeric_limits<int>::max() / 2)
         throw Exception(QStringLiteral("Invalid BytesPerColumn argument"));
     if (value == BytesPerColumn())
         return;

@@ -43,7 +43,9 @@ bool THexEditor::SelectCell(int col, int row)
 
 // A move onto a cell past the last byte lands on the last byte, in the area of the cell the
 // cursor left; a keyboard move onto the gap column is refused, a click on it lands on the
-// row's last digit column.
+// row's last digit column. With rows of their own lengths, a cell past its row's end stands
+// for no byte of that row (its position is a byte of a later row) and is refused the same
+// way: the move lands on the row's last byte.
 bool THexEditor::AcceptCell(int col, int row)
 {
     bool result = true;
@@ -65,8 +67,17 @@ bool THexEditor::AcceptCell(int col, int row)
         result = false;
     } else if (col == mapping_.GapColumn()) {
         result = false;
-        if (IsKeyDown(VK_LBUTTON))
-            MoveColRow(std::max(2, col - 1), row, true, true);
+        if (IsKeyDown(VK_LBUTTON)) {
+            int lastDigit = std::max(2, col - 1);
+            if (mapping_.UseLineLengths)
+                lastDigit = std::min(lastDigit, 2 * LineLength(row) + 1);
+            MoveColRow(lastDigit, row, true, true);
+        }
+    } else if (mapping_.UseLineLengths && mapping_.IsBeyondLineEnd(col, row)) {
+        CellToPosition(Col(), Row());
+        const QPoint last = PositionToCell(LineStart(row) + LineLength(row) - 1, inCharArea_);
+        MoveColRow(last.x(), last.y(), true, true);
+        result = false;
     }
     return result;
 }

@@ -60,22 +60,21 @@ void THexEditor::InsertRaw(const char *source, int count, int position)
     EnsureWorkFile();
     if (DataSize() == 0)
         changedBytes_.clear();
-    const int old = DataSize();
-    store_.SetFileSize(qint64(old) + count);
-    if (position < old)
-        MoveBlock(position, position + count, old - position);
-    WriteBlockAt(source, position, count);
+    store_.Insert(source, count, position);
     UpdateGridSize();
 }
 
-void THexEditor::RemoveRange(int first, int endPos, int col, int row)
+// Takes the run out of the file; the grid is not laid out anew.
+void THexEditor::RemoveRaw(int first, int endPos, QByteArrayView removed)
 {
     store_.InvalidateCache();
-    const int size = DataSize();
-    if (endPos <= size - 1)
-        MoveBlock(endPos, first, size - endPos);
     if (store_.IsOpen())
-        store_.SetFileSize(size - (endPos - first));
+        store_.Remove(first, endPos, removed);
+}
+
+void THexEditor::RemoveRange(int first, int endPos, int col, int row, QByteArrayView removed)
+{
+    RemoveRaw(first, endPos, removed);
     const int newSize = DataSize();
     if (CellToPosition(col, row) >= newSize) {
         const QPoint cell = PositionToCell(newSize - 1, inCharArea_);
@@ -86,6 +85,13 @@ void THexEditor::RemoveRange(int first, int endPos, int col, int row)
     UpdateGridSize();
     ClearSelection(false);
     InvalidateGrid();
+}
+
+QByteArray THexEditor::ReadRun(int position, int count)
+{
+    QByteArray bytes(std::max(count, 0), '\0');
+    ReadBlockAt(bytes.data(), position, int(bytes.size()));
+    return bytes;
 }
 
 bool THexEditor::IsByteChanged(int position) const
@@ -128,8 +134,16 @@ void THexEditor::Loaded()
 
 // A view made by code starts empty when its window first exists; a host that applies
 // settings first calls Loaded instead, which makes the document name differ from "---".
+// Bytes or a journal that a host gave the view before are kept: the empty start only names
+// them and lays the grid out anew.
 void THexEditor::CreateWnd()
 {
-    if (documentName_ == QStringLiteral("---"))
-        CreateEmptyFile(QStringLiteral("Untitled"));
+    if (documentName_ != QStringLiteral("---"))
+        return;
+    if (DataSize() > 0 || undoJournal_.Exists()) {
+        documentName_ = QStringLiteral("Untitled");
+        UpdateGridSize();
+        return;
+    }
+    CreateEmptyFile(QStringLiteral("Untitled"));
 }

@@ -35,8 +35,7 @@ void THexEditor::TypeHexDigit(int c, int p)
         return;
     const char *upper = "0123456789ABCDEF";
     const int d = int(std::strchr(upper, std::toupper(c)) - upper);
-    if (!InInsertMode())
-        ClearSelection(true);
+    EndGestureForTyping();
     const int first = PositionToCell(p, false).x();
     const quint8 old = p < DataSize() ? ReadByteAt(p) : 0;
     const bool onHighNibble = Col() - swapNibbles_ == first;
@@ -81,8 +80,7 @@ void THexEditor::TypeCharacter(int c, int p)
             return;
     }
     altReleased_ = false;
-    if (!InInsertMode())
-        ClearSelection(true);
+    EndGestureForTyping();
     const char byte = char(b);
     if (InInsertMode()) {
         if (SelLength() > 0)
@@ -93,6 +91,18 @@ void THexEditor::TypeCharacter(int c, int p)
         WriteTypedByte(ReadByteAt(p), b, p, Col(), Row());
     }
     HandleNavigationKey(Qt::NoModifier, VK_RIGHT);
+}
+
+// A typed key ends a selection gesture. Outside insert mode it also ends the selection; in
+// insert mode the selection stays for the key to replace, but the step on after it must not
+// grow a selection even while Shift is held for a capital: otherwise the step would select the
+// byte just typed and the next key would replace it.
+void THexEditor::EndGestureForTyping()
+{
+    if (!InInsertMode())
+        ClearSelection(true);
+    else
+        selecting_ = false;
 }
 
 void THexEditor::WriteTypedByte(quint8 oldValue, quint8 newValue, int position, int, int row)

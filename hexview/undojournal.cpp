@@ -112,6 +112,17 @@ std::optional<UndoRecord> TUndoJournal::Newest() const
     return UndoRecord::Parse(QByteArrayView(data_).last(length));
 }
 
+QByteArrayView TUndoJournal::NewestSavedBytes() const
+{
+    if (data_.size() < 4)
+        return {};
+    const qint32 length = GetInt(data_, data_.size() - 4);
+    if (length < UndoRecord::HeaderSize + 4 || length > data_.size())
+        return {};
+    return QByteArrayView(data_).sliced(data_.size() - length + UndoRecord::HeaderSize,
+                                        length - UndoRecord::HeaderSize - 4);
+}
+
 void TUndoJournal::DropNewest()
 {
     if (data_.size() < 4)

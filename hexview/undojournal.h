@@ -67,6 +67,8 @@ public:
     // The newest record, if any, and its removal.
     std::optional<UndoRecord> Newest() const;
     void DropNewest();
+    // The bytes the newest record saved, read in place (valid until the journal changes).
+    QByteArrayView NewestSavedBytes() const;
 
 private:
     QByteArray data_;

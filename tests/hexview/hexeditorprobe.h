@@ -29,6 +29,9 @@ public:
     int CacheStart() const { return e.store_.CacheStart(); }
     int CachedSize() const { return e.store_.CachedSize(); }
     quint64 FileReads() const { return e.store_.ReadCount(); }
+    quint64 FileWrites() const { return e.store_.WriteCount(); }
+    // The working file's write after `calls` more fails once (see TByteStore).
+    void FailWriteAfter(int calls) { e.store_.FailWriteAfter(calls); }
     bool WorkFileOpen() const { return e.store_.IsOpen(); }
     std::size_t ChangedBytesSize() const { return e.changedBytes_.size(); }
     const QByteArray &Journal() const { return e.undoJournal_.Data(); }
@@ -58,7 +61,7 @@ public:
     }
     void RemoveRange(int first, int endPos, int col, int row)
     {
-        e.RemoveRange(first, endPos, col, row);
+        e.RemoveRange(first, endPos, col, row, e.ReadRun(first, endPos - first));
     }
     void MoveBlock(int from, int to, int count) { e.MoveBlock(from, to, count); }
     void SetChangedBit(int position) { e.SetChangedBit(position); }

@@ -80,6 +80,19 @@ public:
         for (const char *c = text; *c; ++c)
             QTest::keyClick(editor, *c, modifiers);
     }
+    // Shift pressed once, held down while each character is typed, then released: the way a
+    // user types a run of capitals (QTest's own clicks press and release Shift for each key).
+    void TypeWithShiftHeld(const char *text)
+    {
+        QTest::simulateEvent(editor, true, Qt::Key_Shift, Qt::NoModifier, QString(), false);
+        for (const char *c = text; *c; ++c) {
+            const auto key = Qt::Key(QChar::fromLatin1(*c).toUpper().unicode());
+            const QString typed(QChar::fromLatin1(*c));
+            QTest::simulateEvent(editor, true, key, Qt::ShiftModifier, typed, false);
+            QTest::simulateEvent(editor, false, key, Qt::ShiftModifier, typed, false);
+        }
+        QTest::simulateEvent(editor, false, Qt::Key_Shift, Qt::ShiftModifier, QString(), false);
+    }
     // A character that has no key of its own on the layout: typed by its text alone.
     void TypeText(QChar character, Qt::Key key = Qt::Key_unknown)
     {

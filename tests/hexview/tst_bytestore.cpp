@@ -79,6 +79,8 @@ private slots:
     void resizeAndShortReads();
     void moves_data();
     void moves();
+    void changesOfSizeAreAllOrNothing_data();
+    void changesOfSizeAreAllOrNothing();
     void readWindow_data();
     void readWindow();
     void sizeIsTrustedOnlyWhileTheWindowIsValid();
@@ -347,6 +349,92 @@ void TestByteStore::moves()
     QCOMPARE(stored.size(), model.size());
     QVERIFY2(stored == model, "the moved bytes differ from memmove's");
     QVERIFY(DiskBytes(store.FileName()) == model);
+}
+
+// Inserts and removals of runs shorter and longer than a chunk, with the file's writes
+// failing one at a time at each write the change makes (a block write half done): the file
+// keeps its bytes and size, and a move that fails puts its source back.
+void TestByteStore::changesOfSizeAreAllOrNothing_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<int>("count");
+
+    QTest::newRow("insert in the middle") << "insert" << 1000 << 400 << 7;
+    QTest::newRow("insert at the end") << "insert" << 1000 << 1000 << 7;
+    QTest::newRow("insert into nothing") << "insert" << 0 << 0 << 7;
+    QTest::newRow("insert at 0, four chunks") << "insert" << 3 * MiB + 17 << 0 << 5;
+    QTest::newRow("insert more than a chunk") << "insert" << 2 * MiB << 3 << MiB + 9;
+    QTest::newRow("remove in the middle") << "remove" << 1000 << 400 << 7;
+    QTest::newRow("remove the tail") << "remove" << 1000 << 990 << 10;
+    QTest::newRow("remove at 1, four chunks") << "remove" << 3 * MiB + 17 << 1 << 5;
+    QTest::newRow("remove more than a chunk") << "remove" << 3 * MiB << 3 << MiB + 9;
+    QTest::newRow("move up, four chunks") << "move up" << 3 * MiB + 17 << 0 << 3;
+    QTest::newRow("move down, four chunks") << "move down" << 3 * MiB + 17 << 0 << 3;
+    QTest::newRow("move up by more than a chunk") << "move up" << 3 * MiB << 5 << MiB + 3;
+    QTest::newRow("move down by more than a chunk") << "move down" << 3 * MiB << 5 << MiB + 3;
+}
+
+void TestByteStore::changesOfSizeAreAllOrNothing()
+{
+    QFETCH(QString, change);
+    QFETCH(int, size);
+    QFETCH(int, position);
+    QFETCH(int, count);
+
+    const QByteArray bytes = PatternBytes(size);
+    const QByteArray inserted = PatternBytes(count, 3);
+    // Moves: the run after `position` shifts by `count`, up or down.
+    const int run = size - position - count;
+    auto apply = [&](TByteStore &store) {
+        if (change == QStringLiteral("insert"))
+            store.Insert(inserted.constData(), count, position);
+        else if (change == QStringLiteral("remove"))
+            store.Remove(position, position + count, QByteArrayView(bytes).sliced(position, count));
+        else if (change == QStringLiteral("move up"))
+            store.Move(position, position + count, run);
+        else
+            store.Move(position + count, position, run);
+    };
+    QByteArray expected = bytes;
+    if (change == QStringLiteral("insert"))
+        expected.insert(position, inserted);
+    else if (change == QStringLiteral("remove"))
+        expected.remove(position, count);
+    else if (change == QStringLiteral("move up"))
+        std::memmove(expected.data() + position + count, bytes.constData() + position, run);
+    else
+        std::memmove(expected.data() + position, bytes.constData() + position + count, run);
+    // What a failed move must leave: its source run as it was.
+    const bool moving = change.startsWith(QStringLiteral("move"));
+    const int source = change == QStringLiteral("move up") ? position : position + count;
+
+    TByteStore reference(Name("J.KVTD"));
+    Fill(reference, bytes);
+    const quint64 writesBefore = reference.WriteCount();
+    apply(reference);
+    QVERIFY(DiskBytes(reference.FileName()) == expected);
+    const int writes = int(reference.WriteCount() - writesBefore);
+    QVERIFY(writes >= 1);
+
+    for (int n = 0; n < writes; ++n) {
+        const QString where = QStringLiteral("write %1 of %2").arg(n + 1).arg(writes);
+        TByteStore store(Name("K.KVTD"));
+        Fill(store, bytes);
+        store.FailWriteAfter(n);
+        QVERIFY_THROWS_EXCEPTION(Exception, apply(store));
+        const QByteArray disk = DiskBytes(store.FileName());
+        if (moving) {
+            QCOMPARE(disk.size(), bytes.size());
+            QVERIFY2(disk.mid(source, run) == bytes.mid(source, run), qPrintable(where));
+        } else {
+            QCOMPARE(disk.size(), bytes.size());
+            QVERIFY2(disk == bytes, qPrintable(where));
+        }
+        store.Close();
+        store.Remove();
+    }
 }
 
 // Which window the store reads for a row: none, one starting 32 KiB before the row, or the

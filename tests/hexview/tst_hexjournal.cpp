@@ -99,6 +99,8 @@ private slots:
     void refusedEdits_data();
     void refusedEdits();
     void refusedDeleteStillCutsChangeMarks();
+    void badPositionOrCount_data();
+    void badPositionOrCount();
     void editsOnEmptyData();
     void undoDescriptions();
     void insertBuffer_data();
@@ -496,6 +498,95 @@ void TestHexJournal::refusedDeleteStillCutsChangeMarks()
     QCOMPARE(view_->UndoCount(), 0);
 }
 
+enum PublicEdit { InsertEdit, AppendEdit, ReplaceEdit, ReplaceUnselected };
+
+void TestHexJournal::badPositionOrCount_data()
+{
+    QTest::addColumn<int>("edit");
+    QTest::addColumn<bool>("noSizeChange");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("position"); // InsertBuffer only
+    QTest::addColumn<QString>("message");
+
+    const QString position = QStringLiteral("Invalid Position");
+    const QString count = QStringLiteral("Invalid Count");
+    QTest::newRow("insert before the start") << int(InsertEdit) << false << 4 << -1 << position;
+    QTest::newRow("insert one past the end") << int(InsertEdit) << false << 2 << 9 << position;
+    QTest::newRow("insert far past the end") << int(InsertEdit) << false << 2 << 20 << position;
+    QTest::newRow("insert at INT_MIN") << int(InsertEdit) << false << 1 << INT_MIN << position;
+    QTest::newRow("insert at INT_MAX") << int(InsertEdit) << false << 1 << INT_MAX << position;
+    QTest::newRow("insert -1 bytes") << int(InsertEdit) << false << -1 << 4 << count;
+    QTest::newRow("insert INT_MIN bytes") << int(InsertEdit) << false << INT_MIN << 0 << count;
+    QTest::newRow("insert -1 bytes at -1") << int(InsertEdit) << false << -1 << -1 << position;
+    QTest::newRow("append -3 bytes") << int(AppendEdit) << false << -3 << 0 << count;
+    QTest::newRow("append INT_MIN bytes") << int(AppendEdit) << false << INT_MIN << 0 << count;
+    QTest::newRow("replace by -2 bytes") << int(ReplaceEdit) << false << -2 << 0 << count;
+    QTest::newRow("replace by -2 bytes, fixed size")
+        << int(ReplaceEdit) << true << -2 << 0 << count;
+    QTest::newRow("replace by -1 bytes, nothing selected")
+        << int(ReplaceUnselected) << false << -1 << 0 << count;
+}
+
+// A bad position or count raises its message before anything is journalled: bytes, journal,
+// undo state, cursor and selection stay as they were, and no state change is posted.
+void TestHexJournal::badPositionOrCount()
+{
+    QFETCH(int, edit);
+    QFETCH(bool, noSizeChange);
+    QFETCH(int, count);
+    QFETCH(int, position);
+    QFETCH(QString, message);
+
+    const QByteArray bytes("ABCDEFGH");
+    Start(bytes.left(7));
+    view_->AppendBuffer("H", 1); // one record to keep
+    HexEditorProbe probe(*view_);
+    view_->SetSelStart(2);
+    if (edit != ReplaceUnselected)
+        view_->SetSelEnd(4);
+    view_->SetNoSizeChange(noSizeChange);
+    const QByteArray journal = probe.Journal();
+    const QPoint cell(view_->Col(), view_->Row());
+    const int anchor = probe.SelAnchor();
+    const int first = probe.SelFirst();
+    const int last = probe.SelLast();
+    Notifications();
+
+    const char buffer[] = "0123456789";
+    QString raised;
+    try {
+        switch (PublicEdit(edit)) {
+        case InsertEdit:
+            view_->InsertBuffer(buffer, count, position);
+            break;
+        case AppendEdit:
+            view_->AppendBuffer(buffer, count);
+            break;
+        case ReplaceEdit:
+        case ReplaceUnselected:
+            view_->ReplaceSelection(buffer, count);
+            break;
+        }
+    } catch (const Exception &e) {
+        raised = e.Message();
+    }
+    QCOMPARE(raised, message);
+    QCOMPARE(probe.FileBytes(), bytes);
+    QCOMPARE(view_->DataSize(), int(bytes.size()));
+    QCOMPARE(probe.Journal(), journal);
+    QCOMPARE(view_->UndoCount(), 1);
+    QCOMPARE(view_->UndoDescription(), QStringLiteral("Append buffer"));
+    QCOMPARE(QPoint(view_->Col(), view_->Row()), cell);
+    QCOMPARE(probe.SelAnchor(), anchor);
+    QCOMPARE(probe.SelFirst(), first);
+    QCOMPARE(probe.SelLast(), last);
+    QCOMPARE(Notifications(), 0);
+    // The one record left is still the append's.
+    view_->SetNoSizeChange(false);
+    QVERIFY(view_->Undo());
+    QCOMPARE(probe.FileBytes(), bytes.left(7));
+}
+
 // With no data the two edits that add bytes work and create the working file.
 void TestHexJournal::editsOnEmptyData()
 {
@@ -727,10 +818,21 @@ void TestHexJournal::deleteAtCaret()
     const QByteArray bytes = Twenty.left(size);
     Start(bytes);
     HexEditorProbe probe(*view_);
+    // Bytes typed over before: the marks from the removed byte on would stand on other bytes
+    // afterwards, so they go, as with the other removals; those before it stay.
+    QList<int> marks;
+    for (int m : {0, 3, 4, 8, 16, 18})
+        if (m < size) {
+            probe.SetChangedBit(m);
+            marks << m;
+        }
     probe.MoveColRow(probe.PositionToCell(cursor, charArea).x(),
                      probe.PositionToCell(cursor, charArea).y());
     view_->DeleteAtCaret(backspace);
 
+    for (int m = 0; m < view_->DataSize(); ++m)
+        QVERIFY2(view_->IsByteChanged(m) == (marks.contains(m) && (removed < 0 || m < removed)),
+                 qPrintable(QStringLiteral("byte %1").arg(m)));
     QCOMPARE(probe.FileBytes(), removed < 0 ? bytes : QByteArray(bytes).remove(removed, 1));
     QCOMPARE(view_->UndoCount(), removed < 0 ? 0 : 1);
     QCOMPARE(CursorByte(), cursorAfter);

@@ -42,7 +42,8 @@ class TestHexLayout : public QObject
 private slots:
     void columnWidths_data();
     void columnWidths();
-    void bytesPerColumnBelowOneIsRefused();
+    void bytesPerColumnOutOfRangeIsRefused_data();
+    void bytesPerColumnOutOfRangeIsRefused();
     void fontIsMeasuredAtTheNextLayout();
     void rowCount_data();
     void rowCount();
@@ -151,18 +152,34 @@ void TestHexLayout::columnWidths()
     QCOMPARE(widths, expected);
 }
 
-// A group of no digit columns has no layout: such a value is refused and changes nothing.
-void TestHexLayout::bytesPerColumnBelowOneIsRefused()
+void TestHexLayout::bytesPerColumnOutOfRangeIsRefused_data()
 {
+    QTest::addColumn<int>("value");
+    QTest::newRow("0") << 0;
+    QTest::newRow("-1") << -1;
+    QTest::newRow("INT_MIN") << INT_MIN;
+    QTest::newRow("2^30") << (1 << 30);
+    QTest::newRow("INT_MAX") << INT_MAX;
+}
+
+// A group of no digit columns has no layout, and a group of 2^31 digit columns has no count:
+// such a value is refused with its message and changes nothing.
+void TestHexLayout::bytesPerColumnOutOfRangeIsRefused()
+{
+    QFETCH(int, value);
     THexEditor editor;
     QVERIFY(ShowEditor(editor));
     const int width = editor.ColWidths(5);
-    for (int value : {0, -1, INT_MIN}) {
-        QVERIFY(!LayoutError([&] { editor.SetBytesPerColumn(value); }).isEmpty());
-        QCOMPARE(editor.BytesPerColumn(), 2);
-        QCOMPARE(editor.ColWidths(5), width);
-    }
+    QCOMPARE(LayoutError([&] { editor.SetBytesPerColumn(value); }),
+             QStringLiteral("Invalid BytesPerColumn argument"));
+    QCOMPARE(editor.BytesPerColumn(), 2);
+    QCOMPARE(editor.ColWidths(5), width);
     editor.viewport()->repaint(); // still paints
+    // The largest group there is: no gap in the row, the view still paints.
+    editor.SetBytesPerColumn((1 << 30) - 1);
+    QCOMPARE(editor.BytesPerColumn(), (1 << 30) - 1);
+    QCOMPARE(editor.ColWidths(33), editor.CharWidth());
+    editor.viewport()->repaint();
 }
 
 // A new font reaches the widths only when the layout next measures it.

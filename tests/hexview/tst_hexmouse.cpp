@@ -41,26 +41,41 @@ void TestHexMouse::click_data()
     QTest::addColumn<Cell>("start");
     QTest::addColumn<Cell>("target");
     QTest::addColumn<Cell>("expected");
+    QTest::addColumn<int>("rowZeroLength"); // 0: every row full, else rows of their own length
 
     // 20 bytes: row 1 holds bytes 16..19 (digits 2..9, characters 35..38).
-    QTest::newRow("a digit") << 20 << Cell(4, 0) << Cell(13, 0) << Cell(13, 0);
-    QTest::newRow("a character") << 20 << Cell(4, 0) << Cell(37, 1) << Cell(37, 1);
+    QTest::newRow("a digit") << 20 << Cell(4, 0) << Cell(13, 0) << Cell(13, 0) << 0;
+    QTest::newRow("a character") << 20 << Cell(4, 0) << Cell(37, 1) << Cell(37, 1) << 0;
     QTest::newRow("gap of a full row: its last digit")
-        << 48 << Cell(4, 0) << Cell(Gap, 1) << Cell(33, 1);
+        << 48 << Cell(4, 0) << Cell(Gap, 1) << Cell(33, 1) << 0;
     QTest::newRow("gap of row 0 above a short row")
-        << 20 << Cell(40, 1) << Cell(Gap, 0) << Cell(33, 0);
+        << 20 << Cell(40, 1) << Cell(Gap, 0) << Cell(33, 0) << 0;
     QTest::newRow("gap of the last row, leaving digits")
-        << 20 << Cell(4, 0) << Cell(Gap, 1) << Cell(8, 1);
+        << 20 << Cell(4, 0) << Cell(Gap, 1) << Cell(8, 1) << 0;
     QTest::newRow("gap of the last row, leaving characters")
-        << 20 << Cell(36, 0) << Cell(Gap, 1) << Cell(38, 1);
-    QTest::newRow("gap of a full last row") << 32 << Cell(36, 0) << Cell(Gap, 1) << Cell(50, 1);
+        << 20 << Cell(36, 0) << Cell(Gap, 1) << Cell(38, 1) << 0;
+    QTest::newRow("gap of a full last row")
+        << 32 << Cell(36, 0) << Cell(Gap, 1) << Cell(50, 1) << 0;
     QTest::newRow("digits past the data, leaving characters")
-        << 20 << Cell(36, 0) << Cell(20, 1) << Cell(38, 1);
+        << 20 << Cell(36, 0) << Cell(20, 1) << Cell(38, 1) << 0;
     QTest::newRow("characters past the data, leaving digits")
-        << 20 << Cell(5, 0) << Cell(45, 1) << Cell(8, 1);
-    QTest::newRow("offset column moves nothing") << 20 << Cell(6, 1) << Cell(0, 1) << Cell(6, 1);
-    QTest::newRow("marker column moves nothing") << 20 << Cell(6, 1) << Cell(1, 0) << Cell(6, 1);
-    QTest::newRow("below the rows moves nothing") << 20 << Cell(6, 1) << Cell(12, 2) << Cell(6, 1);
+        << 20 << Cell(5, 0) << Cell(45, 1) << Cell(8, 1) << 0;
+    // Row 0 holds 8 bytes of its own (rows start at 0, 8 and 24): a cell past its end is
+    // refused like one past the data, the gap lands on the row's own last digit column.
+    QTest::newRow("line lengths: past a short row's end, leaving digits")
+        << 32 << Cell(4, 1) << Cell(22, 0) << Cell(16, 0) << 8;
+    QTest::newRow("line lengths: past a short row's end, leaving characters")
+        << 32 << Cell(36, 1) << Cell(22, 0) << Cell(42, 0) << 8;
+    QTest::newRow("line lengths: gap of a short row")
+        << 32 << Cell(4, 1) << Cell(Gap, 0) << Cell(17, 0) << 8;
+    QTest::newRow("line lengths: a byte of the short row")
+        << 32 << Cell(4, 1) << Cell(39, 0) << Cell(39, 0) << 8;
+    QTest::newRow("offset column moves nothing")
+        << 20 << Cell(6, 1) << Cell(0, 1) << Cell(6, 1) << 0;
+    QTest::newRow("marker column moves nothing")
+        << 20 << Cell(6, 1) << Cell(1, 0) << Cell(6, 1) << 0;
+    QTest::newRow("below the rows moves nothing")
+        << 20 << Cell(6, 1) << Cell(12, 2) << Cell(6, 1) << 0;
 }
 
 void TestHexMouse::click()
@@ -69,9 +84,14 @@ void TestHexMouse::click()
     QFETCH(Cell, start);
     QFETCH(Cell, target);
     QFETCH(Cell, expected);
+    QFETCH(int, rowZeroLength);
 
     HexViewUser view;
     QVERIFY(view.Show(CountingBytes(size)));
+    if (rowZeroLength > 0) {
+        view.editor->SetLineLength(0, rowZeroLength);
+        view.editor->SetUseLineLengths(true);
+    }
     view.Place(start);
     view.editor->SetSelEnd(view.probe.LineStart(start.y()) + 2);
     QVERIFY(view.editor->SelLength() > 0);

@@ -46,6 +46,7 @@ void TestHexNavigation::keys_data()
     QTest::addColumn<int>("selFirst");
     QTest::addColumn<int>("selLast");
     QTest::addColumn<bool>("grid");
+    QTest::addColumn<int>("rowZeroLength"); // 0: every row full, else rows of their own length
 
     const int none = Qt::NoModifier;
     const int ctrl = Qt::ControlModifier;
@@ -53,7 +54,7 @@ void TestHexNavigation::keys_data()
     const int shift = Qt::ShiftModifier;
     auto row = [](const char *name, int size, Cell start, int key, int modifiers, Cell expected) {
         QTest::newRow(name) << size << start << -1 << key << modifiers << expected << -1 << -1
-                            << false;
+                            << false << 0;
     };
 
     // 20 bytes: row 0 full, row 1 holds bytes 16..19 (digit columns 2..9, characters 35..38).
@@ -104,21 +105,40 @@ void TestHexNavigation::keys_data()
     row("no data: ctrl+end stays", 0, {Hex0, 0}, Qt::Key_End, ctrl, {Hex0, 0});
 
     // A selection made beforehand: keys without modifiers end it.
-    QTest::newRow("right ends a selection")
-        << 20 << Cell(36, 0) << 3 << int(Qt::Key_Right) << none << Cell(37, 0) << -1 << -1 << false;
-    QTest::newRow("alt+right ends a selection too")
-        << 20 << Cell(36, 0) << 3 << int(Qt::Key_Right) << alt << Cell(37, 0) << -1 << -1 << false;
+    QTest::newRow("right ends a selection") << 20 << Cell(36, 0) << 3 << int(Qt::Key_Right) << none
+                                            << Cell(37, 0) << -1 << -1 << false << 0;
+    QTest::newRow("alt+right ends a selection too") << 20 << Cell(36, 0) << 3 << int(Qt::Key_Right)
+                                                    << alt << Cell(37, 0) << -1 << -1 << false << 0;
     // Shift+Tab: the Shift key starts a gesture, so the byte itself comes out selected.
     QTest::newRow("shift+tab: same byte, other area")
-        << 20 << Cell(36, 0) << -1 << int(Qt::Key_Backtab) << shift << Cell(4, 0) << 1 << 1
-        << false;
+        << 20 << Cell(36, 0) << -1 << int(Qt::Key_Backtab) << shift << Cell(4, 0) << 1 << 1 << false
+        << 0;
     // Keys that the table leaves to the grid.
-    QTest::newRow("ctrl+left is the grid's")
-        << 20 << Cell(6, 0) << -1 << int(Qt::Key_Left) << ctrl << Cell(5, 0) << -1 << -1 << true;
-    QTest::newRow("ctrl+down is the grid's")
-        << 32 << Cell(6, 0) << -1 << int(Qt::Key_Down) << ctrl << Cell(6, 1) << -1 << -1 << true;
-    QTest::newRow("ctrl+left never onto the gap") << 20 << Cell(Char0, 0) << -1 << int(Qt::Key_Left)
-                                                  << ctrl << Cell(Char0, 0) << -1 << -1 << true;
+    QTest::newRow("ctrl+left is the grid's") << 20 << Cell(6, 0) << -1 << int(Qt::Key_Left) << ctrl
+                                             << Cell(5, 0) << -1 << -1 << true << 0;
+    QTest::newRow("ctrl+down is the grid's") << 32 << Cell(6, 0) << -1 << int(Qt::Key_Down) << ctrl
+                                             << Cell(6, 1) << -1 << -1 << true << 0;
+    // Row 0 holds 8 bytes of its own (rows start at 0, 8 and 24): a cell past a row's own end
+    // is refused like one past the data, the cursor landing on the row's last byte in the area
+    // it left.
+    QTest::newRow("line lengths: up onto a blank cell, digits")
+        << 32 << Cell(22, 1) << -1 << int(Qt::Key_Up) << none << Cell(16, 0) << -1 << -1 << false
+        << 8;
+    QTest::newRow("line lengths: up onto a blank cell, characters")
+        << 32 << Cell(45, 1) << -1 << int(Qt::Key_Up) << none << Cell(42, 0) << -1 << -1 << false
+        << 8;
+    QTest::newRow("line lengths: up onto a byte of the short row")
+        << 32 << Cell(9, 1) << -1 << int(Qt::Key_Up) << none << Cell(9, 0) << -1 << -1 << false
+        << 8;
+    QTest::newRow("line lengths: ctrl+right on the short row")
+        << 32 << Cell(4, 0) << -1 << int(Qt::Key_Right) << ctrl << Cell(16, 0) << -1 << -1 << false
+        << 8;
+    QTest::newRow("line lengths: shift+up selects up to the row's last byte")
+        << 32 << Cell(22, 1) << -1 << int(Qt::Key_Up) << shift << Cell(16, 0) << 7 << 18 << false
+        << 8;
+    QTest::newRow("ctrl+left never onto the gap")
+        << 20 << Cell(Char0, 0) << -1 << int(Qt::Key_Left) << ctrl << Cell(Char0, 0) << -1 << -1
+        << true << 0;
 }
 
 void TestHexNavigation::keys()
@@ -132,9 +152,14 @@ void TestHexNavigation::keys()
     QFETCH(int, selFirst);
     QFETCH(int, selLast);
     QFETCH(bool, grid);
+    QFETCH(int, rowZeroLength);
 
     HexViewUser view;
     QVERIFY(view.Show(CountingBytes(size)));
+    if (rowZeroLength > 0) {
+        view.editor->SetLineLength(0, rowZeroLength);
+        view.editor->SetUseLineLengths(true);
+    }
     view.Place(start);
     QCOMPARE(view.Cursor(), start);
     if (selectTo >= 0) {

@@ -44,6 +44,8 @@ private slots:
     void constructionValues();
     void emptyStartWhenTheWindowIsFirstCreated();
     void loadedStartsEmptyAndShowingKeepsTheContents();
+    void windowCreationKeepsWhatTheViewHolds_data();
+    void windowCreationKeepsWhatTheViewHolds();
     void colourSetValues_data();
     void colourSetValues();
     void invertColor_data();
@@ -185,6 +187,59 @@ void TestHexState::loadedStartsEmptyAndShowingKeepsTheContents()
     editor.show();
     QVERIFY(QTest::qWaitForWindowExposed(&editor));
     QCOMPARE(editor.DataSize(), 10);
+}
+
+// What a view made by code is given before its window first exists: the window's creation
+// starts the empty buffer only over nothing, never over bytes or a journal already there.
+void TestHexState::windowCreationKeepsWhatTheViewHolds_data()
+{
+    QTest::addColumn<Action>("before");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("undoCount");
+    QTest::addColumn<bool>("modified");
+
+    QTest::newRow("nothing") << Action([](THexEditor &) {}) << QByteArray() << 0 << false;
+    QTest::newRow("bytes inserted") << Action([](THexEditor &e) { e.InsertBuffer("hello", 5, 0); })
+                                    << QByteArray("hello") << 1 << true;
+    QTest::newRow("bytes appended") << Action([](THexEditor &e) { e.AppendBuffer("hello", 5); })
+                                    << QByteArray("hello") << 1 << true;
+    QTest::newRow("bytes inserted and deleted") << Action([](THexEditor &e) {
+        e.InsertBuffer("hello", 5, 0);
+        e.SetSelStart(0);
+        e.SetSelEnd(4);
+        e.DeleteSelection();
+    }) << QByteArray() << 2 << true;
+    QTest::newRow("nothing inserted")
+        << Action([](THexEditor &e) { e.InsertBuffer("", 0, 0); }) << QByteArray() << 1 << true;
+}
+
+void TestHexState::windowCreationKeepsWhatTheViewHolds()
+{
+    QFETCH(Action, before);
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, undoCount);
+    QFETCH(bool, modified);
+
+    THexEditor editor;
+    HexEditorProbe probe(editor);
+    before(editor);
+    QCOMPARE(editor.DocumentName(), QStringLiteral("---"));
+    QVERIFY(ShowEditor(editor));
+
+    QCOMPARE(editor.DocumentName(), QStringLiteral("Untitled"));
+    QCOMPARE(editor.DataSize(), int(bytes.size()));
+    QCOMPARE(probe.FileBytes(), bytes);
+    QCOMPARE(editor.UndoCount(), undoCount);
+    QCOMPARE(editor.CanUndo(), undoCount > 0);
+    QCOMPARE(editor.Modified(), modified);
+    QCOMPARE(editor.RowCount(), std::max(1, (int(bytes.size()) + 15) / 16));
+    QCOMPARE(editor.CharWidth(), QFontMetrics(editor.font()).horizontalAdvance(QLatin1Char('w')));
+    if (undoCount > 0) { // the journal came through whole: its edits can be taken back
+        while (editor.Undo()) {
+        }
+        QCOMPARE(editor.DataSize(), 0);
+        QVERIFY(!editor.Modified());
+    }
 }
 
 void TestHexState::colourSetValues_data()

@@ -29,8 +29,9 @@ private slots:
 };
 
 // The view holds `bytes` with the cursor on `start`; `selectTo` selects from the cursor's
-// byte first (-1: nothing). Then `text` is typed, one key per character, with `modifiers`.
-// `records`: the journal entries the typing adds.
+// byte first (-1: nothing). Then `held` is typed with Shift held down across it (pressed once,
+// released at its end), and after it `text`, one key per character. `records`: the journal
+// entries the typing adds.
 void TestHexTyping::typing_data()
 {
     QTest::addColumn<QByteArray>("bytes");
@@ -38,8 +39,8 @@ void TestHexTyping::typing_data()
     QTest::addColumn<bool>("swap");
     QTest::addColumn<Cell>("start");
     QTest::addColumn<int>("selectTo");
+    QTest::addColumn<QString>("held");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("modifiers");
     QTest::addColumn<QByteArray>("expected");
     QTest::addColumn<Cell>("cursor");
     QTest::addColumn<QList<int>>("changed");
@@ -51,12 +52,12 @@ void TestHexTyping::typing_data()
     const QByteArray x1122("\x11\x22", 2);
     const QByteArray four("\x11\x22\x33\x44", 4);
     const QByteArray none;
-    auto row
-        = [](const char *name, QByteArray bytes, bool insert, bool swap, Cell start,
-             const char *text, QByteArray expected, Cell cursor, QList<int> changed, int records) {
-              QTest::newRow(name) << bytes << insert << swap << start << -1 << QString(text) << 0
-                                  << expected << cursor << changed << -1 << -1 << records;
-          };
+    auto row = [](const char *name, QByteArray bytes, bool insert, bool swap, Cell start,
+                  const char *text, QByteArray expected, Cell cursor, QList<int> changed,
+                  int records) {
+        QTest::newRow(name) << bytes << insert << swap << start << -1 << QString() << QString(text)
+                            << expected << cursor << changed << -1 << -1 << records;
+    };
 
     // Overwrite mode, hexadecimal area: each digit replaces the nibble its column shows.
     row("digits: a", x3c, false, false, {4, 0}, "a", QByteArray("\x00\xAC\x00", 3), {5, 0}, {1}, 1);
@@ -94,36 +95,57 @@ void TestHexTyping::typing_data()
         {}, 1);
     // A digit on the last byte's second digit leaves a selected 0 byte to type into next.
     QTest::newRow("insert: the last byte's second digit appends a 0")
-        << x1122 << true << false << Cell(5, 0) << -1 << "9" << 0 << QByteArray("\x11\x29\x00", 3)
-        << Cell(6, 0) << QList<int>{} << 2 << 2 << 2;
+        << x1122 << true << false << Cell(5, 0) << -1 << QString() << "9"
+        << QByteArray("\x11\x29\x00", 3) << Cell(6, 0) << QList<int>{} << 2 << 2 << 2;
     QTest::newRow("insert: on empty data, 12")
-        << none << true << false << Cell(2, 0) << -1 << "12" << 0 << QByteArray("\x12\x00", 2)
-        << Cell(4, 0) << QList<int>{} << 1 << 1 << 3;
+        << none << true << false << Cell(2, 0) << -1 << QString() << "12"
+        << QByteArray("\x12\x00", 2) << Cell(4, 0) << QList<int>{} << 1 << 1 << 3;
     QTest::newRow("insert: on empty data, 1234")
-        << none << true << false << Cell(2, 0) << -1 << "1234" << 0 << QByteArray("\x12\x34\x00", 3)
-        << Cell(6, 0) << QList<int>{} << 2 << 2 << 6;
+        << none << true << false << Cell(2, 0) << -1 << QString() << "1234"
+        << QByteArray("\x12\x34\x00", 3) << Cell(6, 0) << QList<int>{} << 2 << 2 << 6;
     QTest::newRow("insert, swapped: on empty data, 12")
-        << none << true << true << Cell(2, 0) << -1 << "12" << 0 << QByteArray("\x21\x00", 2)
-        << Cell(4, 0) << QList<int>{} << 1 << 1 << 3;
-    // Shift held (upper-case digits): the two digits still make one byte.
+        << none << true << true << Cell(2, 0) << -1 << QString() << "12"
+        << QByteArray("\x21\x00", 2) << Cell(4, 0) << QList<int>{} << 1 << 1 << 3;
+    // Shift held (upper-case digits and capitals): typing ends the Shift gesture, so each
+    // step on is a plain one, two digits still make one byte and nothing typed is selected
+    // for the next key to replace.
     QTest::newRow("insert: AB with shift held")
-        << x1122 << true << false << Cell(4, 0) << -1 << "AB" << int(Qt::ShiftModifier)
-        << QByteArray("\x11\xAB\x22", 3) << Cell(6, 0) << QList<int>{} << 1 << 1 << 2;
+        << x1122 << true << false << Cell(4, 0) << -1 << "AB"
+        << "" << QByteArray("\x11\xAB\x22", 3) << Cell(6, 0) << QList<int>{} << -1 << -1 << 2;
+    QTest::newRow("insert: ABCD with shift held")
+        << QByteArray("\x11\x22\x61\x62\x63", 5) << true << false << Cell(4, 0) << -1 << "ABCD"
+        << "" << QByteArray("\x11\xAB\xCD\x22\x61\x62\x63", 7) << Cell(8, 0) << QList<int>{} << -1
+        << -1 << 4;
+    QTest::newRow("insert: A with shift held, then b")
+        << x1122 << true << false << Cell(4, 0) << -1 << "A"
+        << "b" << QByteArray("\x11\xAB\x22", 3) << Cell(6, 0) << QList<int>{} << -1 << -1 << 2;
+    QTest::newRow("insert: on the second digit with shift held")
+        << x1122 << true << false << Cell(3, 0) << -1 << "AB"
+        << "" << QByteArray("\x1A\xB0\x22", 3) << Cell(5, 0) << QList<int>{} << -1 << -1 << 2;
+    QTest::newRow("insert, chars: shift+H, then ello")
+        << QByteArray("ab") << true << false << Cell(36, 0) << -1 << "H"
+        << "ello" << QByteArray("aHellob") << Cell(41, 0) << QList<int>{} << -1 << -1 << 5;
+    QTest::newRow("insert, chars: HELLO with shift held")
+        << QByteArray("ab") << true << false << Cell(36, 0) << -1 << "HELLO"
+        << "" << QByteArray("aHELLOb") << Cell(41, 0) << QList<int>{} << -1 << -1 << 5;
+    QTest::newRow("overwrite: AB with shift held")
+        << x1122 << false << false << Cell(4, 0) << -1 << "AB"
+        << "" << QByteArray("\x11\xAB", 2) << Cell(5, 0) << QList<int>{1} << -1 << -1 << 2;
     // With a selection (bytes 1..2), the first digit replaces it.
     QTest::newRow("insert, selection: 78")
-        << four << true << false << Cell(4, 0) << 3 << "78" << 0 << QByteArray("\x11\x78\x44", 3)
-        << Cell(6, 0) << QList<int>{} << -1 << -1 << 2;
+        << four << true << false << Cell(4, 0) << 3 << QString() << "78"
+        << QByteArray("\x11\x78\x44", 3) << Cell(6, 0) << QList<int>{} << -1 << -1 << 2;
     QTest::newRow("insert, selection, swapped: 7")
-        << four << true << true << Cell(4, 0) << 3 << "7" << 0 << QByteArray("\x11\x07\x44", 3)
-        << Cell(5, 0) << QList<int>{} << -1 << -1 << 1;
+        << four << true << true << Cell(4, 0) << 3 << QString() << "7"
+        << QByteArray("\x11\x07\x44", 3) << Cell(5, 0) << QList<int>{} << -1 << -1 << 1;
     QTest::newRow("insert, selection, swapped: 78")
-        << four << true << true << Cell(4, 0) << 3 << "78" << 0 << QByteArray("\x11\x87\x44", 3)
-        << Cell(6, 0) << QList<int>{} << -1 << -1 << 2;
+        << four << true << true << Cell(4, 0) << 3 << QString() << "78"
+        << QByteArray("\x11\x87\x44", 3) << Cell(6, 0) << QList<int>{} << -1 << -1 << 2;
     QTest::newRow("insert, selection: a char replaces it")
-        << QByteArray("abcd") << true << false << Cell(36, 0) << 3 << "X" << 0 << QByteArray("aXd")
-        << Cell(37, 0) << QList<int>{} << -1 << -1 << 1;
+        << QByteArray("abcd") << true << false << Cell(36, 0) << 3 << QString() << "X"
+        << QByteArray("aXd") << Cell(37, 0) << QList<int>{} << -1 << -1 << 1;
     QTest::newRow("overwrite, selection: a char ends it")
-        << QByteArray("abcd") << false << false << Cell(36, 0) << 3 << "X" << 0
+        << QByteArray("abcd") << false << false << Cell(36, 0) << 3 << QString() << "X"
         << QByteArray("aXcd") << Cell(37, 0) << QList<int>{1} << -1 << -1 << 1;
 }
 
@@ -134,8 +156,8 @@ void TestHexTyping::typing()
     QFETCH(bool, swap);
     QFETCH(Cell, start);
     QFETCH(int, selectTo);
+    QFETCH(QString, held);
     QFETCH(QString, text);
-    QFETCH(int, modifiers);
     QFETCH(QByteArray, expected);
     QFETCH(Cell, cursor);
     QFETCH(QList<int>, changed);
@@ -155,7 +177,9 @@ void TestHexTyping::typing()
         view.editor->SetSelEnd(selectTo);
     const int undoCount = view.editor->UndoCount();
 
-    view.Type(text.toLatin1().constData(), Qt::KeyboardModifiers(modifiers));
+    if (!held.isEmpty())
+        view.TypeWithShiftHeld(held.toLatin1().constData());
+    view.Type(text.toLatin1().constData());
 
     QCOMPARE(view.Bytes(), expected);
     QCOMPARE(view.Cursor(), cursor);

@@ -74,11 +74,15 @@ private slots:
     void undoStateFollows();
     void undoTypedByteRestoresChangeMark();
     void ctrlZ();
+    void undoWhileTheSizeIsFixed_data();
+    void undoWhileTheSizeIsFixed();
     void workFileCannotBeCreated_data();
     void workFileCannotBeCreated();
     void workFileCannotGrow_data();
     void workFileCannotGrow();
     void undoCannotGrow();
+    void writeFailsAtAnyPoint_data();
+    void writeFailsAtAnyPoint();
     void workFileNameHeldElsewhere();
 
 private:
@@ -381,6 +385,75 @@ void TestHexUndo::ctrlZ()
     QCOMPARE(view_->Col(), 2);
 }
 
+void TestHexUndo::undoWhileTheSizeIsFixed_data()
+{
+    QTest::addColumn<int>("edit");
+    QTest::addColumn<int>("selEnd"); // bytes 2..selEnd selected before the edit
+    QTest::addColumn<QByteArray>("edited");
+    QTest::addColumn<bool>("undone");
+
+    QTest::newRow("insert") << 0 << 4 << QByteArray("01xy234567") << false;
+    QTest::newRow("insert nothing") << 1 << 4 << QByteArray("01234567") << true;
+    QTest::newRow("append") << 2 << 4 << QByteArray("01234567xy") << false;
+    QTest::newRow("delete the selection") << 3 << 4 << QByteArray("01567") << false;
+    QTest::newRow("replace by more") << 4 << 3 << QByteArray("01xyz4567") << false;
+    QTest::newRow("replace by as many") << 4 << 4 << QByteArray("01xyz567") << true;
+    QTest::newRow("typed byte") << 5 << 4 << QByteArray("01Q34567") << true;
+}
+
+// With NoSizeChange set after an edit, Ctrl+Z takes back only an edit whose undo keeps the
+// size; any other is refused, its record staying until the size may change again.
+void TestHexUndo::undoWhileTheSizeIsFixed()
+{
+    QFETCH(int, edit);
+    QFETCH(int, selEnd);
+    QFETCH(QByteArray, edited);
+    QFETCH(bool, undone);
+
+    HexEditorProbe probe(*view_);
+    const QByteArray bytes("01234567");
+    probe.AppendRaw(bytes);
+    view_->SetSelStart(2);
+    view_->SetSelEnd(selEnd);
+    switch (edit) {
+    case 0:
+        view_->InsertBuffer("xy", 2, 2);
+        break;
+    case 1:
+        view_->InsertBuffer("", 0, 2);
+        break;
+    case 2:
+        view_->AppendBuffer("xy", 2);
+        break;
+    case 3:
+        view_->DeleteSelection();
+        break;
+    case 4:
+        view_->ReplaceSelection("xyz", 3);
+        break;
+    case 5:
+        probe.WriteTypedByte('2', 'Q', 2);
+        break;
+    }
+    QCOMPARE(probe.FileBytes(), edited);
+    const QString description = view_->UndoDescription();
+    QCOMPARE(view_->UndoCount(), 1);
+    view_->SetNoSizeChange(true);
+    Focus();
+
+    QTest::keyClick(view_.get(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(probe.FileBytes(), undone ? bytes : edited);
+    QCOMPARE(view_->DataSize(), undone ? int(bytes.size()) : int(edited.size()));
+    QCOMPARE(view_->UndoCount(), undone ? 0 : 1);
+    QCOMPARE(view_->CanUndo(), !undone);
+    QCOMPARE(view_->UndoDescription(), undone ? QStringLiteral("No Undo") : description);
+    QVERIFY(!view_->Undo());
+
+    view_->SetNoSizeChange(false);
+    QCOMPARE(view_->Undo(), !undone);
+    QCOMPARE(probe.FileBytes(), bytes);
+}
+
 void TestHexUndo::workFileCannotBeCreated_data()
 {
     QTest::addColumn<bool>("append");
@@ -417,6 +490,7 @@ void TestHexUndo::workFileCannotBeCreated()
     }
     QVERIFY2(message.startsWith(QStringLiteral("Cannot create file ") + gone), qPrintable(message));
     QCOMPARE(view_->DataSize(), 0);
+    QVERIFY(!view_->Modified()); // the edit never happened
     QCOMPARE(view_->UndoCount(), 0);
     QVERIFY(!view_->CanUndo());
     QCOMPARE(view_->UndoDescription(), QStringLiteral("No Undo"));
@@ -508,6 +582,182 @@ void TestHexUndo::undoCannotGrow()
     QCOMPARE(probe.SelFirst(), 4);
     QCOMPARE(probe.SelLast(), 13);
     QCOMPARE(view_->UndoCount(), 0);
+}
+
+namespace {
+
+enum FailingEdit {
+    InsertEdit,
+    AppendEdit,
+    DeleteSelectionEdit,
+    BackspaceEdit,
+    DeleteEdit,
+    ReplaceEdit,
+    TypedByteEdit,
+};
+
+// What a failed edit or undo must leave as it found.
+struct Snapshot
+{
+    QByteArray bytes;
+    QByteArray journal;
+    int undoCount = 0;
+    QString description;
+    bool modified = false;
+    QPoint cell;
+    int anchor = -1;
+    int first = -1;
+    int last = -1;
+
+    explicit Snapshot(THexEditor &view)
+    {
+        HexEditorProbe probe(view);
+        bytes = probe.FileBytes();
+        journal = probe.Journal();
+        undoCount = view.UndoCount();
+        description = view.UndoDescription();
+        modified = view.Modified();
+        cell = QPoint(view.Col(), view.Row());
+        anchor = probe.SelAnchor();
+        first = probe.SelFirst();
+        last = probe.SelLast();
+    }
+    bool operator==(const Snapshot &) const = default;
+};
+
+} // namespace
+
+// `size` bytes with bytes selStart..selEnd selected (selEnd -1: the cursor on selStart), then
+// the edit with `count` new bytes at `position`; with `undo`, the edit is made first and its
+// undo is what fails. The working file's writes fail one at a time, at each write the
+// successful run makes: every failure leaves bytes, journal, undo state, cursor and
+// selection as they were.
+void TestHexUndo::writeFailsAtAnyPoint_data()
+{
+    QTest::addColumn<int>("edit");
+    QTest::addColumn<bool>("undo");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("selStart");
+    QTest::addColumn<int>("selEnd");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<int>("count");
+
+    const int large = 3 * (1 << 20) + 17; // moves of four chunks
+    for (bool undo : {false, true}) {
+        const char *u = undo ? "undo of " : "";
+        auto row = [&](const char *name, FailingEdit edit, int size, int selStart, int selEnd,
+                       int position, int count) {
+            QTest::addRow("%s%s", u, name)
+                << int(edit) << undo << size << selStart << selEnd << position << count;
+        };
+        row("insert in the middle", InsertEdit, 40, 3, -1, 17, 5);
+        row("insert at the end", InsertEdit, 40, 3, -1, 40, 5);
+        row("insert at 0, large", InsertEdit, large, 3, -1, 0, 9);
+        row("append", AppendEdit, 40, 3, 7, 0, 5);
+        row("delete a selection", DeleteSelectionEdit, 40, 9, 20, 0, 0);
+        row("delete the tail", DeleteSelectionEdit, 40, 30, 39, 0, 0);
+        row("delete at 1, large", DeleteSelectionEdit, large, 1, 2, 0, 0);
+        row("backspace", BackspaceEdit, 40, 12, -1, 0, 0);
+        row("delete", DeleteEdit, 40, 12, -1, 0, 0);
+        row("replace by more", ReplaceEdit, 40, 5, 8, 0, 9);
+        row("replace by fewer", ReplaceEdit, 40, 5, 20, 0, 3);
+        row("replace by as many", ReplaceEdit, 40, 5, 8, 0, 4);
+        row("replace by more, large", ReplaceEdit, large, 0, 2, 0, 7);
+        row("replace by fewer, large", ReplaceEdit, large, 1, 9, 0, 2);
+        row("typed byte", TypedByteEdit, 40, 12, -1, 0, 0);
+    }
+}
+
+void TestHexUndo::writeFailsAtAnyPoint()
+{
+    QFETCH(int, edit);
+    QFETCH(bool, undo);
+    QFETCH(int, size);
+    QFETCH(int, selStart);
+    QFETCH(int, selEnd);
+    QFETCH(int, position);
+    QFETCH(int, count);
+
+    const QByteArray bytes = PatternBytes(size);
+    const QByteArray buffer = PatternBytes(count, 7);
+    auto makeEdit = [&](THexEditor &view) {
+        switch (FailingEdit(edit)) {
+        case InsertEdit:
+            view.InsertBuffer(buffer.constData(), count, position);
+            break;
+        case AppendEdit:
+            view.AppendBuffer(buffer.constData(), count);
+            break;
+        case DeleteSelectionEdit:
+            view.DeleteSelection();
+            break;
+        case BackspaceEdit:
+            view.DeleteAtCaret(true);
+            break;
+        case DeleteEdit:
+            view.DeleteAtCaret(false);
+            break;
+        case ReplaceEdit:
+            view.ReplaceSelection(buffer.constData(), count);
+            break;
+        case TypedByteEdit:
+            HexEditorProbe(view).WriteTypedByte(quint8(bytes.at(selStart)),
+                                                quint8(~bytes.at(selStart)), selStart);
+            break;
+        }
+    };
+    // A view in the state the failing step starts from.
+    auto prepare = [&] {
+        auto view = std::make_unique<THexEditor>();
+        HexEditorProbe probe(*view);
+        probe.AppendRaw(bytes);
+        view->AppendBuffer("!", 1); // an earlier record, which must stay the newest-but-one
+        view->SetSelStart(selStart);
+        if (selEnd >= 0)
+            view->SetSelEnd(selEnd);
+        if (undo)
+            makeEdit(*view);
+        return view;
+    };
+    auto step = [&](THexEditor &view) {
+        if (undo)
+            QVERIFY(view.Undo());
+        else
+            makeEdit(view);
+    };
+
+    // The successful run: its result and the number of writes it makes.
+    auto reference = prepare();
+    const Snapshot before(*reference);
+    HexEditorProbe referenceProbe(*reference);
+    const quint64 writesBefore = referenceProbe.FileWrites();
+    step(*reference);
+    const int writes = int(referenceProbe.FileWrites() - writesBefore);
+    const Snapshot after(*reference);
+    QVERIFY(after.bytes != before.bytes);
+    QVERIFY(writes >= 1);
+
+    for (int n = 0; n < writes; ++n) {
+        const QString where = QStringLiteral("write %1 of %2").arg(n + 1).arg(writes);
+        auto view = prepare();
+        HexEditorProbe probe(*view);
+        probe.FailWriteAfter(n);
+        QString message;
+        try {
+            step(*view);
+        } catch (const Exception &e) {
+            message = e.Message();
+        }
+        QVERIFY2(message.startsWith(QStringLiteral("Cannot write file")), qPrintable(where));
+        const Snapshot failed(*view);
+        QVERIFY2(failed.bytes == before.bytes, qPrintable(where));
+        QVERIFY2(failed == before, qPrintable(where));
+        QCOMPARE(view->DataSize(), int(before.bytes.size()));
+        view->viewport()->repaint();
+        // The view goes on as if the failed step had never been tried.
+        step(*view);
+        QVERIFY2(Snapshot(*view) == after, qPrintable(where));
+    }
 }
 
 // A file already stands under the name this view was given (another view's, or one left

@@ -208,9 +208,10 @@ void HexByteModel::WriteTypedByte(quint8 value, const Caret &caret)
     bytes_[p] = char(value);
 }
 
+// While the size is fixed, an undo that would change it is refused.
 void HexByteModel::Undo()
 {
-    if (journal_.empty())
+    if (journal_.empty() || (noSizeChange_ && journal_.back().before.size() != bytes_.size()))
         return;
     undone_ = journal_.back();
     journal_.pop_back();

@@ -336,8 +336,11 @@ void HexCursorModel::Key(const HexModelOperation &op, const HexByteModel &model)
 void HexCursorModel::Type()
 {
     const int p = Position(col_, row_);
+    // Typing ends a gesture; outside insert mode the selection too.
     if (!insertMode_)
         Clear();
+    else
+        selecting_ = false;
     if (!CharArea(col_)) {
         const int length = SelLength();
         const bool onFirstDigit = col_ == CellOf(p, false).x();
