@@ -145,6 +145,11 @@ void TestHexPaint::init()
     window_ = std::make_unique<QWidget>();
     auto *layout = new QVBoxLayout(window_.get());
     view_ = new THexEditor;
+    // Without anti-aliasing every pixel a glyph covers has the text colour exactly, whichever
+    // typeface the system finds for "Courier" (some have hairline stems).
+    QFont font = view_->font();
+    font.setStyleStrategy(QFont::NoAntialias);
+    view_->setFont(font);
     other_ = new QLineEdit;
     layout->addWidget(view_);
     layout->addWidget(other_);
@@ -300,10 +305,12 @@ void TestHexPaint::markerDigit()
     QCOMPARE(BackgroundOf(image, row0), Maroon);
     QVERIFY(Contains(image, row0, White));
     const QImage both = image.copy(row0);
-    // The digit is drawn in Arial at three quarters of the 12-point size, and the cell drawn
-    // next is in the view's own font again.
-    QCOMPARE(both, Rendered(QStringLiteral("1"), QFont(QStringLiteral("Arial"), 9), row0.size(),
-                            White, Maroon));
+    // The digit is drawn in Arial at three quarters of the 12-point size (what it does not
+    // set, such as anti-aliasing, comes from the view's font), and the cell drawn next is in
+    // the view's own font again.
+    QFont arial(QStringLiteral("Arial"), 9);
+    arial.setStyleStrategy(view_->font().styleStrategy());
+    QCOMPARE(both, Rendered(QStringLiteral("1"), arial, row0.size(), White, Maroon));
     QCOMPARE(image.copy(nextCell), unmarked);
 
     // Marker 1 moved to row 2: row 0 shows "3" now, row 2 the "1" that row 0 showed.
@@ -529,7 +536,8 @@ void TestHexPaint::fontReachesCellsWithTheLayout()
 {
     ShowWithBytes(40);
     const QFont oldFont = view_->font();
-    const QFont newFont(QStringLiteral("Courier"), 20);
+    QFont newFont(QStringLiteral("Courier"), 20);
+    newFont.setStyleStrategy(QFont::NoAntialias);
     auto character = [&] {
         return view_->CellRect(HexEditorProbe(*view_).PositionToCell(3, true).x(), 0);
     };
