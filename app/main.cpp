@@ -42,10 +42,9 @@ int main(int argc, char *argv[])
     TSignalQuit signalQuit;
     TformMenuPrincipal window;
     window.show();
-    if (!commandLine.CaptureFile().isEmpty()) {
-        // TODO(OpenCaptureFile): open the named file ("-": standard input) now that the window
-        // shows; a failure is reported on the window's status line:
-        //     window.OpenCaptureFile(commandLine.CaptureFile());
-    }
+    // A file named on the command line ("-": standard input) fills the list; a failure is
+    // told on the window's status line.
+    if (!commandLine.CaptureFile().isEmpty())
+        window.OpenCaptureFile(commandLine.CaptureFile());
     return app.exec();
 }

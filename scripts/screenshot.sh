@@ -10,7 +10,7 @@ program=$(realpath "$1")
 output=$(realpath -m "$2")
 
 if [ -z "${DISPLAY:-}" ]; then
-    exec xvfb-run -a -s "-screen 0 800x500x24" "$0" "$@"
+    exec xvfb-run -a -s "-screen 0 800x560x24" "$0" "$@"
 fi
 
 "$program" &
