@@ -53,6 +53,9 @@ public:
 
     // The row's datagram as received, and the text of its column "Tamaño".
     PacketCopy Packet(int row) const { return store_.At(SourceRow(row)); }
+    // A datagram by its place among all rows, shown or not (0 .. TotalRows() - 1): for
+    // whatever works on every row whatever the filter, such as saving them all.
+    PacketCopy StoredPacket(int sourceRow) const { return store_.At(sourceRow); }
     QString SizeText(int row) const;
     // For a row whose header promises more bytes than were received, a note that says so
     // (the row's tooltip); empty otherwise.

@@ -228,7 +228,8 @@ void TestDisplayFilter::viewRowsAreTheShownRows()
     QVERIFY(model.data(model.index(1, 0), Qt::ToolTipRole).toString().contains("1280"));
     QVERIFY(!model.data(model.index(4, 0)).isValid()); // past the shown rows
     QCOMPARE(model.ViewRow(5), 2);
-    QCOMPARE(model.ViewRow(3), -1); // hidden
+    QCOMPARE(model.ViewRow(3), -1);                       // hidden
+    QCOMPARE(Bytes(model.StoredPacket(3)), datagrams[3]); // yet still there
 }
 
 void TestDisplayFilter::laterBatchesAreFiltered()
