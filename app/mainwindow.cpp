@@ -130,7 +130,11 @@ void TformMenuPrincipal::CreateControls()
     setTabOrder(ComboBox1, CaptureFilterEdit);
     setTabOrder(CaptureFilterEdit, OpenButton);
     setTabOrder(OpenButton, SaveButton);
-    setTabOrder(SaveButton, FollowCheck);
+    setTabOrder(SaveButton, DisplayFilterEdit);
+    setTabOrder(DisplayFilterEdit, FollowCheck);
+    // The filter fields' tooltips say what they take.
+    CaptureFilterEdited();
+    DisplayFilterEdited();
 }
 
 void TformMenuPrincipal::CreatePanel()
@@ -173,8 +177,6 @@ void TformMenuPrincipal::CreatePanel()
     CaptureFilterEdit = new QLineEdit(Panel1);
     CaptureFilterEdit->setObjectName(QStringLiteral("CaptureFilterEdit"));
     CaptureFilterEdit->setPlaceholderText(QStringLiteral("p. ej. udp port 53"));
-    CaptureFilterEdit->setToolTip(
-        QStringLiteral("Sintaxis de libpcap (pcap-filter), combinada con «ip»; vacío: todo"));
     connect(CaptureFilterEdit, &QLineEdit::textChanged, this,
             &TformMenuPrincipal::CaptureFilterEdited);
     // The filter field takes the panel's width to the right of the chooser.
@@ -203,7 +205,19 @@ void TformMenuPrincipal::CreateFilterBar()
     connect(SaveButton, &QPushButton::clicked, this, &TformMenuPrincipal::SaveButtonClick);
     bar->addWidget(OpenButton);
     bar->addWidget(SaveButton);
-    bar->addStretch(1);
+    bar->addSpacing(8);
+    DisplayFilterLabel = new QLabel(QStringLiteral("Mostrar"), Panel2);
+    DisplayFilterLabel->setObjectName(QStringLiteral("DisplayFilterLabel"));
+    bar->addWidget(DisplayFilterLabel);
+    DisplayFilterEdit = new QLineEdit(Panel2);
+    DisplayFilterEdit->setObjectName(QStringLiteral("DisplayFilterEdit"));
+    DisplayFilterEdit->setPlaceholderText(QStringLiteral("p. ej. udp port=53 ip=10.0.0.1 len>100"));
+    DisplayFilterEdit->setClearButtonEnabled(true);
+    DisplayFilterLabel->setBuddy(DisplayFilterEdit);
+    connect(DisplayFilterEdit, &QLineEdit::textChanged, this,
+            &TformMenuPrincipal::DisplayFilterEdited);
+    bar->addWidget(DisplayFilterEdit, 1);
+    bar->addSpacing(8);
     FollowCheck = new QCheckBox(QStringLiteral("Seguir"), Panel2);
     FollowCheck->setObjectName(QStringLiteral("FollowCheck"));
     FollowCheck->setToolTip(

@@ -97,6 +97,7 @@ private:
     void UpdateStatus();
     void ShowStatusNote(const QString &note);
     void CaptureFilterEdited();
+    void DisplayFilterEdited();
 
     // Following the newest row.
     void FollowNewRows();
@@ -143,5 +144,8 @@ private:
     int captureSocket_ = -1;
     bool receiving_ = false;
     bool followPaused_ = false;
+    // The row the user last chose, by its place among all rows (-1: none): chosen again
+    // whenever the display filter shows it.
+    int chosenRow_ = -1;
     bool following_ = false; // the window itself scrolls to the newest row
 };

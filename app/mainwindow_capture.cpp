@@ -149,10 +149,10 @@ void TformMenuPrincipal::SourceEnded()
         UpdateStatus();
     else
         ShowStatusNote(
-            QStringLiteral("Error al leer %1: %2 (se muestran %3)")
+            QStringLiteral("Error al leer %1: %2 (%3)")
                 .arg(file == QLatin1String("-") ? QStringLiteral("la entrada estándar") : file,
                      error,
-                     CountText(quint64(packetList_->rowCount()), "fila leída", "filas leídas")));
+                     CountText(quint64(packetList_->TotalRows()), "fila leída", "filas leídas")));
 }
 
 bool TformMenuPrincipal::event(QEvent *event)

@@ -82,7 +82,10 @@ void TformMenuPrincipal::ListView1Click()
     }
     // Showing a datagram is no edit of it: Undo takes back only what the user then types.
     HexEditor1->ResetUndo();
-    // A row chosen by the user holds the list where it is.
-    if (ListView1->SelectedRow() >= 0)
+    // A row chosen by the user holds the list where it is, and stays chosen through the
+    // display filter's changes.
+    const int selected = ListView1->SelectedRow();
+    chosenRow_ = selected >= 0 ? packetList_->SourceRow(selected) : -1;
+    if (selected >= 0)
         followPaused_ = true;
 }

@@ -57,6 +57,7 @@ bool TformMenuPrincipal::TakeStaged(std::int64_t maxNs)
 void TformMenuPrincipal::Button3Click()
 {
     packetList_->Clear();
+    chosenRow_ = -1;
     endedFile_.clear();
     ShowStatusNote(QString());
 #ifdef __GLIBC__

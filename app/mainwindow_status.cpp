@@ -5,6 +5,7 @@
 #include "capturefilewriter.h"
 #include "capturesession.h"
 #include "consoleline.h"
+#include "displayfilter.h"
 #include "localaddresses.h"
 #include "packetcapture.h"
 #include "packetlistmodel.h"
@@ -17,11 +18,15 @@
 #include <QClipboard>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QTextCharFormat>
 #include <QTimer>
 
 namespace {
@@ -42,8 +47,26 @@ void MarkField(QLineEdit *field, const QString &reason, const QString &usualTip)
 
 constexpr int NoticeMs = 8000;
 
+// Underlines the spans of the field's text in red, or none: QLineEdit draws text formats
+// handed to it as an input method's, placed relative to the cursor.
+void UnderlineSpans(QLineEdit *field, const QList<QPair<int, int>> &spans)
+{
+    QList<QInputMethodEvent::Attribute> formats;
+    QTextCharFormat wavy;
+    wavy.setUnderlineStyle(QTextCharFormat::WaveUnderline);
+    wavy.setUnderlineColor(Qt::red);
+    for (const auto &[start, length] : spans)
+        formats << QInputMethodEvent::Attribute(QInputMethodEvent::TextFormat,
+                                                start - field->cursorPosition(), length, wavy);
+    QInputMethodEvent event(QString(), formats);
+    QCoreApplication::sendEvent(field, &event);
+}
+
 const QString CaptureFilterTip
     = QStringLiteral("Sintaxis de libpcap (pcap-filter), combinada con «ip»; vacío: todo");
+const QString DisplayFilterTip = QStringLiteral(
+    "Muestra solo las filas que cumplen todos los términos: un texto de columna (udp, "
+    "10.0.0.1, 53) o src=, dst=, ip=, port=, proto=, len>, len<");
 
 } // namespace
 
@@ -89,7 +112,10 @@ void TformMenuPrincipal::UpdateStatus()
         break;
     }
     QString text = state + QStringLiteral(" · ")
-                   + CountText(quint64(packetList_->rowCount()), "fila", "filas");
+                   + CountText(quint64(packetList_->TotalRows()), "fila", "filas");
+    if (!packetList_->DisplayFilter().IsEmpty())
+        text += QStringLiteral(", ")
+                + CountText(quint64(packetList_->rowCount()), "mostrada", "mostradas");
     if (showDrops)
         text += QStringLiteral(" · ")
                 + CountText(source_->KernelDrops(), "descartado por el núcleo",
@@ -101,6 +127,33 @@ void TformMenuPrincipal::CaptureFilterEdited()
 {
     MarkField(CaptureFilterEdit, TPacketCapture::FilterError(CaptureFilterEdit->text().trimmed()),
               CaptureFilterTip);
+}
+
+// Applied as typed. The selected row stays selected when it is still shown, and in view.
+void TformMenuPrincipal::DisplayFilterEdited()
+{
+    const TDisplayFilter filter = TDisplayFilter::Parse(DisplayFilterEdit->text());
+    QStringList unreadable;
+    for (const auto &[start, length] : filter.UnreadableTerms())
+        unreadable << QuotedText(filter.Text().mid(start, length));
+    MarkField(
+        DisplayFilterEdit,
+        unreadable.isEmpty()
+            ? QString()
+            : QStringLiteral("No se entiende %1: no oculta nada.").arg(unreadable.join(u", ")),
+        DisplayFilterTip);
+    UnderlineSpans(DisplayFilterEdit, filter.UnreadableTerms());
+    if (filter.SameTerms(packetList_->DisplayFilter()))
+        return;
+    packetList_->SetDisplayFilter(filter);
+    const int row = chosenRow_ >= 0 ? packetList_->ViewRow(chosenRow_) : -1;
+    if (row >= 0) {
+        const QModelIndex index = packetList_->index(row, 0);
+        ListView1->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect
+                                                                | QItemSelectionModel::Rows);
+        ListView1->scrollTo(index, QAbstractItemView::PositionAtCenter);
+    }
+    UpdateStatus();
 }
 
 // One scroll per batch, to the newest row, while following and not paused.
@@ -169,6 +222,27 @@ void TformMenuPrincipal::OpenButtonClick()
 
 void TformMenuPrincipal::SaveButtonClick()
 {
+    bool onlyShown = false;
+    if (packetList_->rowCount() < packetList_->TotalRows()) {
+        QMessageBox question(QMessageBox::Question, QStringLiteral("Guardar captura"),
+                             QStringLiteral("El filtro «Mostrar» oculta filas. ¿Qué filas "
+                                            "quiere guardar?"),
+                             QMessageBox::NoButton, this);
+        QPushButton *shown
+            = question.addButton(QStringLiteral("Las %1").arg(CountText(
+                                     quint64(packetList_->rowCount()), "mostrada", "mostradas")),
+                                 QMessageBox::AcceptRole);
+        QPushButton *all = question.addButton(
+            QStringLiteral("Todas (%1)")
+                .arg(CountText(quint64(packetList_->TotalRows()), "fila", "filas")),
+            QMessageBox::AcceptRole);
+        question.addButton(QMessageBox::Cancel);
+        question.setDefaultButton(shown);
+        question.exec();
+        if (question.clickedButton() != shown && question.clickedButton() != all)
+            return;
+        onlyShown = question.clickedButton() == shown;
+    }
     QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Guardar captura"),
                                                 QStringLiteral("captura.pcap"),
                                                 QStringLiteral("Capturas pcap (*.pcap)"));
@@ -176,16 +250,19 @@ void TformMenuPrincipal::SaveButtonClick()
         return;
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".pcap");
-    SaveCaptureFile(path, true);
+    SaveCaptureFile(path, onlyShown);
 }
 
 bool TformMenuPrincipal::SaveCaptureFile(const QString &path, bool onlyShown)
 {
-    Q_UNUSED(onlyShown);
-    const int count = packetList_->rowCount();
+    const int count = onlyShown ? packetList_->rowCount() : packetList_->TotalRows();
     QString error;
     const bool written = WriteCaptureFile(
-        path, count, [this](int row) { return packetList_->Packet(row); }, error);
+        path, count,
+        [this, onlyShown](int row) {
+            return onlyShown ? packetList_->Packet(row) : packetList_->StoredPacket(row);
+        },
+        error);
     if (!written) {
         ShowStatusNote(QStringLiteral("No se puede guardar %1: %2").arg(path, error));
         return false;

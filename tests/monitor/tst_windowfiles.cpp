@@ -10,6 +10,8 @@
 #include "app/packetlistview.h"
 #include "app/packettexts.h"
 #include "datagrambuilder.h"
+#include "hexeditorprobe.h"
+#include "hexview/hexeditor.h"
 #include "hexviewtesting.h"
 #include "platform/messagebox.h"
 
@@ -17,6 +19,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
 #include <QStandardPaths>
@@ -119,6 +122,9 @@ private slots:
     void standardInputShowsRowsAsTheyCome();
     void copiesTheRowAndItsBytes();
     void chooserNamesEachAddresssInterface();
+    void displayFilterShowsRowsThatClicksAndKeysUse();
+    void unreadableDisplayFilterTermHidesNothing();
+    void savesTheRowsShownOrAll();
 
 private:
     void Stage(const QList<Row> &rows);
@@ -339,6 +345,92 @@ void TestWindowFiles::chooserNamesEachAddresssInterface()
     QVERIFY(loopback >= 0);
     chooser->setCurrentIndex(loopback);
     QCOMPARE(chooser->currentText(), QStringLiteral("127.0.0.1"));
+}
+
+// "Mostrar udp": the list shows the UDP rows only, the status line counts both, and a click or
+// an arrow key shows the datagram of the row shown there; a row chosen stays chosen while the
+// filter narrows around it.
+void TestWindowFiles::displayFilterShowsRowsThatClicksAndKeysUse()
+{
+    const QList<Row> rows = SampleRows(); // UDP at 1, 4 and 5
+    Stage(rows);
+    auto *filter = window_->findChild<QLineEdit *>(QStringLiteral("DisplayFilterEdit"));
+    auto *hex = window_->findChild<THexEditor *>(QStringLiteral("HexEditor1"));
+    QVERIFY(filter && hex);
+    QTest::keyClicks(filter, QStringLiteral("udp"));
+    QCOMPARE(rows_->rowCount(), 3);
+    QCOMPARE(rows_->TotalRows(), 6);
+    QCOMPARE(window_->StatusText(), QStringLiteral("Detenido · 6 filas, 3 mostradas"));
+
+    Select(1);
+    QCOMPARE(HexEditorProbe(*hex).FileBytes(), rows[4].Bytes);
+    QTest::keyClick(list_, Qt::Key_Down);
+    QCOMPARE(list_->SelectedRow(), 2);
+    QCOMPARE(HexEditorProbe(*hex).FileBytes(), rows[5].Bytes);
+
+    // Narrowed so that the chosen row moves up the list: it stays the one chosen.
+    QTest::keyClicks(filter, QStringLiteral(" len<200"));
+    QCOMPARE(rows_->rowCount(), 2);
+    QCOMPARE(list_->SelectedRow(), 1);
+    QCOMPARE(BytesOf(rows_->Packet(1)), rows[5].Bytes);
+    // Emptied: every row again, the same one chosen.
+    filter->clear();
+    QCOMPARE(rows_->rowCount(), 6);
+    QCOMPARE(list_->SelectedRow(), 5);
+    QCOMPARE(window_->StatusText(), QStringLiteral("Detenido · 6 filas"));
+    QVERIFY(messages_.isEmpty());
+}
+
+// A typo is marked in the field, said in its tooltip, and hides nothing.
+void TestWindowFiles::unreadableDisplayFilterTermHidesNothing()
+{
+    Stage(SampleRows());
+    auto *filter = window_->findChild<QLineEdit *>(QStringLiteral("DisplayFilterEdit"));
+    const QColor usual
+        = filter->grab().toImage().pixelColor(filter->width() - 8, filter->height() / 2);
+    QTest::keyClicks(filter, QStringLiteral("upd"));
+    QCOMPARE(rows_->rowCount(), 6);
+    QCOMPARE(filter->toolTip(), QStringLiteral("No se entiende «upd»: no oculta nada."));
+    const QColor marked
+        = filter->grab().toImage().pixelColor(filter->width() - 8, filter->height() / 2);
+    QVERIFY2(marked.red() > marked.blue() + 20 && marked != usual, qPrintable(marked.name()));
+    QTest::keyClick(filter, Qt::Key_Backspace);
+    QTest::keyClick(filter, Qt::Key_Backspace);
+    QTest::keyClicks(filter, QStringLiteral("dp"));
+    QCOMPARE(rows_->rowCount(), 3);
+    QVERIFY(!filter->toolTip().startsWith(QStringLiteral("No se entiende")));
+}
+
+void TestWindowFiles::savesTheRowsShownOrAll()
+{
+    const QList<Row> rows = SampleRows();
+    Stage(rows);
+    QTest::keyClicks(window_->findChild<QLineEdit *>(QStringLiteral("DisplayFilterEdit")),
+                     QStringLiteral("proto=icmp"));
+    QCOMPARE(rows_->rowCount(), 1);
+    const QString shown = dir_.filePath(QStringLiteral("shown.pcap"));
+    const QString all = dir_.filePath(QStringLiteral("all.pcap"));
+    QVERIFY(window_->SaveCaptureFile(shown, true));
+    QCOMPARE(window_->StatusText(), QStringLiteral("1 fila guardada en shown.pcap"));
+    QVERIFY(window_->SaveCaptureFile(all, false));
+    QCOMPARE(window_->StatusText(), QStringLiteral("6 filas guardadas en all.pcap"));
+    const auto read = [](const QString &path) {
+        QList<QByteArray> datagrams;
+        char error[PCAP_ERRBUF_SIZE] = {};
+        pcap_t *file = pcap_open_offline(path.toLocal8Bit().constData(), error);
+        pcap_pkthdr *header = nullptr;
+        const u_char *data = nullptr;
+        while (file != nullptr && pcap_next_ex(file, &header, &data) == 1)
+            datagrams << QByteArray(reinterpret_cast<const char *>(data), int(header->caplen));
+        if (file != nullptr)
+            pcap_close(file);
+        return datagrams;
+    };
+    QCOMPARE(read(shown), QList<QByteArray>{rows[2].Bytes});
+    QList<QByteArray> everything;
+    for (const Row &row : rows)
+        everything << row.Bytes;
+    QCOMPARE(read(all), everything);
 }
 
 QTEST_MAIN(TestWindowFiles)
