@@ -7,13 +7,13 @@
 #include "app/packetlistmodel.h"
 #include "app/packettexts.h"
 #include "datagrambuilder.h"
+#include "rawcapturefile.h"
 
 #include <QDir>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <pcap/pcap.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -57,19 +57,8 @@ constexpr std::int64_t FirstSecond = 1700000000;
 QString WriteCaptureFile(const QString &dir, const QList<QByteArray> &datagrams)
 {
     const QString path = dir + QStringLiteral("/rows.pcap");
-    pcap_t *dead = pcap_open_dead(DLT_RAW, 65535);
-    pcap_dumper_t *dumper = pcap_dump_open(dead, path.toLocal8Bit().constData());
-    for (int i = 0; i < datagrams.size(); ++i) {
-        pcap_pkthdr header{};
-        header.ts.tv_sec = FirstSecond + i;
-        header.ts.tv_usec = i * 10000;
-        header.caplen = bpf_u_int32(datagrams[i].size());
-        header.len = header.caplen;
-        pcap_dump(reinterpret_cast<u_char *>(dumper), &header,
-                  reinterpret_cast<const u_char *>(datagrams[i].constData()));
-    }
-    pcap_dump_close(dumper);
-    pcap_close(dead);
+    WriteRawCapture(path, datagrams,
+                    [](int i) { return (FirstSecond + i) * 1000000 + std::int64_t(i) * 10000; });
     return path;
 }
 

@@ -9,6 +9,7 @@
 #include "hexeditorprobe.h"
 #include "hexviewtesting.h"
 #include "platform/messagebox.h"
+#include "rawcapturefile.h"
 
 #include <QDir>
 #include <QPushButton>
@@ -16,7 +17,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <pcap/pcap.h>
 
 #include <csignal>
 #include <sys/fsuid.h>
@@ -25,23 +25,12 @@
 
 namespace {
 
-// A raw-IP capture file holding the datagrams, one record each, with the wire lengths given
-// (a wire length above the record's size is a datagram cut by the capture).
+// A raw-IP capture file holding the datagrams, one a second.
 QString WriteCaptureFile(const QString &dir, const QList<QByteArray> &datagrams)
 {
     const QString path = dir + QStringLiteral("/rows.pcap");
-    pcap_t *dead = pcap_open_dead(DLT_RAW, 65535);
-    pcap_dumper_t *dumper = pcap_dump_open(dead, path.toLocal8Bit().constData());
-    for (int i = 0; i < datagrams.size(); ++i) {
-        pcap_pkthdr header{};
-        header.ts.tv_sec = 1700000000 + i;
-        header.caplen = bpf_u_int32(datagrams[i].size());
-        header.len = header.caplen;
-        pcap_dump(reinterpret_cast<u_char *>(dumper), &header,
-                  reinterpret_cast<const u_char *>(datagrams[i].constData()));
-    }
-    pcap_dump_close(dumper);
-    pcap_close(dead);
+    WriteRawCapture(path, datagrams,
+                    [](int i) { return (1700000000 + std::int64_t(i)) * 1000000; });
     return path;
 }
 
