@@ -37,6 +37,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -609,9 +610,14 @@ void TestLiveCapture::windowHoldsNoCapabilityWhileCapturing()
         QSKIP("setcap (libcap2-bin) and setpriv (util-linux) are needed to run as a user");
     if (getuid() != 0)
         QSKIP("granting the helper its right and changing to another user needs root");
-    // Everything the child needs, in a folder the user "nobody" may read and write.
-    QTemporaryDir dir;
+    // Everything the child needs, in a folder the user "nobody" may reach, read and write
+    // (the suite's own temporary folder may sit below folders closed to other users).
+    QTemporaryDir dir(QStringLiteral("/tmp/vq-nocapability-XXXXXX"));
     QVERIFY(dir.isValid());
+    struct statvfs mount{};
+    QVERIFY(statvfs(dir.path().toLocal8Bit().constData(), &mount) == 0);
+    if ((mount.f_flag & (ST_NOSUID | ST_NOEXEC)) != 0)
+        QSKIP("/tmp is mounted nosuid or noexec: a program there cannot be granted a right");
     const QString helper = dir.filePath(QStringLiteral("vantrel-quilvane-capture"));
     const QString program = dir.filePath(QStringLiteral("tst_livecapture"));
     QVERIFY(QFile::copy(QStringLiteral(VQ_HELPER_PROGRAM), helper));
