@@ -73,6 +73,7 @@ void TCaptureReader::Run()
     if (stream_.Cancelled())
         return;
     handOver();
+    endedFlag_.store(true);
     if (ended_)
         ended_();
 }

@@ -3,6 +3,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <thread>
 
@@ -30,6 +31,8 @@ public:
 
     // Why the stream could not be read, once it has ended; empty for a plain end.
     QString ErrorText() const { return errorText_; }
+    // True once the stream has ended by itself (just before `ended` is called).
+    bool Ended() const { return endedFlag_.load(); }
 
 private:
     void Run();
@@ -39,5 +42,6 @@ private:
     Notify staged_;
     Notify ended_;
     QString errorText_;
+    std::atomic<bool> endedFlag_{false};
     std::thread thread_;
 };

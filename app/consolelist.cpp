@@ -3,6 +3,7 @@
 
 #include "captureerror.h"
 #include "capturesession.h"
+#include "commandline.h"
 #include "consoleline.h"
 #include "localaddresses.h"
 #include "packetcapture.h"
@@ -10,28 +11,13 @@
 
 #include <QString>
 
-#include <algorithm>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 
 #include <unistd.h>
 
 namespace {
-
-// The options that make the program list in the terminal instead of opening its window.
-bool IsOption(const char *argument)
-{
-    constexpr const char *Options[] = {"--list", "--interface", "--read", "--count", "--filter"};
-    return std::any_of(std::begin(Options), std::end(Options), [argument](const char *option) {
-        return std::strcmp(argument, option) == 0;
-    });
-}
-
-const char *const Usage
-    = "uso: vantrel-quilvane --list --interface DIRECCIÓN [--count N] [--filter EXPRESIÓN]\n"
-      "     vantrel-quilvane --list --read FICHERO|- [--filter EXPRESIÓN]\n";
 
 struct ConsoleOptions
 {
@@ -59,7 +45,7 @@ int Fail(int code, const QString &text)
 {
     std::fprintf(stderr, "vantrel-quilvane: %s\n", text.toLocal8Bit().constData());
     if (code == 2)
-        std::fputs(Usage, stderr);
+        std::fputs(UsageSynopsis(), stderr);
     return code;
 }
 
@@ -81,7 +67,7 @@ std::optional<ConsoleOptions> Parse(int argc, char *argv[], int &exitCode)
             list = true;
             continue;
         }
-        if (!IsOption(argv[i])) {
+        if (!IsConsoleOption(argv[i])) {
             exitCode = Fail(2, QStringLiteral("argumento desconocido: %1").arg(argument));
             return std::nullopt;
         }
@@ -186,15 +172,6 @@ bool StartSession(TCaptureSession &session,
 }
 
 } // namespace
-
-bool IsConsoleInvocation(int argc, char *argv[])
-{
-    for (int i = 1; i < argc; ++i) {
-        if (IsOption(argv[i]))
-            return true;
-    }
-    return false;
-}
 
 int RunConsoleList(int argc, char *argv[])
 {

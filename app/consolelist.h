@@ -4,9 +4,7 @@
 // The console mode: prints the packet list's rows as tab-separated lines, from a live capture
 // (--list --interface ADDRESS [--count N]) or from a capture file (--list --read FILE), and
 // at the end the counts of datagrams received and dropped by the kernel on standard error.
-
-// True when the arguments ask for the console mode rather than the window.
-bool IsConsoleInvocation(int argc, char *argv[]);
+// TCommandLine tells when the arguments ask for it.
 
 // Runs the console mode; returns the process's exit code: 0 done, 1 the capture or the file
 // failed, 2 bad arguments.

@@ -1,23 +1,27 @@
 // SPDX-License-Identifier: MIT
 #include "mainwindow.h"
 
-#include "capturereader.h"
-#include "capturesession.h"
+#include "addressitemdelegate.h"
 #include "hexview/hexeditor.h"
 #include "localaddresses.h"
 #include "packetlistmodel.h"
 #include "packetlistview.h"
-#include "packetstaging.h"
+#include "packetsource.h"
 #include "platform/shell.h"
 #include "version.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSplitter>
+#include <QStatusBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -30,6 +34,9 @@ constexpr int SplitterHeight = 5;
 constexpr int HexEditorHeight = 116;
 constexpr int LinkHeight = 13;
 constexpr int ColumnWidths[] = {90, 100, 100, 90, 60, 90, 100};
+constexpr int FilterBarHeight = 30;
+constexpr int StatusBarHeight = 20;
+constexpr int StatusIntervalMs = 500;
 
 QFont ClassicFont(const char *family, int pixelHeight)
 {
@@ -42,13 +49,25 @@ QFont ClassicFont(const char *family, int pixelHeight)
 
 TformMenuPrincipal::TformMenuPrincipal(QWidget *parent)
     : QWidget(parent)
-    , staging_(std::make_unique<TPacketStaging>())
 {
     setObjectName(QStringLiteral("formMenuPrincipal"));
     setWindowTitle(QStringLiteral("Vantrel Quilvane"));
     setFont(ClassicFont("MS Sans Serif", 11));
+    // Called on the reading thread: they only post to this window.
+    const auto readEvent = [this](int descriptor) {
+        PostMessage(this, WM_SOCKET_EVENT, std::uintptr_t(descriptor), FD_READ);
+    };
+    const auto ended = [this] {
+        QMetaObject::invokeMethod(this, &TformMenuPrincipal::SourceEnded, Qt::QueuedConnection);
+    };
+    source_ = std::make_unique<TPacketSource>(readEvent, ended);
+    statusTimer_ = new QTimer(this);
+    statusTimer_->setInterval(StatusIntervalMs);
+    connect(statusTimer_, &QTimer::timeout, this, &TformMenuPrincipal::UpdateStatus);
     CreateControls();
-    resize(ClientWidth, ClientHeight);
+    // The controls laid out above the bar of files and filters keep their own area; the bar
+    // and the status line are added below it.
+    resize(ClientWidth, ClientHeight + FilterBarHeight + StatusBarHeight);
     layout()->activate();
     Splitter1->setSizes({ListViewHeight, HexEditorHeight});
     CenterOnScreen();
@@ -98,11 +117,24 @@ void TformMenuPrincipal::CreateControls()
     LWEB->installEventFilter(this);
     layout->addWidget(LWEB);
 
+    CreateFilterBar();
+    layout->addWidget(Panel2);
+    CreateStatusBar();
+    layout->addWidget(StatusBar1);
+
     setTabOrder(ListView1, HexEditor1);
     setTabOrder(HexEditor1, Button1);
     setTabOrder(Button1, Button2);
     setTabOrder(Button2, Button3);
     setTabOrder(Button3, ComboBox1);
+    setTabOrder(ComboBox1, CaptureFilterEdit);
+    setTabOrder(CaptureFilterEdit, OpenButton);
+    setTabOrder(OpenButton, SaveButton);
+    setTabOrder(SaveButton, DisplayFilterEdit);
+    setTabOrder(DisplayFilterEdit, FollowCheck);
+    // The filter fields' tooltips say what they take.
+    CaptureFilterEdited();
+    DisplayFilterEdited();
 }
 
 void TformMenuPrincipal::CreatePanel()
@@ -135,6 +167,79 @@ void TformMenuPrincipal::CreatePanel()
     ComboBox1->setEditable(true);
     ComboBox1->setInsertPolicy(QComboBox::NoInsert);
     ComboBox1->setGeometry(299, 5, 121, 21);
+    // The drop-down list names each address's interface; the text chosen is the address.
+    ComboBox1->setItemDelegate(new TAddressItemDelegate(ComboBox1));
+
+    CaptureFilterLabel = new QLabel(QStringLiteral("Filtro de captura"), Panel1);
+    CaptureFilterLabel->setObjectName(QStringLiteral("CaptureFilterLabel"));
+    CaptureFilterLabel->adjustSize();
+    CaptureFilterLabel->move(428, 8);
+    CaptureFilterEdit = new QLineEdit(Panel1);
+    CaptureFilterEdit->setObjectName(QStringLiteral("CaptureFilterEdit"));
+    CaptureFilterEdit->setPlaceholderText(QStringLiteral("p. ej. udp port 53"));
+    connect(CaptureFilterEdit, &QLineEdit::textChanged, this,
+            &TformMenuPrincipal::CaptureFilterEdited);
+    // The filter field takes the panel's width to the right of the chooser.
+    Panel1->installEventFilter(this);
+}
+
+void TformMenuPrincipal::CreateFilterBar()
+{
+    Panel2 = new QWidget(this);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    Panel2->setFixedHeight(FilterBarHeight);
+    auto *bar = new QHBoxLayout(Panel2);
+    bar->setContentsMargins(2, 2, 4, 3);
+    bar->setSpacing(4);
+    const auto makeButton = [this](const char *name, const char *caption) {
+        auto *button = new QPushButton(QString::fromUtf8(caption), Panel2);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setFixedSize(75, 25);
+        return button;
+    };
+    OpenButton = makeButton("OpenButton", "Abrir…");
+    SaveButton = makeButton("SaveButton", "Guardar…");
+    OpenButton->setToolTip(QStringLiteral("Leer un archivo pcap o pcapng en la lista"));
+    SaveButton->setToolTip(QStringLiteral("Guardar las filas como archivo pcap"));
+    connect(OpenButton, &QPushButton::clicked, this, &TformMenuPrincipal::OpenButtonClick);
+    connect(SaveButton, &QPushButton::clicked, this, &TformMenuPrincipal::SaveButtonClick);
+    bar->addWidget(OpenButton);
+    bar->addWidget(SaveButton);
+    bar->addSpacing(8);
+    DisplayFilterLabel = new QLabel(QStringLiteral("Mostrar"), Panel2);
+    DisplayFilterLabel->setObjectName(QStringLiteral("DisplayFilterLabel"));
+    bar->addWidget(DisplayFilterLabel);
+    DisplayFilterEdit = new QLineEdit(Panel2);
+    DisplayFilterEdit->setObjectName(QStringLiteral("DisplayFilterEdit"));
+    DisplayFilterEdit->setPlaceholderText(QStringLiteral("p. ej. udp port=53 ip=10.0.0.1 len>100"));
+    DisplayFilterEdit->setClearButtonEnabled(true);
+    DisplayFilterLabel->setBuddy(DisplayFilterEdit);
+    connect(DisplayFilterEdit, &QLineEdit::textChanged, this,
+            &TformMenuPrincipal::DisplayFilterEdited);
+    bar->addWidget(DisplayFilterEdit, 1);
+    bar->addSpacing(8);
+    FollowCheck = new QCheckBox(QStringLiteral("Seguir"), Panel2);
+    FollowCheck->setObjectName(QStringLiteral("FollowCheck"));
+    FollowCheck->setToolTip(
+        QStringLiteral("Mantener a la vista la fila más reciente mientras llegan datagramas"));
+    connect(FollowCheck, &QCheckBox::toggled, this, [this](bool on) {
+        followPaused_ = false;
+        if (on)
+            ListView1->scrollToBottom();
+    });
+    bar->addWidget(FollowCheck);
+}
+
+void TformMenuPrincipal::CreateStatusBar()
+{
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setFixedHeight(StatusBarHeight);
+    StatusBar1->setSizeGripEnabled(false);
+    StatusLabel = new QLabel(StatusBar1);
+    StatusLabel->setObjectName(QStringLiteral("StatusLabel"));
+    StatusLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    StatusBar1->addWidget(StatusLabel, 1);
 }
 
 void TformMenuPrincipal::CreateListView()
@@ -156,6 +261,12 @@ void TformMenuPrincipal::CreateListView()
     connect(ListView1, &TPacketListView::Clicked, this, &TformMenuPrincipal::ListView1Click);
     connect(ListView1, &TPacketListView::CurrentRowMoved, this,
             &TformMenuPrincipal::ListView1Click);
+    connect(ListView1, &TPacketListView::CopyRequested, this, &TformMenuPrincipal::CopySelectedRow);
+    ListView1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ListView1, &QWidget::customContextMenuRequested, this,
+            &TformMenuPrincipal::ShowListMenu);
+    connect(ListView1->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            &TformMenuPrincipal::ListScrolled);
 }
 
 void TformMenuPrincipal::CenterOnScreen()
@@ -171,12 +282,16 @@ void TformMenuPrincipal::FormCreate()
         ComboBox1->setCurrentIndex(0);
     Button1->setEnabled(true);
     Button2->setEnabled(false);
+    UpdateStatus();
 }
 
 void TformMenuPrincipal::ListLocalAddresses()
 {
-    for (const LocalAddress &address : LocalIPv4Addresses())
+    for (const LocalAddress &address : LocalIPv4Addresses()) {
         ComboBox1->addItem(DottedText(address.Address));
+        ComboBox1->setItemData(ComboBox1->count() - 1, address.Interface,
+                               TAddressItemDelegate::InterfaceRole);
+    }
 }
 
 void TformMenuPrincipal::LWEBClick2()
@@ -186,6 +301,10 @@ void TformMenuPrincipal::LWEBClick2()
 
 bool TformMenuPrincipal::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == Panel1 && event->type() == QEvent::Resize) {
+        const int left = CaptureFilterLabel->geometry().right() + 5;
+        CaptureFilterEdit->setGeometry(left, 5, std::max(60, Panel1->width() - left - 4), 21);
+    }
     // A click on the link: the left button released over the label it went down on.
     if (watched == LWEB && event->type() == QEvent::MouseButtonRelease) {
         const auto *mouse = static_cast<QMouseEvent *>(event);

@@ -8,16 +8,18 @@
 #include <cstdint>
 #include <memory>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QSplitter;
-class TCaptureReader;
-class TCaptureSession;
+class QStatusBar;
+class QTimer;
 class THexEditor;
 class TPacketListModel;
 class TPacketListView;
-class TPacketStaging;
+class TPacketSource;
 
 // Posted to the main window when the capture has datagrams waiting: wParam the capture's
 // handle (the descriptor its stream arrives on), the low word of lParam the event code.
@@ -25,7 +27,8 @@ constexpr std::uint32_t WM_SOCKET_EVENT = WM_USER;
 constexpr int FD_READ = 1;
 
 // The monitor's main window: the tool panel, the packet list, the area of the hex view and
-// the maker's link; it starts and stops the capture and turns its datagrams into rows.
+// the maker's link, and below them the bar of the list's filter and files and the status
+// line; it starts and stops the capture and turns its datagrams into rows.
 class TformMenuPrincipal : public QWidget
 {
     Q_OBJECT
@@ -49,13 +52,23 @@ public:
     // The handle of the last capture started (the descriptor its stream arrives on); -1
     // before any.
     int CaptureSocket() const { return captureSocket_; }
-    bool Capturing() const { return reader_ != nullptr; }
+    bool Capturing() const;
     // Datagrams the kernel dropped in the capture under way or, after it, in the last one.
     std::uint64_t KernelDrops() const;
     // Datagrams taken from the capture that wait for the next read event to become rows.
     std::size_t StagedDatagrams() const;
 
     TPacketListModel *PacketList() const { return packetList_; }
+
+    // Reads a pcap or pcapng file into the list, in place of its rows, or standard input for
+    // "-" as it grows; any capture under way ends first. False, with the reason on the status
+    // line, when the file cannot be read.
+    bool OpenCaptureFile(const QString &path);
+    // Writes the list's rows (those shown, or all) to a pcap file of raw IPv4 datagrams with
+    // their capture times. False, with the reason on the status line, when it cannot.
+    bool SaveCaptureFile(const QString &path, bool onlyShown);
+    // The status line's text as it stands.
+    QString StatusText() const;
 
     // Takes the waiting datagrams into the list; called once per read event.
     void ReceivePacket();
@@ -68,14 +81,35 @@ private:
     void CreateControls();
     void CreatePanel();
     void CreateListView();
+    void CreateFilterBar();
+    void CreateStatusBar();
     void SetUpHexEditor();
     void CenterOnScreen();
     void WMSocketEvent(const TWindowMessage &message);
     void ReceiveBatch();
     // Moves staged datagrams into the list for at most maxNs; true when some are left.
     bool TakeStaged(std::int64_t maxNs);
-    void CaptureEnded(int generation);
+    void SourceEnded();
     void CloseCapture();
+    void SetCapturingControls(bool capturing);
+
+    // The status line.
+    void UpdateStatus();
+    void ShowStatusNote(const QString &note);
+    void CaptureFilterEdited();
+    void DisplayFilterEdited();
+
+    // Following the newest row.
+    void FollowNewRows();
+    void ListScrolled(int value);
+
+    // Copying rows, and the list's menu.
+    void CopySelectedRow();
+    void CopySelectedBytes();
+    void ShowListMenu(const QPoint &position);
+
+    void OpenButtonClick();
+    void SaveButtonClick();
 
     QWidget *Panel1 = nullptr;
     QPushButton *Button1 = nullptr;
@@ -87,13 +121,31 @@ private:
     QSplitter *Splitter1 = nullptr;
     THexEditor *HexEditor1 = nullptr;
     QLabel *LWEB = nullptr;
+    // Beside the chooser: an extra capture filter, in libpcap's syntax.
+    QLabel *CaptureFilterLabel = nullptr;
+    QLineEdit *CaptureFilterEdit = nullptr;
+    // Below the link: files, what the list shows, and whether it follows the newest row.
+    QWidget *Panel2 = nullptr;
+    QPushButton *OpenButton = nullptr;
+    QPushButton *SaveButton = nullptr;
+    QLabel *DisplayFilterLabel = nullptr;
+    QLineEdit *DisplayFilterEdit = nullptr;
+    QCheckBox *FollowCheck = nullptr;
+    QStatusBar *StatusBar1 = nullptr;
+    QLabel *StatusLabel = nullptr;
 
     TPacketListModel *packetList_ = nullptr;
-    std::unique_ptr<TCaptureSession> session_;
-    std::unique_ptr<TPacketStaging> staging_;
-    std::unique_ptr<TCaptureReader> reader_;
-    int captureGeneration_ = 0; // tells a finished capture's late notices from the current one's
-    std::uint64_t lastDrops_ = 0;
+    std::unique_ptr<TPacketSource> source_;
+    QTimer *statusTimer_ = nullptr;
+    // What the status line says instead of the state, until the state changes.
+    QString statusNote_;
+    // The source shown on the status line once it has ended: a file's name, empty for none.
+    QString endedFile_;
     int captureSocket_ = -1;
     bool receiving_ = false;
+    bool followPaused_ = false;
+    // The row the user last chose, by its place among all rows (-1: none): chosen again
+    // whenever the display filter shows it.
+    int chosenRow_ = -1;
+    bool following_ = false; // the window itself scrolls to the newest row
 };

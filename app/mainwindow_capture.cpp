@@ -1,15 +1,19 @@
 // SPDX-License-Identifier: MIT
-// Start and stop of the capture, and the dispatch of its readiness messages.
+// Start and stop of the capture, files as a source of rows, and the dispatch of the
+// readiness messages.
 #include "mainwindow.h"
 
-#include "capturereader.h"
 #include "capturesession.h"
-#include "packetstaging.h"
+#include "packetcapture.h"
+#include "packetlistmodel.h"
+#include "packetsource.h"
 #include "platform/messagebox.h"
-#include "streaminput.h"
+#include "statustext.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 #include <limits>
 #include <system_error>
@@ -22,76 +26,133 @@ void TformMenuPrincipal::Button1Click()
         ShowMessage(QStringLiteral("Debe introducir una dirección IP."));
         return;
     }
-    // Every failure up to the registration ends here silently, in the Idle state.
-    auto session = std::make_unique<TCaptureSession>();
-    if (!session->Start(text))
+    // Every failure up to the registration ends here in the Idle state, with no message box;
+    // the status line says why.
+    const QString filter = CaptureFilterEdit->text().trimmed();
+    const QString filterError = TPacketCapture::FilterError(filter);
+    if (!filterError.isEmpty()) {
+        ShowStatusNote(
+            QStringLiteral("No se pudo iniciar la captura: el filtro de captura no es válido (%1).")
+                .arg(filterError));
         return;
-
-    CloseCapture();
-    session_ = std::move(session);
-    captureSocket_ = session_->Stream().DataFd();
-    const int generation = ++captureGeneration_;
-    const auto readEvent = [this, fd = captureSocket_] {
-        PostMessage(this, WM_SOCKET_EVENT, std::uintptr_t(fd), FD_READ);
-    };
-    const auto ended = [this, generation] {
-        QMetaObject::invokeMethod(
-            this, [this, generation] { CaptureEnded(generation); }, Qt::QueuedConnection);
-    };
+    }
+    bool started = false;
     try {
-        reader_ = std::make_unique<TCaptureReader>(session_->Stream(), *staging_, readEvent, ended);
+        started = source_->StartLive(text, filter);
     } catch (const std::system_error &) {
-        CloseCapture();
         ShowMessage(QStringLiteral("Error en puerto."));
         return;
     }
-    Button1->setEnabled(false);
-    Button2->setEnabled(true);
+    if (!started) {
+        ShowStatusNote(
+            StartFailureText(*source_->FailedStart(), text, TCaptureSession::HelperProgram()));
+        return;
+    }
+    captureSocket_ = source_->Descriptor();
+    endedFile_.clear();
+    followPaused_ = false;
+    SetCapturingControls(true);
+    ShowStatusNote(QString());
 }
 
 void TformMenuPrincipal::Button2Click()
 {
     CloseCapture();
-    Button1->setEnabled(true);
-    Button2->setEnabled(false);
+    SetCapturingControls(false);
+    UpdateStatus();
+}
+
+void TformMenuPrincipal::SetCapturingControls(bool capturing)
+{
+    Button1->setEnabled(!capturing);
+    Button2->setEnabled(capturing);
+    // The chooser and the filter name the capture under way: they stay as it was started.
+    ComboBox1->setEnabled(!capturing);
+    CaptureFilterEdit->setEnabled(!capturing);
+    OpenButton->setEnabled(!capturing);
+    if (capturing)
+        statusTimer_->start();
+    else
+        statusTimer_->stop();
 }
 
 void TformMenuPrincipal::CloseCapture()
 {
-    // The reader goes first: it must let go of the stream before the helper is ended.
-    reader_.reset();
-    if (session_) {
-        session_->Stop();
-        lastDrops_ = session_->Dropped();
-        session_.reset();
-    }
-    // What was read and not yet shown goes with the capture, as a queued read event does.
-    staging_->Discard();
+    source_->Close();
+}
+
+bool TformMenuPrincipal::Capturing() const
+{
+    return source_->Running() == TPacketSource::Kind::Live;
 }
 
 std::uint64_t TformMenuPrincipal::KernelDrops() const
 {
-    return session_ ? session_->Dropped() : lastDrops_;
+    return source_->KernelDrops();
 }
 
 std::size_t TformMenuPrincipal::StagedDatagrams() const
 {
-    return staging_->Waiting();
+    return source_->Waiting();
 }
 
-// The stream ended without Stop: the helper lost its capture or was ended from outside.
-void TformMenuPrincipal::CaptureEnded(int generation)
+bool TformMenuPrincipal::OpenCaptureFile(const QString &path)
 {
-    if (generation != captureGeneration_ || !reader_)
-        return;
-    // The rows captured before the end are shown, all of them now: no read event follows.
+    if (Capturing())
+        Button2Click();
+    QString error;
+    bool opened = false;
+    try {
+        opened = source_->OpenFile(path, error);
+    } catch (const std::system_error &exception) {
+        error = QString::fromLocal8Bit(exception.what());
+    }
+    if (!opened) {
+        ShowStatusNote(QStringLiteral("No se puede abrir %1: %2").arg(path, error));
+        return false;
+    }
+    // The file's rows take the list's place; the hex view keeps what it shows.
+    Button3Click();
+    captureSocket_ = source_->Descriptor();
+    endedFile_.clear();
+    followPaused_ = false;
+    statusTimer_->start();
+    ShowStatusNote(QString());
+    return true;
+}
+
+// The source ended without Stop: the helper lost its capture or was ended from outside, or a
+// file or stream was read to its end.
+void TformMenuPrincipal::SourceEnded()
+{
+    if (!source_->Ended())
+        return; // a late notice of a source already closed
+    // The rows read before the end are shown, all of them now: no read event follows.
     TakeStaged(std::numeric_limits<std::int64_t>::max());
-    const TCaptureFailure failure = session_->Finish();
-    Button2Click();
-    ShowMessage(
-        failure == TCaptureFailure::CaptureLost
-            ? QStringLiteral("La captura se ha detenido: la interfaz ya no está disponible.")
-            : QStringLiteral("La captura se ha detenido: el programa de captura ha terminado."));
+    const bool live = Capturing();
+    const QString file = source_->FileName();
+    QString error;
+    const TCaptureFailure failure = source_->Finish(error);
+    if (live) {
+        SetCapturingControls(false);
+        UpdateStatus();
+        ShowMessage(
+            failure == TCaptureFailure::CaptureLost
+                ? QStringLiteral("La captura se ha detenido: la interfaz ya no está disponible.")
+                : QStringLiteral(
+                    "La captura se ha detenido: el programa de captura ha terminado."));
+        return;
+    }
+    statusTimer_->stop();
+    endedFile_ = file;
+    if (error.isEmpty())
+        UpdateStatus();
+    else
+        ShowStatusNote(
+            QStringLiteral("Error al leer %1: %2 (%3)")
+                .arg(file == QLatin1String("-") ? QStringLiteral("la entrada estándar") : file,
+                     error,
+                     CountText(quint64(packetList_->TotalRows()), "fila leída", "filas leídas")));
 }
 
 bool TformMenuPrincipal::event(QEvent *event)

@@ -66,8 +66,10 @@ void TformMenuPrincipal::ListView1Click()
             HexEditor1->DeleteSelection();
         }
         const int row = ListView1->SelectedRow();
-        if (row < 0)
+        if (row < 0) {
+            HexEditor1->ResetUndo();
             return;
+        }
         const int size = StrToInt(packetList_->SizeText(row));
         const PacketCopy copy = packetList_->Packet(row);
         // Never more than the row's copy holds: the header may promise more than came.
@@ -78,4 +80,12 @@ void TformMenuPrincipal::ListView1Click()
     } catch (const Exception &e) {
         ShowMessage(e.Message());
     }
+    // Showing a datagram is no edit of it: Undo takes back only what the user then types.
+    HexEditor1->ResetUndo();
+    // A row chosen by the user holds the list where it is, and stays chosen through the
+    // display filter's changes.
+    const int selected = ListView1->SelectedRow();
+    chosenRow_ = selected >= 0 ? packetList_->SourceRow(selected) : -1;
+    if (selected >= 0)
+        followPaused_ = true;
 }

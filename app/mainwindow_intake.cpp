@@ -3,7 +3,7 @@
 #include "mainwindow.h"
 
 #include "packetlistmodel.h"
-#include "packetstaging.h"
+#include "packetsource.h"
 
 #include <QCoreApplication>
 
@@ -29,7 +29,7 @@ void TformMenuPrincipal::ReceivePacket()
     QCoreApplication::processEvents();
     // Stop (or Stop and Start) may have run just now: only the capture open at this moment
     // is read, and none when it was closed.
-    if (reader_)
+    if (source_->Running() != TPacketSource::Kind::None)
         ReceiveBatch();
     receiving_ = false;
 }
@@ -46,14 +46,20 @@ bool TformMenuPrincipal::TakeStaged(std::int64_t maxNs)
         = [this](const std::uint8_t *bytes, std::uint32_t length, std::int64_t timestampUs) {
               packetList_->Stage(bytes, length, timestampUs);
           };
-    const bool more = staging_->Take(stage, maxNs);
+    const int before = packetList_->rowCount();
+    const bool more = source_->Take(stage, maxNs);
     packetList_->CommitStaged();
+    if (packetList_->rowCount() != before)
+        FollowNewRows();
     return more;
 }
 
 void TformMenuPrincipal::Button3Click()
 {
     packetList_->Clear();
+    chosenRow_ = -1;
+    endedFile_.clear();
+    ShowStatusNote(QString());
 #ifdef __GLIBC__
     // glibc keeps freed blocks for reuse, and after some earlier allocations it holds tens of
     // MiB of a cleared list that way; a clear is the moment to give those pages back.

@@ -2,8 +2,10 @@
 #include "packetcapture.h"
 
 #include "captureerror.h"
+#include "captureprotocol.h"
 #include "linklayer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -81,23 +83,51 @@ QString TPacketCapture::FilterFailure()
     return FailFilter;
 }
 
-void TPacketCapture::SetFilter(const QString &expression)
+// Compiles the expression as the capture uses it, combined with "ip". Compiled alone first:
+// only an expression that stands on its own goes into the brackets, so that it cannot close
+// them and widen what "ip and" lets through. Throws CaptureError with libpcap's reason.
+void TPacketCapture::Compile(pcap_t *handle, const QString &expression, bpf_program &program)
 {
-    const auto compile = [this](const QByteArray &text, bpf_program &program) {
-        if (pcap_compile(handle_, &program, text.constData(), 1, PCAP_NETMASK_UNKNOWN) != 0)
-            throw CaptureError(FailFilter, PcapText(handle_));
-    };
-    // Compiled alone first: only an expression that stands on its own goes into the brackets,
-    // so that it cannot close them and widen what "ip and" lets through.
     const QByteArray text = expression.toLocal8Bit();
-    bpf_program program{};
+    const auto compile = [handle](const QByteArray &source, bpf_program &compiled) {
+        if (pcap_compile(handle, &compiled, source.constData(), 1, PCAP_NETMASK_UNKNOWN) != 0)
+            throw CaptureError(FailFilter, PcapText(handle));
+    };
     compile(text, program);
     pcap_freecode(&program);
     compile("ip and (" + text + ')', program);
+}
+
+void TPacketCapture::SetFilter(const QString &expression)
+{
+    bpf_program program{};
+    Compile(handle_, expression, program);
     const int installed = pcap_setfilter(handle_, &program);
     pcap_freecode(&program);
     if (installed != 0)
         throw CaptureError(FailFilter, PcapText(handle_));
+}
+
+QString TPacketCapture::FilterError(const QString &expression)
+{
+    if (expression.isEmpty())
+        return QString();
+    const bool ascii = std::all_of(expression.begin(), expression.end(),
+                                   [](QChar c) { return c.unicode() > 0 && c.unicode() < 0x80; });
+    const QByteArray text = expression.toLatin1();
+    if (!ascii || !CaptureProtocol::IsFilterText(text.constData()))
+        return QStringLiteral("debe tener de 1 a %1 caracteres ASCII imprimibles")
+            .arg(CaptureProtocol::MaxFilterLength);
+    // Any link type will do: only whether the expression compiles is asked.
+    PcapHandle dead(pcap_open_dead(DLT_EN10MB, 65535));
+    bpf_program program{};
+    try {
+        Compile(dead.get(), expression, program);
+    } catch (const CaptureError &error) {
+        return error.Detail();
+    }
+    pcap_freecode(&program);
+    return QString();
 }
 
 int TPacketCapture::Read(int maxFrames, const Sink &sink)

@@ -36,6 +36,9 @@ public:
     // detail when the expression is refused.
     void SetFilter(const QString &expression);
     static QString FilterFailure();
+    // Why libpcap (or the capture helper, which takes printable ASCII only) would refuse the
+    // filter; empty for a filter it takes, and for no filter. Needs no capture.
+    static QString FilterError(const QString &expression);
 
     ~TPacketCapture();
     TPacketCapture(const TPacketCapture &) = delete;
@@ -53,6 +56,7 @@ public:
 
 private:
     explicit TPacketCapture(pcap_t *handle);
+    static void Compile(pcap_t *handle, const QString &expression, struct bpf_program &program);
     static void
     Deliver(unsigned char *user, const struct pcap_pkthdr *header, const unsigned char *frame);
 

@@ -3,6 +3,8 @@
 
 #include "packettexts.h"
 
+#include <algorithm>
+
 namespace {
 
 const char *const Captions[PacketTexts::ColumnCount] = {
@@ -17,7 +19,9 @@ TPacketListModel::TPacketListModel(QObject *parent)
 
 int TPacketListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : committed_;
+    if (parent.isValid())
+        return 0;
+    return filtering_ ? int(shown_.size()) : committed_;
 }
 
 int TPacketListModel::columnCount(const QModelIndex &parent) const
@@ -27,10 +31,10 @@ int TPacketListModel::columnCount(const QModelIndex &parent) const
 
 QVariant TPacketListModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= committed_)
+    if (!index.isValid() || index.row() >= rowCount())
         return {};
     if (role == Qt::DisplayRole)
-        return Texts(index.row())[index.column()];
+        return Texts(SourceRow(index.row()))[index.column()];
     if (role == Qt::ToolTipRole)
         return ShortCopyNote(index.row());
     return {};
@@ -40,7 +44,7 @@ QString TPacketListModel::ShortCopyNote(int row) const
 {
     bool ok = false;
     const qint64 size = SizeText(row).toLongLong(&ok);
-    const std::uint32_t received = store_.At(row).Length;
+    const std::uint32_t received = Packet(row).Length;
     if (!ok || size <= received)
         return QString();
     return QStringLiteral("Datagrama incompleto: se recibieron %1 de sus %2 bytes; "
@@ -69,8 +73,21 @@ void TPacketListModel::CommitStaged()
     const int count = store_.Count();
     if (count == committed_)
         return;
-    beginInsertRows(QModelIndex(), committed_, count - 1);
+    if (!filtering_) {
+        beginInsertRows(QModelIndex(), committed_, count - 1);
+        committed_ = count;
+        endInsertRows();
+        return;
+    }
+    // Rows are matched before the insertion is announced: until then the views' count holds.
+    std::vector<int> added;
+    FilterRows(committed_, count, added);
     committed_ = count;
+    if (added.empty())
+        return;
+    const int first = int(shown_.size());
+    beginInsertRows(QModelIndex(), first, first + int(added.size()) - 1);
+    shown_.insert(shown_.end(), added.begin(), added.end());
     endInsertRows();
 }
 
@@ -82,21 +99,59 @@ void TPacketListModel::Clear()
     store_.Clear();
     decodedRow_ = -1;
     committed_ = 0;
+    std::vector<int>().swap(shown_);
     endResetModel();
+}
+
+void TPacketListModel::SetDisplayFilter(const TDisplayFilter &filter)
+{
+    if (filter.SameTerms(filter_)) {
+        // Nothing shown changes: the views keep their selection and scroll position.
+        filter_ = filter;
+        return;
+    }
+    beginResetModel();
+    filter_ = filter;
+    filtering_ = !filter_.IsEmpty();
+    std::vector<int>().swap(shown_);
+    if (filtering_) {
+        FilterRows(0, committed_, shown_);
+        shown_.shrink_to_fit();
+    }
+    endResetModel();
+}
+
+int TPacketListModel::ViewRow(int sourceRow) const
+{
+    if (sourceRow < 0 || sourceRow >= committed_)
+        return -1;
+    if (!filtering_)
+        return sourceRow;
+    const auto found = std::lower_bound(shown_.begin(), shown_.end(), sourceRow);
+    return found != shown_.end() && *found == sourceRow ? int(found - shown_.begin()) : -1;
+}
+
+void TPacketListModel::FilterRows(int first, int end, std::vector<int> &shown) const
+{
+    for (int row = first; row < end; ++row) {
+        const PacketCopy copy = store_.At(row);
+        if (filter_.Matches(DecodeFields(copy.Bytes, copy.Length, copy.TimestampUs)))
+            shown.push_back(row);
+    }
 }
 
 QString TPacketListModel::SizeText(int row) const
 {
-    return Texts(row)[PacketTexts::Size];
+    return Texts(SourceRow(row))[PacketTexts::Size];
 }
 
 // A view asks for a row's columns one after another: the row is decoded once for all seven.
-const PacketTexts &TPacketListModel::Texts(int row) const
+const PacketTexts &TPacketListModel::Texts(int sourceRow) const
 {
-    if (row != decodedRow_) {
-        const PacketCopy copy = store_.At(row);
+    if (sourceRow != decodedRow_) {
+        const PacketCopy copy = store_.At(sourceRow);
         decoded_ = DecodePacket(copy.Bytes, copy.Length, copy.TimestampUs);
-        decodedRow_ = row;
+        decodedRow_ = sourceRow;
     }
     return decoded_;
 }

@@ -1,15 +1,22 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "displayfilter.h"
 #include "packetcopy.h"
 #include "packetstore.h"
 #include "packettexts.h"
 
 #include <QAbstractTableModel>
 
+#include <vector>
+
 // The rows of the packet list: each owns its datagram's copy, and the seven texts are
 // derived from it whenever a view asks. Datagrams are staged one by one and reach the views
 // in one insertion per batch, so a flood costs one view update per batch, not per row.
+//
+// A display filter hides the rows it does not match without moving any: the model then keeps
+// the list of the shown rows' places among all rows, and views see only those. Every method
+// that takes a row takes it as views show it (with no filter, the two are the same).
 class TPacketListModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -17,6 +24,7 @@ class TPacketListModel : public QAbstractTableModel
 public:
     explicit TPacketListModel(QObject *parent = nullptr);
 
+    // The rows shown.
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -25,27 +33,52 @@ public:
 
     // Adds a row that views see after the next CommitStaged.
     void Stage(const std::uint8_t *bytes, std::uint32_t length, std::int64_t timestampUs);
-    // Appends every staged row to the list in one insertion.
+    // Appends every staged row to the list; the ones the filter shows reach the views in one
+    // insertion.
     void CommitStaged();
-    // Removes every row and frees the copies.
+    // Removes every row and frees the copies. The display filter stays, for the rows to come.
     void Clear();
 
+    // Shows only the rows the filter matches (all of them for an empty filter), as a reset of
+    // the views: their selection and current row go, and the caller may put them back with
+    // ViewRow. A filter with the same terms as the current one changes nothing and resets
+    // nothing.
+    void SetDisplayFilter(const TDisplayFilter &filter);
+    const TDisplayFilter &DisplayFilter() const { return filter_; }
+    // Every committed row, shown or not.
+    int TotalRows() const { return committed_; }
+    // A shown row's place among all rows, and back (-1 for a hidden row).
+    int SourceRow(int row) const { return filtering_ ? shown_[std::size_t(row)] : row; }
+    int ViewRow(int sourceRow) const;
+
     // The row's datagram as received, and the text of its column "Tamaño".
-    PacketCopy Packet(int row) const { return store_.At(row); }
+    PacketCopy Packet(int row) const { return store_.At(SourceRow(row)); }
+    // A datagram by its place among all rows, shown or not (0 .. TotalRows() - 1): for
+    // whatever works on every row whatever the filter, such as saving them all.
+    PacketCopy StoredPacket(int sourceRow) const { return store_.At(sourceRow); }
     QString SizeText(int row) const;
     // For a row whose header promises more bytes than were received, a note that says so
     // (the row's tooltip); empty otherwise.
     QString ShortCopyNote(int row) const;
 
-    // Heap bytes held by the rows, for the benchmark.
-    std::size_t AllocatedBytes() const { return store_.AllocatedBytes(); }
+    // Heap bytes held by the rows and by the list of shown rows, for the benchmark.
+    std::size_t AllocatedBytes() const
+    {
+        return store_.AllocatedBytes() + shown_.capacity() * sizeof(int);
+    }
 
 private:
-    const PacketTexts &Texts(int row) const;
+    // Texts of a row by its place among all rows.
+    const PacketTexts &Texts(int sourceRow) const;
+    // Appends the places of the rows in [first, end) that the filter matches to `shown`.
+    void FilterRows(int first, int end, std::vector<int> &shown) const;
 
     TPacketStore store_;
     // The row decoded last; rows never change once stored, so it stays true until a clear.
     mutable int decodedRow_ = -1;
     mutable PacketTexts decoded_;
     int committed_ = 0; // rows the views know of; the store may hold more, staged
+    TDisplayFilter filter_;
+    bool filtering_ = false; // the filter hides some rows: views see shown_
+    std::vector<int> shown_; // places of the shown rows among all rows, ascending
 };

@@ -65,7 +65,14 @@ int TPacketListView::SelectedRow() const
 
 void TPacketListView::mousePressEvent(QMouseEvent *event)
 {
+    const QModelIndex before = currentIndex();
     QTableView::mousePressEvent(event);
+    if (event->button() == Qt::RightButton) {
+        // The menu acts on the row under the pointer, which is selected and shown like any.
+        if (currentIndex().isValid() && currentIndex().row() != before.row())
+            emit CurrentRowMoved();
+        return;
+    }
     if (event->button() != Qt::LeftButton)
         return;
     pressed_ = true;
@@ -87,6 +94,11 @@ void TPacketListView::mouseReleaseEvent(QMouseEvent *event)
 
 void TPacketListView::keyPressEvent(QKeyEvent *event)
 {
+    if (event->matches(QKeySequence::Copy)) {
+        emit CopyRequested();
+        event->accept();
+        return;
+    }
     const QModelIndex before = currentIndex();
     QTableView::keyPressEvent(event);
     const QModelIndex after = currentIndex();

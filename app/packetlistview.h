@@ -8,7 +8,8 @@
 // no record of its own per row, so a million rows cost only what the model holds, and adding
 // rows at the end costs the same however long the list is.
 // Clicked fires for every left click in the list, on a row or on empty space (which leaves
-// no row selected); CurrentRowMoved fires when the keyboard moves the current row.
+// no row selected); CurrentRowMoved fires when the keyboard, or a right click that opens the
+// list's menu, moves the current row.
 class TPacketListView : public QTableView
 {
     Q_OBJECT
@@ -22,6 +23,8 @@ public:
 signals:
     void Clicked();
     void CurrentRowMoved();
+    // Ctrl+C (or the platform's copy key): the window copies the selected row as a whole.
+    void CopyRequested();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;

@@ -4,7 +4,9 @@
 // against datagrams sent, kernel drops, wall time, heap per row and the longest stall of the
 // event loop.
 //
-//   capturebench [DATAGRAMS]        (default 1000000; needs root or CAP_NET_RAW)
+//   capturebench [DATAGRAMS] [--follow]     (default 1000000; needs root or CAP_NET_RAW)
+//
+// With --follow, "Seguir" is on: the list scrolls to its newest row with every batch.
 #include "app/capturesession.h"
 #include "app/mainwindow.h"
 #include "app/packetlistmodel.h"
@@ -12,6 +14,7 @@
 #include "udpflood.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -61,9 +64,16 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     RegisterFontSubstitutes();
     TCaptureSession::SetHelperProgram(QStringLiteral(VQ_HELPER_PROGRAM));
-    const int total = argc > 1 ? std::atoi(argv[1]) : 1000000;
+    int total = 1000000;
+    bool follow = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--follow") == 0)
+            follow = true;
+        else
+            total = std::atoi(argv[i]);
+    }
     if (total <= 0) {
-        std::fprintf(stderr, "usage: capturebench [DATAGRAMS]\n");
+        std::fprintf(stderr, "usage: capturebench [DATAGRAMS] [--follow]\n");
         return 2;
     }
 
@@ -78,6 +88,7 @@ int main(int argc, char *argv[])
 
     TformMenuPrincipal window;
     window.show();
+    window.findChild<QCheckBox *>(QStringLiteral("FollowCheck"))->setChecked(follow);
     QApplication::processEvents();
     window.findChild<QComboBox *>(QStringLiteral("ComboBox1"))
         ->setEditText(QStringLiteral("127.0.0.1"));
@@ -140,6 +151,7 @@ int main(int argc, char *argv[])
     close(sender);
     close(receiver);
 
+    std::printf("following the newest  %s\n", follow ? "yes" : "no");
     std::printf("datagrams sent        %d\n", sent.load());
     std::printf("rows made (flood)     %d  (all rows %d)\n", made, allRows);
     std::printf("lost                  %d\n", sent.load() - made);

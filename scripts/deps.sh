@@ -29,5 +29,7 @@ vq_ensure_packages() {
     fi
 }
 
-# What building the program needs.
-VQ_BUILD_PACKAGES=(build-essential cmake pkg-config qt6-base-dev libpcap-dev libcap-dev fonts-liberation)
+# What building and running the program needs; qt6-translations-l10n gives Qt's own dialog
+# texts in Spanish.
+VQ_BUILD_PACKAGES=(build-essential cmake pkg-config qt6-base-dev libpcap-dev libcap-dev fonts-liberation
+                   qt6-translations-l10n)

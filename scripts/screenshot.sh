@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Takes the README's picture of the window: starts the monitor under Xvfb, presses
-# "Iniciar escaneo" on 127.0.0.1, makes a little loopback traffic, shows the last datagram
-# in the hex view and saves the window.
+# "Iniciar escaneo" on 127.0.0.1, makes a little loopback traffic, shows only its UDP rows,
+# shows the last of them in the hex view and saves the window.
 # Needs root (capture rights), xvfb, xdotool and imagemagick.
 #   scripts/screenshot.sh PROGRAM OUTPUT.png
 set -euo pipefail
@@ -10,7 +10,7 @@ program=$(realpath "$1")
 output=$(realpath -m "$2")
 
 if [ -z "${DISPLAY:-}" ]; then
-    exec xvfb-run -a -s "-screen 0 800x500x24" "$0" "$@"
+    exec xvfb-run -a -s "-screen 0 800x560x24" "$0" "$@"
 fi
 
 "$program" &
@@ -35,6 +35,10 @@ for port in 5353 6000 7000; do
 done
 timeout 2 bash -c 'exec 3<>/dev/tcp/127.0.0.1/9' 2>/dev/null || true
 sleep 0.5
+# Only the UDP rows: the display filter in the bar below the link.
+xdotool mousemove --window "$window" 300 406 click 1
+xdotool type --delay 20 "udp"
+sleep 0.8
 # Show a datagram in the hex view: a click on the first row, then End for the last one.
 xdotool mousemove --window "$window" 150 62 click 1
 sleep 0.3

@@ -8,8 +8,8 @@
 // (blanks, characters outside ASCII and labels over 63 characters cannot be put into a
 // query; IPv6 addresses are not looked up for IPv4; a NUL character is refused before the
 // resolver), so no query leaves the machine and no capture rights are needed.
-#include "app/localaddresses.h"
 #include "app/capturesession.h"
+#include "app/localaddresses.h"
 #include "app/mainwindow.h"
 #include "capturerights.h"
 #include "platform/messagebox.h"
@@ -70,32 +70,49 @@ void TestChooserInput::startStaysIdle_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("expectedMessages");
+    QTest::addColumn<QString>("status"); // the status line's reason; empty: as before the press
     const QStringList none;
-    QTest::newRow("empty") << QString()
-                           << QStringList{QStringLiteral("Debe introducir una dirección IP.")};
-    QTest::newRow("blanks only") << QStringLiteral(
-        "   ") << QStringList{QStringLiteral("Debe introducir una dirección IP.")};
-    QTest::newRow("tab and blanks")
-        << QStringLiteral(" \t ")
-        << QStringList{QStringLiteral("Debe introducir una dirección IP.")};
-    QTest::newRow("10,000 characters") << QString(10000, u'a') << none;
+    const QString failed = QStringLiteral("No se pudo iniciar la captura: ");
+    const auto notFound = [&failed](const QString &quoted) {
+        return failed + QStringLiteral("no se encuentra la dirección «%1».").arg(quoted);
+    };
+    const QStringList askForAddress{QStringLiteral("Debe introducir una dirección IP.")};
+    QTest::newRow("empty") << QString() << askForAddress << QString();
+    QTest::newRow("blanks only") << QStringLiteral("   ") << askForAddress << QString();
+    QTest::newRow("tab and blanks") << QStringLiteral(" \t ") << askForAddress << QString();
+    QTest::newRow("10,000 characters")
+        << QString(10000, u'a') << none << notFound(QString(59, u'a') + u'…');
     QTest::newRow("10,000 characters, dotted")
-        << QStringLiteral("a.").repeated(5000).chopped(1) << none;
-    QTest::newRow("non-ASCII name") << QStringLiteral("ñandú.ejemplo") << none;
-    QTest::newRow("non-ASCII, not Latin-1") << QStringLiteral("主机.例子") << none;
-    QTest::newRow("address with a non-ASCII digit") << QStringLiteral("127.0.0.١") << none;
-    QTest::newRow("IPv6 loopback") << QStringLiteral("::1") << none;
-    QTest::newRow("IPv6 link-local with zone") << QStringLiteral("fe80::1%lo") << none;
+        << QStringLiteral("a.").repeated(5000).chopped(1) << none
+        << notFound(QStringLiteral("a.").repeated(30).left(59) + u'…');
+    QTest::newRow("non-ASCII name")
+        << QStringLiteral("ñandú.ejemplo") << none << notFound(QStringLiteral("ñandú.ejemplo"));
+    QTest::newRow("non-ASCII, not Latin-1")
+        << QStringLiteral("主机.例子") << none << notFound(QStringLiteral("主机.例子"));
+    QTest::newRow("address with a non-ASCII digit")
+        << QStringLiteral("127.0.0.١") << none << notFound(QStringLiteral("127.0.0.١"));
+    QTest::newRow("IPv6 loopback")
+        << QStringLiteral("::1") << none
+        << failed + QStringLiteral("«::1» es una dirección IPv6; solo se captura IPv4.");
+    QTest::newRow("IPv6 link-local with zone")
+        << QStringLiteral("fe80::1%lo") << none
+        << failed + QStringLiteral("«fe80::1%lo» es una dirección IPv6; solo se captura IPv4.");
     QTest::newRow("address, then a NUL character")
-        << QStringLiteral("127.0.0.1") + QChar(0) + QStringLiteral("x") << none;
-    QTest::newRow("name that never resolves")
-        << QString(70, u'x') + QStringLiteral(".invalid") << none;
+        << QStringLiteral("127.0.0.1") + QChar(0) + QStringLiteral("x") << none
+        << notFound(QStringLiteral("127.0.0.1") + QChar(QChar::ReplacementCharacter) + u'x');
+    QTest::newRow("name that never resolves") << QString(70, u'x') + QStringLiteral(".invalid")
+                                              << none << notFound(QString(59, u'x') + u'…');
+    QTest::newRow("address the machine does not own")
+        << QStringLiteral("203.0.113.9") << none
+        << failed
+               + QStringLiteral("ninguna interfaz de esta máquina tiene la dirección 203.0.113.9.");
 }
 
 void TestChooserInput::startStaysIdle()
 {
     QFETCH(QString, text);
     QFETCH(QStringList, expectedMessages);
+    QFETCH(QString, status);
     auto *chooser = Control<QComboBox>("ComboBox1");
     auto *start = Control<QPushButton>("Button1");
     auto *stop = Control<QPushButton>("Button2");
@@ -111,8 +128,11 @@ void TestChooserInput::startStaysIdle()
     QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(chooser->currentText(), text);
 
+    const QString before = window->StatusText();
     QTest::mouseClick(start, Qt::LeftButton);
     QCOMPARE(messages, expectedMessages);
+    // No message box for these; the status line says why nothing started.
+    QCOMPARE(window->StatusText(), status.isEmpty() ? before : status);
     QVERIFY(!window->Capturing());
     QCOMPARE(window->CaptureSocket(), -1);
     QVERIFY(start->isEnabled());

@@ -9,15 +9,14 @@
 #include "hexeditorprobe.h"
 #include "hexviewtesting.h"
 #include "platform/messagebox.h"
+#include "rawcapturefile.h"
 
 #include <QDir>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QtEndian>
 
-#include <pcap/pcap.h>
 
 #include <csignal>
 #include <sys/fsuid.h>
@@ -26,23 +25,12 @@
 
 namespace {
 
-// A raw-IP capture file holding the datagrams, one record each, with the wire lengths given
-// (a wire length above the record's size is a datagram cut by the capture).
+// A raw-IP capture file holding the datagrams, one a second.
 QString WriteCaptureFile(const QString &dir, const QList<QByteArray> &datagrams)
 {
     const QString path = dir + QStringLiteral("/rows.pcap");
-    pcap_t *dead = pcap_open_dead(DLT_RAW, 65535);
-    pcap_dumper_t *dumper = pcap_dump_open(dead, path.toLocal8Bit().constData());
-    for (int i = 0; i < datagrams.size(); ++i) {
-        pcap_pkthdr header{};
-        header.ts.tv_sec = 1700000000 + i;
-        header.caplen = bpf_u_int32(datagrams[i].size());
-        header.len = header.caplen;
-        pcap_dump(reinterpret_cast<u_char *>(dumper), &header,
-                  reinterpret_cast<const u_char *>(datagrams[i].constData()));
-    }
-    pcap_dump_close(dumper);
-    pcap_close(dead);
+    WriteRawCapture(path, datagrams,
+                    [](int i) { return (1700000000 + std::int64_t(i)) * 1000000; });
     return path;
 }
 
@@ -104,7 +92,7 @@ private slots:
     void sizeZeroShowsInvalidSelStart();
     void sizeAboveReceivedShowsWhatCame();
     void clearingTheListKeepsTheView();
-    void eachClickJournalsRemovalAndInsertion();
+    void undoTakesBackOnlyTheUsersEdits();
     void keyboardMovesShowTheCurrentRow_data();
     void keyboardMovesShowTheCurrentRow();
     void hexViewSettings();
@@ -291,29 +279,40 @@ void TestInspection::clearingTheListKeepsTheView()
     QVERIFY(messages_.isEmpty());
 }
 
-void TestInspection::eachClickJournalsRemovalAndInsertion()
+// Showing a row is no edit: Ctrl+Z never takes a datagram out of the view or brings back the
+// one shown before, while the selected row stays; it takes back what the user typed over the
+// datagram shown, and no further.
+void TestInspection::undoTakesBackOnlyTheUsersEdits()
 {
-    AddRows({Tcp60(), Udp(40, 5)});
-    QCOMPARE(hex_->UndoCount(), 0);
-    ClickRow(0); // the view held nothing: an insertion only
-    QCOMPARE(hex_->UndoCount(), 1);
+    const QByteArray tcp = Tcp60();
+    const QByteArray udp = Udp(40, 5);
+    AddRows({tcp, udp});
+    ClickRow(0);
     ClickRow(1);
-    QCOMPARE(hex_->UndoCount(), 3);
-    QCOMPARE(hex_->UndoDescription(), QStringLiteral("Insert buffer"));
-    // Walk the journal from its end: the insertion of 68 bytes after the removal of 60.
-    const QByteArray journal = hex_->Document().Journal().Data();
-    const auto lengthBefore = [&journal](qsizetype end) {
-        return qFromLittleEndian<qint32>(journal.constData() + end - 4);
-    };
-    const qsizetype insertion = journal.size() - lengthBefore(journal.size());
-    QCOMPARE(journal.at(insertion), char(ukInsertBuffer));
-    QCOMPARE(qFromLittleEndian<qint32>(journal.constData() + insertion + 25), 68);
-    const qsizetype removal = insertion - lengthBefore(insertion);
-    QCOMPARE(journal.at(removal), char(ukBytesRemoved));
-    QCOMPARE(journal.mid(removal + 33, 60), Tcp60());
-    QVERIFY(hex_->Undo());
-    QVERIFY(hex_->Undo());
-    QCOMPARE(Shown(), Tcp60()); // what the first click showed, back again
+    QCOMPARE(Shown(), udp);
+    QCOMPARE(hex_->UndoCount(), 0);
+    QVERIFY(!hex_->CanUndo());
+    hex_->setFocus();
+    QTest::keyClick(hex_, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(Shown(), udp);
+
+    QTest::keyClicks(hex_, QStringLiteral("ff")); // over the first byte, 0x45
+    QByteArray typed = udp;
+    typed[0] = char(0xFF);
+    QCOMPARE(Shown(), typed);
+    const int edits = hex_->UndoCount();
+    QVERIFY(edits > 0);
+    for (int i = 0; i < edits + 2; ++i)
+        QTest::keyClick(hex_, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(Shown(), udp);
+    QVERIFY(!hex_->CanUndo());
+    QCOMPARE(list_->SelectedRow(), 1);
+
+    // Nor does a click on no row leave anything to take back.
+    ClickBelowRows();
+    QCOMPARE(hex_->DataSize(), 0);
+    QVERIFY(!hex_->CanUndo());
+    QVERIFY(messages_.isEmpty());
 }
 
 void TestInspection::keyboardMovesShowTheCurrentRow_data()
@@ -336,7 +335,6 @@ void TestInspection::keyboardMovesShowTheCurrentRow()
         datagrams << Udp(i, 10 + i);
     AddRows(datagrams);
     ClickRow(1);
-    const int undoCount = hex_->UndoCount();
     list_->setFocus();
     QTest::keyClick(list_, Qt::Key(key));
     Settle();
@@ -346,7 +344,7 @@ void TestInspection::keyboardMovesShowTheCurrentRow()
     else
         QVERIFY(row > 1);
     QCOMPARE(Shown(), datagrams[row]);
-    QCOMPARE(hex_->UndoCount(), undoCount + 2);
+    QCOMPARE(hex_->UndoCount(), 0);
     QCOMPARE(hex_->SelStart(), 0);
     QCOMPARE(hex_->SelEnd(), 0);
 }
@@ -402,7 +400,6 @@ void TestInspection::workFileFailureLosesNothing()
     AddRows({tcp, udp});
 
     QString expectedStart;
-    int undoCount = 0;
     switch (failure) {
     case WorkFileFailure::DirectoryRemoved:
         QVERIFY(QDir(workDir).removeRecursively());
@@ -423,7 +420,6 @@ void TestInspection::workFileFailureLosesNothing()
         FileSizeLimit limit(rlim_t(tcp.size()) + 100);
         ClickRow(1);
         expectedStart = QStringLiteral("Cannot write file ") + hex_->WorkFileName();
-        undoCount = 2; // the first click's insertion, then the removal this click made
         break;
     }
     }
@@ -431,8 +427,9 @@ void TestInspection::workFileFailureLosesNothing()
     QVERIFY2(messages_.first().startsWith(expectedStart), qPrintable(messages_.first()));
     QCOMPARE(hex_->DataSize(), 0);
     QCOMPARE(QFileInfo(hex_->WorkFileName()).size(), 0);
-    QCOMPARE(hex_->UndoCount(), undoCount);
-    QCOMPARE(hex_->CanUndo(), undoCount > 0);
+    // Nothing to take back: the view shows no datagram other than the selected row's.
+    QCOMPARE(hex_->UndoCount(), 0);
+    QVERIFY(!hex_->CanUndo());
     QVERIFY(!hex_->grab().isNull());
     TPacketListModel *model = window_->PacketList();
     QCOMPARE(model->rowCount(), 2);
@@ -440,13 +437,6 @@ void TestInspection::workFileFailureLosesNothing()
         const PacketCopy copy = model->Packet(row);
         QCOMPARE(QByteArray(reinterpret_cast<const char *>(copy.Bytes), int(copy.Length)),
                  row == 0 ? tcp : udp);
-    }
-    if (failure == WorkFileFailure::FileSizeLimit) {
-        // Undo takes back the removal, then the first click's insertion, and nothing else.
-        QVERIFY(hex_->Undo());
-        QCOMPARE(Shown(), tcp);
-        QVERIFY(hex_->Undo());
-        QCOMPARE(hex_->DataSize(), 0);
     }
     QVERIFY(!hex_->Undo());
 

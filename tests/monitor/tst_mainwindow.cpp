@@ -107,7 +107,13 @@ void TestMainWindow::windowFrame()
 {
     QCOMPARE(window->objectName(), QStringLiteral("formMenuPrincipal"));
     QCOMPARE(window->windowTitle(), QStringLiteral("Vantrel Quilvane"));
-    QCOMPARE(window->size(), QSize(661, 391));
+    // The classic layout's 661 × 391, with the bar of files and filters and the status line
+    // below it.
+    const int below
+        = Control<QWidget>("Panel2")->height() + Control<QWidget>("StatusBar1")->height();
+    QCOMPARE(window->size(), QSize(661, 391 + below));
+    QCOMPARE(GeometryInWindow(Control<QWidget>("Panel2")), QRect(0, 391, 661, 30));
+    QCOMPARE(GeometryInWindow(Control<QWidget>("StatusBar1")), QRect(0, 421, 661, 20));
     // Centred as a whole, frame included, to within the rounding of odd sizes.
     const QPoint screenCentre = window->screen()->availableGeometry().center();
     const QPoint offset = window->frameGeometry().center() - screenCentre;
@@ -255,12 +261,14 @@ void TestMainWindow::splitterTradesHeight()
 
 void TestMainWindow::resizingKeepsPanelAndLinkHeights()
 {
-    window->resize(800, 500);
-    QTRY_COMPARE(window->size(), QSize(800, 500));
+    window->resize(800, 550);
+    QTRY_COMPARE(window->size(), QSize(800, 550));
     QCOMPARE(GeometryInWindow(Control<QWidget>("Panel1")), QRect(0, 0, 800, 32));
     QCOMPARE(GeometryInWindow(Control<QTableView>("ListView1")), QRect(0, 32, 800, 225));
     QCOMPARE(GeometryInWindow(Control<QWidget>("HexEditor1")), QRect(0, 262, 800, 225));
     QCOMPARE(GeometryInWindow(Control<QLabel>("LWEB")), QRect(0, 487, 800, 13));
+    QCOMPARE(GeometryInWindow(Control<QWidget>("Panel2")), QRect(0, 500, 800, 30));
+    QCOMPARE(GeometryInWindow(Control<QWidget>("StatusBar1")), QRect(0, 530, 800, 20));
 }
 
 void TestMainWindow::rowsShowAndClearListRemovesThem()

@@ -25,6 +25,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QTest>
@@ -437,6 +438,13 @@ void TestCaptureFlood::loopbackOverflowCountsEachLostDatagramOnce()
     Take(flood, FloodPattern::Count);
     QVERIFY2(drops > 0, "the burst did not overflow the capture's buffer: nothing was tested");
     CheckBalance("burst", flood, Burst, drops, true);
+    // The status line counts them too, within a second.
+    const QLocale spanish(QLocale::Spanish, QLocale::Spain);
+    const QString counts = QStringLiteral(" · %1 filas · %2 descartados por el núcleo")
+                               .arg(spanish.toString(rows_->rowCount()), spanish.toString(drops));
+    QTRY_VERIFY2_WITH_TIMEOUT(window_->StatusText().endsWith(counts),
+                              qPrintable(window_->StatusText() + QStringLiteral(" / ") + counts),
+                              1500);
     Press("Button2");
 }
 

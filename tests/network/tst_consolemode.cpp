@@ -4,6 +4,8 @@
 #include "datagrambuilder.h"
 #include "udpendpoint.h"
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -91,6 +93,10 @@ private slots:
     void damagedCaptureFiles_data();
     void damagedCaptureFiles();
     void listsLiveCapture();
+    void filtersWhatItReads_data();
+    void filtersWhatItReads();
+    void readsStandardInputAsItComes();
+    void filtersLiveCapture();
 
 private:
     QTemporaryDir dir;
@@ -307,6 +313,110 @@ void TestConsoleMode::listsLiveCapture()
     QVERIFY2(run.Err.startsWith("vantrel-quilvane: capturando en lo (127.0.0.1)\n"
                                 "5 datagramas recibidos, "),
              run.Err.constData());
+}
+
+void TestConsoleMode::filtersWhatItReads_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QList<int>>("rows"); // which of the small file's four rows
+    QTest::addColumn<QString>("message");
+    QTest::newRow("udp") << "udp" << 0 << QList<int>{0, 3} << "2 datagramas leídos";
+    QTest::newRow("a port") << "port 53" << 0 << QList<int>{0} << "1 datagrama leído";
+    // As in tcpdump, a filter reads an Ethernet frame's own type: the VLAN-tagged TCP row is
+    // not "ip" to it.
+    QTest::newRow("tagged frame") << "tcp" << 0 << QList<int>{} << "0 datagramas leídos";
+    QTest::newRow("a host") << "host 10.0.0.2" << 0 << QList<int>{2} << "1 datagrama leído";
+    QTest::newRow("nothing") << "port 9" << 0 << QList<int>{} << "0 datagramas leídos";
+    // "ip and (arp)" can take nothing, and libpcap says so: the filter cannot widen "ip".
+    QTest::newRow("arp") << "arp" << 1 << QList<int>{}
+                         << "el filtro «arp» no es válido: expression rejects all packets";
+    QTest::newRow("unbalanced, to escape the brackets")
+        << "udp) or (arp" << 1 << QList<int>{} << "el filtro «udp) or (arp» no es válido";
+    QTest::newRow("syntax error") << "udp port" << 1 << QList<int>{}
+                                  << "el filtro «udp port» no es válido: ";
+}
+
+void TestConsoleMode::filtersWhatItReads()
+{
+    QFETCH(QString, filter);
+    QFETCH(int, exitCode);
+    QFETCH(QList<int>, rows);
+    QFETCH(QString, message);
+    const Run all = RunProgram({QStringLiteral("--list"), QStringLiteral("--read"), capturePath});
+    const QList<QByteArray> lines = all.Out.split('\n');
+    const Run run = RunProgram({QStringLiteral("--list"), QStringLiteral("--read"), capturePath,
+                                QStringLiteral("--filter"), filter});
+    QCOMPARE(run.ExitCode, exitCode);
+    QByteArray expected;
+    for (const int row : rows)
+        expected += lines[row] + '\n';
+    QCOMPARE(run.Out, expected);
+    QVERIFY2(QString::fromUtf8(run.Err).contains(message), run.Err.constData());
+}
+
+// `--read -`: lines come out as the stream brings their datagrams, not at its end.
+void TestConsoleMode::readsStandardInputAsItComes()
+{
+    QFile file(capturePath);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray stream = file.readAll();
+    const Run all = RunProgram({QStringLiteral("--list"), QStringLiteral("--read"), capturePath});
+    const QByteArray firstLine = all.Out.left(all.Out.indexOf('\n') + 1);
+
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(VQ_PROGRAM), {"--list", "--read", "-"});
+    QVERIFY(program.waitForStarted());
+    // The file header and the first record: the first frame is an Ethernet UDP datagram.
+    constexpr int FileHeader = 24;
+    std::uint32_t captured = 0;
+    std::memcpy(&captured, stream.constData() + FileHeader + 8, 4);
+    const int firstRecordEnd = FileHeader + 16 + int(captured);
+    program.write(stream.left(firstRecordEnd));
+    QByteArray out;
+    QElapsedTimer waited;
+    waited.start();
+    while (out.size() < firstLine.size() && waited.elapsed() < 5000) {
+        program.waitForReadyRead(50);
+        out += program.readAllStandardOutput();
+    }
+    QCOMPARE(out, firstLine);
+    program.write(stream.mid(firstRecordEnd));
+    program.closeWriteChannel();
+    QVERIFY(program.waitForFinished(10000));
+    out += program.readAllStandardOutput();
+    QCOMPARE(program.exitCode(), 0);
+    QCOMPARE(out, all.Out);
+    QCOMPARE(program.readAllStandardError(), QByteArray("4 datagramas leídos\n"));
+}
+
+// A live capture with a filter lists only its traffic.
+void TestConsoleMode::filtersLiveCapture()
+{
+    if (!HaveCaptureRights())
+        QSKIP("live capture needs root or CAP_NET_RAW; run ./test.sh as root to include it");
+    UdpEndpoint sender("127.0.0.1");
+    UdpEndpoint wanted("127.0.0.1");
+    UdpEndpoint other("127.0.0.1");
+    QVERIFY(sender.IsOpen() && wanted.IsOpen() && other.IsOpen());
+    const auto send = [&](const std::function<bool()> &running) {
+        for (int i = 0; i < 100 && running(); ++i) {
+            sender.SendTo("127.0.0.1", other.Port(), QByteArray("other"));
+            sender.SendTo("127.0.0.1", wanted.Port(), QByteArray("wanted"));
+            QTest::qWait(50);
+        }
+    };
+    const Run run = RunProgram({"--list", "--interface", "127.0.0.1", "--count", "3", "--filter",
+                                QStringLiteral("udp dst port %1").arg(wanted.Port())},
+                               send);
+    QVERIFY2(run.ExitCode == 0, run.Err.constData());
+    const QList<QByteArray> lines = run.Out.trimmed().split('\n');
+    QCOMPARE(lines.size(), 3);
+    for (const QByteArray &line : lines)
+        QVERIFY2(line.endsWith('\t' + QByteArray::number(wanted.Port())), line.constData());
 }
 
 QTEST_GUILESS_MAIN(TestConsoleMode)

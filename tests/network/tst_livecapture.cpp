@@ -12,17 +12,20 @@
 #include "testnetwork.h"
 #include "udpendpoint.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTest>
+#include <QThread>
 
 #include <cerrno>
 #include <csignal>
@@ -32,8 +35,9 @@
 #include <fcntl.h>
 #include <netinet/ip_icmp.h>
 #include <poll.h>
-#include <sys/stat.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -138,6 +142,10 @@ private slots:
     void startWithoutHelperStaysIdle();
     void helperEndedFromOutsideEndsCapture();
     void windowHoldsNoCapabilityWhileCapturing();
+    void statusLineAndChooserWhileCapturing();
+    void captureFilterShowsOnlyItsTraffic();
+    void badCaptureFilterIsRefusedWithItsReason();
+    void followKeepsTheNewestRowInView();
 
 private:
     void Start(const QString &text);
@@ -500,6 +508,11 @@ void TestLiveCapture::startWithoutCaptureRights()
     QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
              output.constData());
     QVERIFY2(output.contains("NO-RIGHTS-CHILD: idle"), output.constData());
+    // No message box, but the status line says why and what to do.
+    QVERIFY2(output.contains("status: No se pudo iniciar la captura: sin permiso para capturar en "
+                             "lo. Ejecute ./run.sh una vez como root, o: sudo setcap "
+                             "cap_net_raw=ep "),
+             output.constData());
 }
 
 void TestLiveCapture::stopWithQueuedReadEventMakesNoRow()
@@ -597,9 +610,14 @@ void TestLiveCapture::windowHoldsNoCapabilityWhileCapturing()
         QSKIP("setcap (libcap2-bin) and setpriv (util-linux) are needed to run as a user");
     if (getuid() != 0)
         QSKIP("granting the helper its right and changing to another user needs root");
-    // Everything the child needs, in a folder the user "nobody" may read and write.
-    QTemporaryDir dir;
+    // Everything the child needs, in a folder the user "nobody" may reach, read and write
+    // (the suite's own temporary folder may sit below folders closed to other users).
+    QTemporaryDir dir(QStringLiteral("/tmp/vq-nocapability-XXXXXX"));
     QVERIFY(dir.isValid());
+    struct statvfs mount{};
+    QVERIFY(statvfs(dir.path().toLocal8Bit().constData(), &mount) == 0);
+    if ((mount.f_flag & (ST_NOSUID | ST_NOEXEC)) != 0)
+        QSKIP("/tmp is mounted nosuid or noexec: a program there cannot be granted a right");
     const QString helper = dir.filePath(QStringLiteral("vantrel-quilvane-capture"));
     const QString program = dir.filePath(QStringLiteral("tst_livecapture"));
     QVERIFY(QFile::copy(QStringLiteral(VQ_HELPER_PROGRAM), helper));
@@ -627,6 +645,133 @@ void TestLiveCapture::windowHoldsNoCapabilityWhileCapturing()
     QVERIFY(ProcessesRunning(helper).isEmpty());
 }
 
+// While a capture runs, the status line says where and since when, and counts the rows and
+// the kernel's drops; the chooser and the capture filter name the capture under way, so they
+// cannot be changed until it stops.
+void TestLiveCapture::statusLineAndChooserWhileCapturing()
+{
+    auto *chooser = window->findChild<QComboBox *>(QStringLiteral("ComboBox1"));
+    auto *filter = window->findChild<QLineEdit *>(QStringLiteral("CaptureFilterEdit"));
+    QVERIFY(filter);
+    QCOMPARE(window->StatusText(), QStringLiteral("Detenido · 0 filas"));
+    Start(QStringLiteral("127.0.0.1"));
+    QVERIFY(window->Capturing());
+    QVERIFY(!chooser->isEnabled());
+    QVERIFY(!filter->isEnabled());
+    QVERIFY2(window->StatusText().startsWith(QStringLiteral("Capturando en lo (127.0.0.1) desde ")),
+             qPrintable(window->StatusText()));
+    UdpEndpoint sender("127.0.0.1");
+    UdpEndpoint receiver("127.0.0.1");
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(sender.SendTo("127.0.0.1", receiver.Port(), QByteArray("counted")));
+    QTRY_VERIFY(window->PacketList()->rowCount() >= 3);
+    const auto expectedTail = [this] {
+        const int rows = window->PacketList()->rowCount();
+        return QStringLiteral(" · %1 %2 · %3 %4")
+            .arg(rows)
+            .arg(rows == 1 ? "fila" : "filas")
+            .arg(window->KernelDrops())
+            .arg(window->KernelDrops() == 1 ? "descartado por el núcleo"
+                                            : "descartados por el núcleo");
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(window->StatusText().endsWith(expectedTail()), 1500);
+    QTest::mouseClick(Button("Button2"), Qt::LeftButton);
+    VerifyIdle();
+    QVERIFY(chooser->isEnabled());
+    QVERIFY(filter->isEnabled());
+    QVERIFY2(window->StatusText().startsWith(QStringLiteral("Detenido · ")),
+             qPrintable(window->StatusText()));
+}
+
+// "udp port P" beside the chooser: only that traffic becomes rows.
+void TestLiveCapture::captureFilterShowsOnlyItsTraffic()
+{
+    UdpEndpoint sender("127.0.0.1");
+    UdpEndpoint wanted("127.0.0.1");
+    UdpEndpoint other("127.0.0.1");
+    auto *filter = window->findChild<QLineEdit *>(QStringLiteral("CaptureFilterEdit"));
+    QTest::keyClicks(filter, QStringLiteral("udp port %1").arg(wanted.Port()));
+    Start(QStringLiteral("127.0.0.1"));
+    QVERIFY(window->Capturing());
+    for (int i = 0; i < 5; ++i) {
+        QVERIFY(sender.SendTo("127.0.0.1", other.Port(), QByteArray("not this one")));
+        QVERIFY(sender.SendTo("127.0.0.1", wanted.Port(), QByteArray("this one")));
+    }
+    TPacketListModel *rows = window->PacketList();
+    QTRY_COMPARE(rows->rowCount(), 5);
+    QTest::qWait(200);
+    QCOMPARE(rows->rowCount(), 5);
+    for (int row = 0; row < rows->rowCount(); ++row)
+        QCOMPARE(RowTexts(rows, row)[6], QString::number(wanted.Port()));
+}
+
+// A filter libpcap cannot read is marked as it is typed and refused at Start with libpcap's
+// reason; mended, Start works.
+void TestLiveCapture::badCaptureFilterIsRefusedWithItsReason()
+{
+    auto *filter = window->findChild<QLineEdit *>(QStringLiteral("CaptureFilterEdit"));
+    QTest::keyClicks(filter, QStringLiteral("udp port"));
+    QVERIFY2(filter->toolTip().contains(QStringLiteral("syntax error")),
+             qPrintable(filter->toolTip()));
+    Start(QStringLiteral("127.0.0.1"));
+    VerifyIdle();
+    QVERIFY(messages.isEmpty());
+    QVERIFY2(window->StatusText().startsWith(
+                 QStringLiteral("No se pudo iniciar la captura: el filtro de captura no es "
+                                "válido (")),
+             qPrintable(window->StatusText()));
+    QVERIFY(window->StatusText().contains(QStringLiteral("syntax error")));
+    QTest::keyClicks(filter, QStringLiteral(" 53"));
+    QVERIFY(!filter->toolTip().contains(QStringLiteral("syntax error")));
+    Start(QStringLiteral("127.0.0.1"));
+    QVERIFY(window->Capturing());
+}
+
+// "Seguir": the newest row stays in view while rows arrive; a row chosen by the user holds
+// the list where it is, and scrolling back to the end follows again.
+void TestLiveCapture::followKeepsTheNewestRowInView()
+{
+    auto *follow = window->findChild<QCheckBox *>(QStringLiteral("FollowCheck"));
+    QVERIFY(follow);
+    QVERIFY(!follow->isChecked()); // the list stays where it is unless asked
+    follow->setChecked(true);
+    auto *list = window->findChild<QAbstractItemView *>(QStringLiteral("ListView1"));
+    TPacketListModel *rows = window->PacketList();
+    Start(QStringLiteral("127.0.0.1"));
+    QVERIFY(window->Capturing());
+    UdpEndpoint sender("127.0.0.1");
+    UdpEndpoint receiver("127.0.0.1");
+    const auto burst = [&](int count) {
+        const int before = rows->rowCount();
+        for (int i = 0; i < count; ++i)
+            sender.SendTo("127.0.0.1", receiver.Port(), QByteArray::number(i));
+        QTRY_VERIFY(rows->rowCount() >= before + count);
+        QTest::qWait(50);
+    };
+    const auto lastRowInView = [&] {
+        const QRect last = list->visualRect(rows->index(rows->rowCount() - 1, 0));
+        return list->viewport()->rect().intersects(last);
+    };
+    burst(500);
+    QVERIFY(lastRowInView());
+    burst(500);
+    QVERIFY(lastRowInView());
+
+    // A click on a row in view pauses following: the clicked row stays where it is.
+    const QModelIndex clicked = list->indexAt(list->viewport()->rect().center());
+    QVERIFY(clicked.isValid());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      list->visualRect(clicked).center());
+    burst(500);
+    QVERIFY(!lastRowInView());
+    QVERIFY(list->viewport()->rect().contains(list->visualRect(clicked).center()));
+
+    // Dragged back to the end: following again.
+    list->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+    burst(500);
+    QVERIFY(lastRowInView());
+}
+
 namespace {
 
 // The child of startWithoutCaptureRights: prints its verdict and returns the exit code.
@@ -636,6 +781,7 @@ int RunNoRightsChild()
         std::puts("NO-RIGHTS-CHILD: still has capture rights");
         return 1;
     }
+    TCaptureSession::SetHelperProgram(QStringLiteral(VQ_HELPER_PROGRAM));
     QStringList shown;
     SetMessageHook([&](const QString &text) { shown << text; });
     TformMenuPrincipal window;
@@ -648,6 +794,7 @@ int RunNoRightsChild()
     const bool idle = !window.Capturing() && start->isEnabled() && !stop->isEnabled();
     std::printf("NO-RIGHTS-CHILD: %s, %lld messages\n", idle ? "idle" : "capturing",
                 static_cast<long long>(shown.size()));
+    std::printf("status: %s\n", window.StatusText().toUtf8().constData());
     SetMessageHook({});
     return idle && shown.isEmpty() ? 0 : 1;
 }
@@ -670,8 +817,12 @@ int RunNoCapabilityChild(const QString &helper)
     UdpEndpoint sender("127.0.0.1");
     UdpEndpoint receiver("127.0.0.1");
     sender.SendTo("127.0.0.1", receiver.Port(), QByteArray("unprivileged"));
-    const QStringList ours{"127.0.0.1", "127.0.0.1", "UDP", "40",
-                           QString::number(sender.Port()), QString::number(receiver.Port())};
+    const QStringList ours{"127.0.0.1",
+                           "127.0.0.1",
+                           "UDP",
+                           "40",
+                           QString::number(sender.Port()),
+                           QString::number(receiver.Port())};
     QElapsedTimer waited;
     waited.start();
     while (FindRow(window.PacketList(), ours) < 0 && waited.elapsed() < RowTimeoutMs)

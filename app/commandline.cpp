@@ -1,0 +1,169 @@
+// SPDX-License-Identifier: MIT
+#include "commandline.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace {
+
+using namespace std::string_view_literals;
+
+constexpr std::string_view ConsoleFlags[] = {"--list"sv};
+constexpr std::string_view ConsoleValueOptions[]
+    = {"--interface"sv, "--read"sv, "--count"sv, "--filter"sv};
+
+// Qt's own options, which QApplication takes out of argv (with one dash or two): those that
+// take the next argument as their value, those that stand alone, and those written with "=".
+constexpr std::string_view QtValueOptions[] = {
+    "platform"sv,
+    "platformpluginpath"sv,
+    "platformtheme"sv,
+    "plugin"sv,
+    "qwindowgeometry"sv,
+    "qwindowicon"sv,
+    "qwindowtitle"sv,
+    "session"sv,
+    "display"sv,
+    "geometry"sv,
+    "title"sv,
+    "icon"sv,
+    "name"sv,
+    "style"sv,
+    "stylesheet"sv,
+};
+constexpr std::string_view QtFlags[] = {
+    "reverse"sv, "widgetcount"sv, "nograb"sv, "dograb"sv, "sync"sv, "testability"sv,
+};
+constexpr std::string_view QtEqualsOptions[] = {
+    "style="sv, "stylesheet="sv, "qmljsdebugger="sv, "dialogs="sv, "fontengine="sv,
+};
+
+template<std::size_t N> bool OneOf(std::string_view argument, const std::string_view (&names)[N])
+{
+    return std::find(std::begin(names), std::end(names), argument) != std::end(names);
+}
+
+// The name after the leading dash or two; empty when the argument starts with no dash.
+std::string_view QtOptionName(std::string_view argument)
+{
+    if (argument.starts_with("--"))
+        return argument.substr(2);
+    if (argument.starts_with("-"))
+        return argument.substr(1);
+    return {};
+}
+
+const char *const Synopsis
+    = "uso: vantrel-quilvane [OPCIONES DE QT] [FICHERO|-]\n"
+      "     vantrel-quilvane --list --interface DIRECCIÓN [--count N] [--filter EXPRESIÓN]\n"
+      "     vantrel-quilvane --list --read FICHERO|- [--filter EXPRESIÓN]\n"
+      "     vantrel-quilvane --help | --version\n";
+
+const char *const Details
+    = "\n"
+      "Sin argumentos abre la ventana del monitor. Con un FICHERO de captura (pcap o pcapng)\n"
+      "lo abre en la ventana; con «-» lee la captura de la entrada estándar a medida que llega:\n"
+      "  ssh equipo tcpdump -U -w - ip | vantrel-quilvane -\n"
+      "\n"
+      "Modo consola (sin ventana): una línea por datagrama con las siete columnas de la lista\n"
+      "(hora, origen, destino, protocolo, tamaño, puerto origen, puerto destino) separadas por\n"
+      "tabuladores.\n"
+      "  --list                  lista en la terminal en lugar de abrir la ventana\n"
+      "  --interface DIRECCIÓN   captura en la interfaz que tiene esa dirección IPv4 (o nombre)\n"
+      "  --count N               termina tras N datagramas\n"
+      "  --read FICHERO|-        lee un fichero de captura, o la entrada estándar con «-»\n"
+      "  --filter EXPRESIÓN      filtro de libpcap, combinado con «ip» (p. ej. «udp port 53»)\n"
+      "\n"
+      "  -h, --help              muestra esta ayuda y termina\n"
+      "  --version               muestra la versión y termina\n"
+      "\n"
+      "La ventana acepta además las opciones de Qt: -platform NOMBRE, -style NOMBRE,\n"
+      "-display PANTALLA, -geometry GEOMETRÍA, -reverse, ...\n"
+      "\n"
+      "Estado de salida: 0 correcto; 1 no se pudo capturar o leer el fichero; 2 argumentos\n"
+      "incorrectos.\n"
+      "Capturar requiere que el programa auxiliar vantrel-quilvane-capture tenga CAP_NET_RAW;\n"
+      "véase vantrel-quilvane(1).\n";
+
+} // namespace
+
+bool IsConsoleOption(const char *argument)
+{
+    return OneOf(argument, ConsoleFlags) || OneOf(argument, ConsoleValueOptions);
+}
+
+TCommandLine TCommandLine::Parse(int argc, const char *const argv[])
+{
+    bool help = false;
+    bool version = false;
+    bool console = false;
+    QString unknown;
+    QStringList files;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        const std::string_view qtName = QtOptionName(argument);
+        if (argument == "-h" || argument == "--help") {
+            help = true;
+        } else if (argument == "--version") {
+            version = true;
+        } else if (OneOf(argument, ConsoleFlags)) {
+            console = true;
+        } else if (OneOf(argument, ConsoleValueOptions)) {
+            console = true;
+            ++i; // its value, whatever it looks like; the console mode checks it
+        } else if (OneOf(qtName, QtValueOptions)) {
+            ++i;
+        } else if (OneOf(qtName, QtFlags)
+                   || std::any_of(
+                       std::begin(QtEqualsOptions), std::end(QtEqualsOptions),
+                       [qtName](std::string_view prefix) { return qtName.starts_with(prefix); })) {
+            // Qt's: nothing to do here
+        } else if (argument != "-" && argument.starts_with("-")) {
+            if (unknown.isEmpty())
+                unknown = QString::fromLocal8Bit(argv[i]);
+        } else {
+            files << QString::fromLocal8Bit(argv[i]);
+        }
+    }
+
+    TCommandLine line;
+    if (help) {
+        line.mode_ = TMode::Help;
+    } else if (version) {
+        line.mode_ = TMode::Version;
+    } else if (console) {
+        line.mode_ = TMode::Console; // it reports its own unknown and extra arguments
+    } else if (!unknown.isEmpty()) {
+        line.mode_ = TMode::UsageError;
+        line.error_ = QStringLiteral("opción desconocida: %1").arg(unknown);
+    } else if (files.size() > 1) {
+        line.mode_ = TMode::UsageError;
+        line.error_ = QStringLiteral("la ventana abre un solo fichero de captura; sobra «%1»")
+                          .arg(files[1]);
+    } else if (!files.isEmpty()) {
+        line.captureFile_ = files.first();
+    }
+    return line;
+}
+
+const char *UsageSynopsis()
+{
+    return Synopsis;
+}
+
+const char *HelpText()
+{
+    static const std::string text = std::string(Synopsis) + Details;
+    return text.c_str();
+}
+
+int ReportUsageError(const QString &error)
+{
+    std::fprintf(stderr, "vantrel-quilvane: %s\n", error.toLocal8Bit().constData());
+    std::fputs(Synopsis, stderr);
+    return 2;
+}

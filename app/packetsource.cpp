@@ -1,0 +1,135 @@
+// SPDX-License-Identifier: MIT
+#include "packetsource.h"
+
+#include "captureerror.h"
+#include "capturereader.h"
+#include "packetcapture.h"
+#include "streaminput.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+TPacketSource::TPacketSource(std::function<void(int)> staged, std::function<void()> ended)
+    : staged_(std::move(staged))
+    , ended_(std::move(ended))
+{}
+
+TPacketSource::~TPacketSource()
+{
+    Close();
+}
+
+void TPacketSource::StartReader(TStreamInput &stream)
+{
+    descriptor_ = stream.DataFd();
+    reader_ = std::make_unique<TCaptureReader>(
+        stream, staging_, [this, descriptor = descriptor_] { staged_(descriptor); }, ended_);
+    started_ = QDateTime::currentDateTime();
+}
+
+bool TPacketSource::StartLive(const QString &addressText, const QString &filter)
+{
+    auto session = std::make_unique<TCaptureSession>();
+    if (!session->Start(addressText, filter)) {
+        failedStart_ = std::move(session);
+        return false;
+    }
+    failedStart_.reset();
+    Close();
+    session_ = std::move(session);
+    kind_ = Kind::Live;
+    try {
+        StartReader(session_->Stream());
+    } catch (...) {
+        Close();
+        throw;
+    }
+    return true;
+}
+
+bool TPacketSource::OpenFile(const QString &path, QString &error)
+{
+    int fd = -1;
+    if (path == QLatin1String("-")) {
+        fd = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
+    } else {
+        // Read once up front, so that a file libpcap cannot read is refused here, with its
+        // reason, instead of ending a read that has already begun.
+        try {
+            TPacketCapture::OpenFile(path);
+        } catch (const CaptureError &failure) {
+            error = failure.Detail();
+            return false;
+        }
+        fd = open(path.toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
+    }
+    if (fd < 0) {
+        error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    Close();
+    lastDrops_ = 0;
+    fileInput_ = std::make_unique<TStreamInput>(fd);
+    fileName_ = path;
+    kind_ = Kind::File;
+    try {
+        StartReader(*fileInput_);
+    } catch (...) {
+        Close();
+        throw;
+    }
+    return true;
+}
+
+void TPacketSource::Close()
+{
+    // The reader goes first: it must let go of the stream before the helper is ended.
+    reader_.reset();
+    if (session_) {
+        session_->Stop();
+        lastDrops_ = session_->Dropped();
+        session_.reset(); // the stream's descriptor closes with it
+    }
+    fileInput_.reset();
+    staging_.Discard();
+    kind_ = Kind::None;
+    descriptor_ = -1;
+}
+
+bool TPacketSource::Ended() const
+{
+    return reader_ && reader_->Ended();
+}
+
+bool TPacketSource::Take(const TPacketStaging::Sink &sink, std::int64_t maxNs)
+{
+    return staging_.Take(sink, maxNs);
+}
+
+TCaptureFailure TPacketSource::Finish(QString &error)
+{
+    if (!reader_)
+        return TCaptureFailure::None;
+    error = reader_->ErrorText();
+    reader_.reset();
+    TCaptureFailure failure = TCaptureFailure::None;
+    if (session_) {
+        failure = session_->Finish();
+        lastDrops_ = session_->Dropped();
+        if (failure == TCaptureFailure::CaptureLost)
+            error = session_->FailureDetail();
+        session_.reset();
+    }
+    fileInput_.reset();
+    kind_ = Kind::None;
+    descriptor_ = -1;
+    return failure;
+}
+
+std::uint64_t TPacketSource::KernelDrops() const
+{
+    return session_ ? session_->Dropped() : lastDrops_;
+}

@@ -1,0 +1,82 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "capturesession.h"
+#include "packetstaging.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class TCaptureReader;
+class TStreamInput;
+
+// Where the packet list's datagrams come from, one source at a time: a live capture (the
+// capture helper, started through a TCaptureSession) or a capture file or stream (a file, or
+// standard input as it grows). Either is read on a thread of its own into the staging area;
+// the window takes the datagrams from there on its read events. No widget inside.
+class TPacketSource
+{
+public:
+    enum class Kind { None, Live, File };
+
+    // Called on the reading thread: `staged` (with the source's descriptor) when datagrams
+    // wait to be taken and the window has not been told since it last took everything;
+    // `ended` once when the source ended by itself. Both must only post to the window.
+    TPacketSource(std::function<void(int)> staged, std::function<void()> ended);
+    ~TPacketSource();
+    TPacketSource(const TPacketSource &) = delete;
+    TPacketSource &operator=(const TPacketSource &) = delete;
+
+    // Starts a live capture on the interface owning the address (see TCaptureSession::Start),
+    // ending what ran before; on failure nothing changes and FailedStart() tells why.
+    bool StartLive(const QString &addressText, const QString &filter);
+    // Starts reading a pcap or pcapng file, or standard input for "-"; on failure nothing
+    // changes and the reason is returned through `error`.
+    bool OpenFile(const QString &path, QString &error);
+    // Ends whatever runs; what was read and not yet taken is dropped.
+    void Close();
+
+    Kind Running() const { return reader_ ? kind_ : Kind::None; }
+    // True once the running source has ended by itself and waits for Finish.
+    bool Ended() const;
+    // The descriptor the running source arrives on; -1 when none runs.
+    int Descriptor() const { return descriptor_; }
+    // The live capture running, or null.
+    const TCaptureSession *Session() const { return session_.get(); }
+    // The last StartLive that failed, for its reason; null after a successful one.
+    const TCaptureSession *FailedStart() const { return failedStart_.get(); }
+    // The name of the last file opened ("-" for standard input), and when the source started.
+    const QString &FileName() const { return fileName_; }
+    const QDateTime &Started() const { return started_; }
+
+    // Passes staged datagrams to the sink for at most maxNs; true when some are left.
+    bool Take(const TPacketStaging::Sink &sink, std::int64_t maxNs);
+    std::size_t Waiting() const { return staging_.Waiting(); }
+
+    // After `ended`: lets go of the ended source and tells why a live capture ended
+    // (None for a file read to its end) with the reader's error text, if any.
+    TCaptureFailure Finish(QString &error);
+
+    // The kernel's drops in the live capture under way or, after it, in the last one.
+    std::uint64_t KernelDrops() const;
+
+private:
+    void StartReader(TStreamInput &stream);
+
+    std::function<void(int)> staged_;
+    std::function<void()> ended_;
+    TPacketStaging staging_;
+    std::unique_ptr<TCaptureSession> session_;
+    std::unique_ptr<TCaptureSession> failedStart_;
+    std::unique_ptr<TStreamInput> fileInput_;
+    std::unique_ptr<TCaptureReader> reader_;
+    Kind kind_ = Kind::None;
+    int descriptor_ = -1;
+    QString fileName_;
+    QDateTime started_;
+    std::uint64_t lastDrops_ = 0;
+};

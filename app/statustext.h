@@ -1,0 +1,20 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "capturesession.h"
+
+#include <QString>
+
+// The status line's Spanish texts, made from plain values.
+
+// "1 fila", "0 filas", "12.345 filas": the count in Spanish digits with the word in its number.
+QString CountText(quint64 count, const char *singular, const char *plural);
+
+// A text the user typed, for quoting in a sentence: «…», at most 60 characters, control
+// characters shown as U+FFFD.
+QString QuotedText(const QString &text);
+
+// Why a capture did not start, and what to do about it. `text` is what was typed or chosen,
+// `helper` the capture helper's file.
+QString
+StartFailureText(const TCaptureSession &attempt, const QString &text, const QString &helper);

@@ -1,0 +1,134 @@
+// SPDX-License-Identifier: MIT
+// The display filter on a long list: fills the window's list (shown offscreen) with a million
+// rows through the capture's intake, then applies each filter below to all of them and
+// removes it again, and prints how long each step takes: the model's work alone, and until
+// the window has laid out and painted the list that results. Best of three rounds.
+//
+//   bench_displayfilter [ROWS]        (default 1000000; no root needed)
+//
+// Build in Release (build-bench) for figures that mean anything.
+#include "app/displayfilter.h"
+#include "app/mainwindow.h"
+#include "app/packetlistmodel.h"
+#include "platform/shell.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int BatchRows = 4096; // what one read event takes at most
+
+// The n-th datagram: mostly 32-byte UDP datagrams between a few hundred loopback-like
+// addresses and ports, every tenth one TCP, every hundredth ICMP; one per millisecond.
+std::vector<std::uint8_t> Datagram(int n, std::int64_t &timestampUs)
+{
+    const bool tcp = n % 10 == 3;
+    const bool icmp = n % 100 == 7;
+    std::vector<std::uint8_t> bytes(tcp ? 40 : 32, 0);
+    bytes[0] = 0x45;
+    qToBigEndian<quint16>(quint16(bytes.size()), bytes.data() + 2);
+    bytes[8] = 64;
+    bytes[9] = icmp ? 1 : tcp ? 6 : 17;
+    const std::uint8_t source[4] = {10, 0, std::uint8_t(n / 256 % 4), std::uint8_t(n % 251)};
+    const std::uint8_t destination[4] = {10, 0, 0, 1};
+    std::memcpy(bytes.data() + 12, source, 4);
+    std::memcpy(bytes.data() + 16, destination, 4);
+    if (!icmp) {
+        qToBigEndian<quint16>(quint16(40000 + n % 1000), bytes.data() + 20);
+        qToBigEndian<quint16>(quint16(n % 50 == 0 ? 53 : 9000), bytes.data() + 22);
+    }
+    timestampUs = 1700000000LL * 1000000 + std::int64_t(n) * 1000;
+    return bytes;
+}
+
+// Lets the window lay out and paint what the last change left it.
+void Settle()
+{
+    for (int round = 0; round < 3; ++round)
+        QCoreApplication::processEvents();
+}
+
+struct Timing
+{
+    double ModelMs = 1e9; // SetDisplayFilter alone
+    double ShownMs = 1e9; // until the window has shown the result
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("TZ", "UTC");
+    const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
+    QApplication app(argc, argv);
+    RegisterFontSubstitutes();
+    TformMenuPrincipal window;
+    window.resize(1000, 700);
+    window.show();
+    TPacketListModel *model = window.PacketList();
+
+    QElapsedTimer fill;
+    fill.start();
+    for (int n = 0; n < rows; ++n) {
+        std::int64_t timestampUs = 0;
+        const std::vector<std::uint8_t> bytes = Datagram(n, timestampUs);
+        model->Stage(bytes.data(), std::uint32_t(bytes.size()), timestampUs);
+        if ((n + 1) % BatchRows == 0 || n + 1 == rows) {
+            model->CommitStaged();
+            QCoreApplication::processEvents();
+        }
+    }
+    std::printf("%d rows in the list (filled in %.1f s); heap of the rows %.1f MiB\n\n",
+                model->TotalRows(), double(fill.elapsed()) / 1000,
+                double(model->AllocatedBytes()) / (1 << 20));
+
+    const char *const filters[] = {
+        "udp port=53",                  // 1 row in 50
+        "tcp",                          // 1 in 10
+        "10.0.0.1",                     // every row: the largest list of shown rows
+        "22:13:21:500",                 // a time text: one row
+        "src=10.0.2.7 len>20 proto=17", // three fields
+    };
+    std::printf("%-30s %9s %11s %11s %11s %11s %9s\n", "filter", "shown", "apply (ms)", "+ window",
+                "remove (ms)", "+ window", "index");
+    for (const char *text : filters) {
+        const TDisplayFilter filter = TDisplayFilter::Parse(QString::fromLatin1(text));
+        if (!filter.UnreadableTerms().isEmpty()) {
+            std::printf("%-30s unreadable\n", text);
+            return 1;
+        }
+        Timing apply;
+        Timing remove;
+        int shown = 0;
+        std::size_t indexBytes = 0;
+        for (int round = 0; round < 3; ++round) {
+            const std::size_t before = model->AllocatedBytes();
+            QElapsedTimer timer;
+            timer.start();
+            model->SetDisplayFilter(filter);
+            apply.ModelMs = std::min(apply.ModelMs, double(timer.nsecsElapsed()) / 1e6);
+            Settle();
+            apply.ShownMs = std::min(apply.ShownMs, double(timer.nsecsElapsed()) / 1e6);
+            shown = model->rowCount();
+            indexBytes = model->AllocatedBytes() - before;
+
+            timer.restart();
+            model->SetDisplayFilter(TDisplayFilter());
+            remove.ModelMs = std::min(remove.ModelMs, double(timer.nsecsElapsed()) / 1e6);
+            Settle();
+            remove.ShownMs = std::min(remove.ShownMs, double(timer.nsecsElapsed()) / 1e6);
+        }
+        std::printf("%-30s %9d %11.1f %11.1f %11.1f %11.1f %6.1f MiB\n", text, shown, apply.ModelMs,
+                    apply.ShownMs, remove.ModelMs, remove.ShownMs, double(indexBytes) / (1 << 20));
+    }
+    return 0;
+}

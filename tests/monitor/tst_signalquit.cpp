@@ -1,0 +1,153 @@
+// SPDX-License-Identifier: MIT
+// SIGTERM, SIGINT and SIGHUP end the window as closing it does: the window is destroyed, so
+// the hex view's working file, which holds the bytes of the datagram last shown, is deleted.
+// The window runs in a child: this program started again with --window-child, in a temporary
+// folder of the test's own.
+#include "app/mainwindow.h"
+#include "app/packetlistmodel.h"
+#include "app/packetlistview.h"
+#include "app/signalquit.h"
+#include "datagrambuilder.h"
+#include "hexview/hexeditor.h"
+#include "platform/messagebox.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+QByteArray TheDatagram()
+{
+    DatagramFields fields;
+    fields.Protocol = 17;
+    fields.Transport = Ports(40000, 53, 4) + QByteArray("secret payload");
+    return BuildDatagram(fields);
+}
+
+// The child: the window as main() makes it, with a datagram clicked into its hex view. It says
+// "READY" once the view shows it; with "modal", after opening a message box as well. Its exit
+// status tells whether the window was destroyed before main returned.
+int RunWindowChild(bool modal)
+{
+    bool destroyed = false;
+    {
+        TSignalQuit signalQuit;
+        if (!signalQuit.Installed())
+            return 3;
+        TformMenuPrincipal window;
+        QObject::connect(&window, &QObject::destroyed, [&destroyed] { destroyed = true; });
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window))
+            return 4;
+        const QByteArray bytes = TheDatagram();
+        window.PacketList()->Stage(reinterpret_cast<const std::uint8_t *>(bytes.constData()),
+                                   std::uint32_t(bytes.size()), 0);
+        window.PacketList()->CommitStaged();
+        auto *list = window.findChild<TPacketListView *>(QStringLiteral("ListView1"));
+        auto *hex = window.findChild<THexEditor *>(QStringLiteral("HexEditor1"));
+        if (list == nullptr || hex == nullptr)
+            return 5;
+        QCoreApplication::processEvents();
+        const QRect row = list->visualRect(window.PacketList()->index(0, 1));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+        if (hex->DataSize() != bytes.size())
+            return 6;
+        QTimer::singleShot(0, [modal] {
+            std::puts("READY");
+            std::fflush(stdout);
+            if (modal)
+                ShowMessage(QStringLiteral("Un mensaje abierto"));
+        });
+        const int code = QApplication::exec();
+        if (code != 0)
+            return 7;
+    }
+    return destroyed ? 0 : 8;
+}
+
+QStringList WorkingFiles(const QString &dir)
+{
+    return QDir(dir).entryList({QStringLiteral("*.KVTD")}, QDir::Files);
+}
+
+} // namespace
+
+class TestSignalQuit : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void signalEndsTheWindow_data();
+    void signalEndsTheWindow();
+};
+
+void TestSignalQuit::signalEndsTheWindow_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::addColumn<bool>("modal");
+    QTest::newRow("SIGTERM") << int(SIGTERM) << false;
+    QTest::newRow("SIGINT") << int(SIGINT) << false;
+    QTest::newRow("SIGHUP") << int(SIGHUP) << false;
+    QTest::newRow("SIGTERM while a message box is open") << int(SIGTERM) << true;
+}
+
+void TestSignalQuit::signalEndsTheWindow()
+{
+    QFETCH(int, signalNumber);
+    QFETCH(bool, modal);
+    QTemporaryDir temporary;
+    QVERIFY(temporary.isValid());
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), temporary.path());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QStringList arguments{QStringLiteral("--window-child")};
+    if (modal)
+        arguments << QStringLiteral("modal");
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    QVERIFY(child.waitForStarted(10000));
+    QElapsedTimer waited;
+    waited.start();
+    while (!child.canReadLine() && child.state() == QProcess::Running && waited.elapsed() < 60000)
+        child.waitForReadyRead(100);
+    QCOMPARE(child.readLine().trimmed(), QByteArray("READY"));
+
+    // The view's working file holds exactly the datagram shown.
+    const QStringList before = WorkingFiles(temporary.path());
+    QCOMPARE(before.size(), 1);
+    QFile working(QDir(temporary.path()).filePath(before.first()));
+    QVERIFY(working.open(QIODevice::ReadOnly));
+    QCOMPARE(working.readAll(), TheDatagram());
+    working.close();
+
+    QCOMPARE(::kill(pid_t(child.processId()), signalNumber), 0);
+    QVERIFY(child.waitForFinished(30000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+    QCOMPARE(WorkingFiles(temporary.path()), QStringList());
+}
+
+int main(int argc, char *argv[])
+{
+    if (argc > 1 && std::strcmp(argv[1], "--window-child") == 0) {
+        QApplication app(argc, argv);
+        return RunWindowChild(argc > 2 && std::strcmp(argv[2], "modal") == 0);
+    }
+    QCoreApplication app(argc, argv);
+    TestSignalQuit test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_signalquit.moc"

@@ -1,0 +1,437 @@
+// SPDX-License-Identifier: MIT
+// The window's files and copies, as a user meets them on a shown window: saving the list and
+// opening it again, files it cannot read, standard input read as it grows, the status line
+// that says what the list holds, and copying a row or its bytes.
+#include "app/addressitemdelegate.h"
+#include "app/consoleline.h"
+#include "app/localaddresses.h"
+#include "app/mainwindow.h"
+#include "app/packetlistmodel.h"
+#include "app/packetlistview.h"
+#include "app/packettexts.h"
+#include "datagrambuilder.h"
+#include "hexeditorprobe.h"
+#include "hexview/hexeditor.h"
+#include "hexviewtesting.h"
+#include "platform/messagebox.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <pcap/pcap.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+struct Row
+{
+    QByteArray Bytes;
+    std::int64_t TimestampUs;
+};
+
+QList<Row> SampleRows()
+{
+    DatagramFields tcp;
+    tcp.Transport = Ports(1025, 80, 36);
+    DatagramFields udp;
+    udp.Protocol = 17;
+    udp.Source = "192.168.1.7";
+    udp.Destination = "192.168.1.9";
+    udp.Transport = Ports(5353, 53, 4) + PatternBytes(100, 3);
+    DatagramFields icmp;
+    icmp.Protocol = 1;
+    icmp.Transport = QByteArray(36, '\x08');
+    DatagramFields unknown;
+    unknown.Protocol = 41;
+    unknown.Transport = QByteArray(40, '\0');
+    DatagramFields large = udp;
+    large.Transport = Ports(40000, 40001, 4) + PatternBytes(60000, 9);
+    // Times with microseconds, one before the epoch, and a datagram cut short by its capture.
+    QByteArray cut = BuildDatagram(udp);
+    cut.chop(50);
+    return {{BuildDatagram(tcp), 1714979289010203},   {BuildDatagram(udp), 1714979290999999},
+            {BuildDatagram(icmp), 1714979291000001},  {BuildDatagram(unknown), -1500000},
+            {BuildDatagram(large), 1714979292500000}, {cut, 1714979293000000}};
+}
+
+QByteArray BytesOf(const PacketCopy &copy)
+{
+    return QByteArray(reinterpret_cast<const char *>(copy.Bytes), qsizetype(copy.Length));
+}
+
+QStringList TextsOf(const TPacketListModel &rows, int row)
+{
+    QStringList texts;
+    for (int column = 0; column < rows.columnCount(); ++column)
+        texts << rows.data(rows.index(row, column)).toString();
+    return texts;
+}
+
+// A pcap stream's pieces, to feed through a pipe as another program would write them.
+QByteArray StreamHeader()
+{
+    QByteArray header(24, '\0');
+    const std::uint32_t magic = 0xA1B2C3D4;
+    const std::uint16_t major = 2, minor = 4;
+    const std::uint32_t snap = 65535, link = 101; // raw IPv4
+    std::memcpy(header.data(), &magic, 4);
+    std::memcpy(header.data() + 4, &major, 2);
+    std::memcpy(header.data() + 6, &minor, 2);
+    std::memcpy(header.data() + 16, &snap, 4);
+    std::memcpy(header.data() + 20, &link, 4);
+    return header;
+}
+
+QByteArray StreamRecord(const Row &row)
+{
+    QByteArray record(16, '\0');
+    const std::uint32_t seconds = std::uint32_t(row.TimestampUs / 1000000);
+    const std::uint32_t micro = std::uint32_t(row.TimestampUs % 1000000);
+    const std::uint32_t length = std::uint32_t(row.Bytes.size());
+    std::memcpy(record.data(), &seconds, 4);
+    std::memcpy(record.data() + 4, &micro, 4);
+    std::memcpy(record.data() + 8, &length, 4);
+    std::memcpy(record.data() + 12, &length, 4);
+    return record + row.Bytes;
+}
+
+} // namespace
+
+class TestWindowFiles : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void saveThenOpenGivesTheSameRows();
+    void savedFileReadsBackWithLibpcapAndTcpdump();
+    void openRefusesWhatItCannotRead_data();
+    void openRefusesWhatItCannotRead();
+    void standardInputShowsRowsAsTheyCome();
+    void copiesTheRowAndItsBytes();
+    void chooserNamesEachAddresssInterface();
+    void displayFilterShowsRowsThatClicksAndKeysUse();
+    void unreadableDisplayFilterTermHidesNothing();
+    void savesTheRowsShownOrAll();
+
+private:
+    void Stage(const QList<Row> &rows);
+    void Select(int row);
+
+    std::unique_ptr<TformMenuPrincipal> window_;
+    TPacketListModel *rows_ = nullptr;
+    TPacketListView *list_ = nullptr;
+    QTemporaryDir dir_;
+    QStringList messages_;
+};
+
+void TestWindowFiles::init()
+{
+    messages_.clear();
+    SetMessageHook([this](const QString &text) { messages_ << text; });
+    window_ = std::make_unique<TformMenuPrincipal>();
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    rows_ = window_->PacketList();
+    list_ = window_->findChild<TPacketListView *>(QStringLiteral("ListView1"));
+    QVERIFY(dir_.isValid());
+}
+
+void TestWindowFiles::cleanup()
+{
+    window_.reset();
+    SetMessageHook({});
+}
+
+void TestWindowFiles::Stage(const QList<Row> &rows)
+{
+    for (const Row &row : rows)
+        rows_->Stage(reinterpret_cast<const std::uint8_t *>(row.Bytes.constData()),
+                     std::uint32_t(row.Bytes.size()), row.TimestampUs);
+    rows_->CommitStaged();
+}
+
+void TestWindowFiles::Select(int row)
+{
+    const QRect rect = list_->visualRect(rows_->index(row, 1));
+    QTest::mouseClick(list_->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+    QCOMPARE(list_->SelectedRow(), row);
+}
+
+void TestWindowFiles::saveThenOpenGivesTheSameRows()
+{
+    const QList<Row> rows = SampleRows();
+    Stage(rows);
+    const QString path = dir_.filePath(QStringLiteral("list.pcap"));
+    QVERIFY(window_->SaveCaptureFile(path, false));
+    QCOMPARE(window_->StatusText(), QStringLiteral("6 filas guardadas en list.pcap"));
+
+    TformMenuPrincipal other;
+    other.show();
+    QVERIFY(other.OpenCaptureFile(path));
+    QTRY_COMPARE(other.StatusText(), QStringLiteral("Archivo: list.pcap · 6 filas"));
+    const TPacketListModel &read = *other.PacketList();
+    QCOMPARE(read.rowCount(), rows.size());
+    for (int row = 0; row < rows.size(); ++row) {
+        QCOMPARE(BytesOf(read.Packet(row)), rows[row].Bytes);
+        QCOMPARE(read.Packet(row).TimestampUs, rows[row].TimestampUs);
+        QCOMPARE(TextsOf(read, row), TextsOf(*rows_, row));
+    }
+    QVERIFY(messages_.isEmpty());
+}
+
+// What is saved is a pcap file of raw IPv4 that others read to the same datagrams and times.
+void TestWindowFiles::savedFileReadsBackWithLibpcapAndTcpdump()
+{
+    const QList<Row> rows = SampleRows();
+    Stage(rows);
+    const QString path = dir_.filePath(QStringLiteral("others.pcap"));
+    QVERIFY(window_->SaveCaptureFile(path, false));
+
+    char error[PCAP_ERRBUF_SIZE] = {};
+    pcap_t *file = pcap_open_offline_with_tstamp_precision(path.toLocal8Bit().constData(),
+                                                           PCAP_TSTAMP_PRECISION_MICRO, error);
+    QVERIFY2(file != nullptr, error);
+    QCOMPARE(pcap_datalink(file), DLT_RAW);
+    pcap_pkthdr *header = nullptr;
+    const u_char *data = nullptr;
+    for (const Row &row : rows) {
+        QCOMPARE(pcap_next_ex(file, &header, &data), 1);
+        QCOMPARE(QByteArray(reinterpret_cast<const char *>(data), int(header->caplen)), row.Bytes);
+        QCOMPARE(std::int64_t(header->ts.tv_sec) * 1000000 + header->ts.tv_usec, row.TimestampUs);
+    }
+    QCOMPARE(pcap_next_ex(file, &header, &data), PCAP_ERROR_BREAK);
+    pcap_close(file);
+
+    const QString tcpdump = QStandardPaths::findExecutable(QStringLiteral("tcpdump"),
+                                                           {"/usr/bin", "/usr/sbin", "/sbin"});
+    if (tcpdump.isEmpty())
+        QSKIP("tcpdump is not installed: the file was read back with libpcap only");
+    QProcess reader;
+    reader.start(tcpdump, {"-n", "-r", path});
+    QVERIFY(reader.waitForFinished(10000));
+    const QList<QByteArray> lines = reader.readAllStandardOutput().trimmed().split('\n');
+    QCOMPARE(lines.size(), rows.size());
+    QVERIFY2(lines[0].contains("10.0.0.1.1025 > 10.0.0.2.80"), lines[0].constData());
+    QVERIFY2(lines[1].contains("192.168.1.7.5353 > 192.168.1.9.53"), lines[1].constData());
+}
+
+void TestWindowFiles::openRefusesWhatItCannotRead_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("contents"); // null: no such file
+    QTest::newRow("no such file") << QStringLiteral("missing.pcap") << QByteArray();
+    QTest::newRow("not a capture")
+        << QStringLiteral("notes.txt") << QByteArray("just some text, no pcap header at all\n");
+    QTest::newRow("empty file") << QStringLiteral("empty.pcap") << QByteArray("");
+}
+
+// Refused with the reason on the status line, and the list as it was.
+void TestWindowFiles::openRefusesWhatItCannotRead()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, contents);
+    const QString path = dir_.filePath(name);
+    if (!contents.isNull()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(contents);
+    }
+    Stage(SampleRows().mid(0, 2));
+    QVERIFY(!window_->OpenCaptureFile(path));
+    QVERIFY2(window_->StatusText().startsWith(QStringLiteral("No se puede abrir ") + path + u':'),
+             qPrintable(window_->StatusText()));
+    QCOMPARE(rows_->rowCount(), 2);
+    QVERIFY(messages_.isEmpty());
+}
+
+// `producer | vantrel-quilvane -`: rows show as the stream brings them, not only at its end.
+void TestWindowFiles::standardInputShowsRowsAsTheyCome()
+{
+    int pipeFds[2];
+    QVERIFY(pipe2(pipeFds, O_CLOEXEC) == 0);
+    const int savedInput = dup(STDIN_FILENO);
+    QVERIFY(dup2(pipeFds[0], STDIN_FILENO) == STDIN_FILENO);
+    close(pipeFds[0]);
+    const bool opened = window_->OpenCaptureFile(QStringLiteral("-"));
+    dup2(savedInput, STDIN_FILENO);
+    close(savedInput);
+    QVERIFY(opened);
+
+    const QList<Row> rows = SampleRows();
+    const auto feed = [&](const QByteArray &bytes) {
+        return write(pipeFds[1], bytes.constData(), std::size_t(bytes.size()))
+               == ssize_t(bytes.size());
+    };
+    QVERIFY(feed(StreamHeader() + StreamRecord(rows[0]) + StreamRecord(rows[1])));
+    QTRY_COMPARE(rows_->rowCount(), 2);
+    // The status line follows within a second.
+    QTRY_COMPARE_WITH_TIMEOUT(window_->StatusText(),
+                              QStringLiteral("Leyendo la entrada estándar · 2 filas"), 1500);
+    QTest::qWait(200);
+    QCOMPARE(rows_->rowCount(), 2);
+    QVERIFY(feed(StreamRecord(rows[2]) + StreamRecord(rows[4])));
+    QTRY_COMPARE(rows_->rowCount(), 4);
+    close(pipeFds[1]);
+    QTRY_COMPARE(window_->StatusText(), QStringLiteral("Entrada estándar terminada · 4 filas"));
+    QCOMPARE(BytesOf(rows_->Packet(3)), rows[4].Bytes);
+    QCOMPARE(rows_->Packet(3).TimestampUs, rows[4].TimestampUs);
+    QVERIFY(messages_.isEmpty());
+}
+
+// Ctrl+C on the list copies the row as the console mode lists it; the list's menu copies it
+// too, or its bytes as hexadecimal.
+void TestWindowFiles::copiesTheRowAndItsBytes()
+{
+    const QList<Row> rows = SampleRows();
+    Stage(rows);
+    Select(1);
+    QApplication::clipboard()->clear();
+    QTest::keyClick(list_, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), TextsOf(*rows_, 1).join(u'\t'));
+
+    // The menu on row 0 selects that row and acts on it.
+    const QRect rect = list_->visualRect(rows_->index(0, 2));
+    QString chosen;
+    QTimer::singleShot(100, this, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction *action : menu->actions()) {
+            if (action->text() == QStringLiteral("Copiar bytes (hex)")) {
+                chosen = action->text();
+                menu->setActiveAction(action);
+                QTest::keyClick(menu, Qt::Key_Return);
+                return;
+            }
+        }
+        menu->close();
+    });
+    QTest::mousePress(list_->viewport(), Qt::RightButton, Qt::NoModifier, rect.center());
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, rect.center(),
+                                list_->viewport()->mapToGlobal(rect.center()));
+    QApplication::sendEvent(list_->viewport(), &menuEvent);
+    QCOMPARE(chosen, QStringLiteral("Copiar bytes (hex)"));
+    QCOMPARE(list_->SelectedRow(), 0);
+    QCOMPARE(QApplication::clipboard()->text(), QString::fromLatin1(rows[0].Bytes.toHex()));
+}
+
+// The drop-down list names each address's interface; choosing one gives the address alone.
+void TestWindowFiles::chooserNamesEachAddresssInterface()
+{
+    auto *chooser = window_->findChild<QComboBox *>(QStringLiteral("ComboBox1"));
+    QVERIFY(dynamic_cast<TAddressItemDelegate *>(chooser->itemDelegate()));
+    const std::vector<LocalAddress> addresses = LocalIPv4Addresses();
+    QCOMPARE(chooser->count(), int(addresses.size()));
+    for (int i = 0; i < chooser->count(); ++i) {
+        const QString address = DottedText(addresses[std::size_t(i)].Address);
+        QCOMPARE(chooser->itemText(i), address);
+        QCOMPARE(TAddressItemDelegate::DisplayText(chooser->model()->index(i, 0)),
+                 QStringLiteral("%1 (%2)").arg(address, addresses[std::size_t(i)].Interface));
+    }
+    const int loopback = chooser->findText(QStringLiteral("127.0.0.1"));
+    QVERIFY(loopback >= 0);
+    chooser->setCurrentIndex(loopback);
+    QCOMPARE(chooser->currentText(), QStringLiteral("127.0.0.1"));
+}
+
+// "Mostrar udp": the list shows the UDP rows only, the status line counts both, and a click or
+// an arrow key shows the datagram of the row shown there; a row chosen stays chosen while the
+// filter narrows around it.
+void TestWindowFiles::displayFilterShowsRowsThatClicksAndKeysUse()
+{
+    const QList<Row> rows = SampleRows(); // UDP at 1, 4 and 5
+    Stage(rows);
+    auto *filter = window_->findChild<QLineEdit *>(QStringLiteral("DisplayFilterEdit"));
+    auto *hex = window_->findChild<THexEditor *>(QStringLiteral("HexEditor1"));
+    QVERIFY(filter && hex);
+    QTest::keyClicks(filter, QStringLiteral("udp"));
+    QCOMPARE(rows_->rowCount(), 3);
+    QCOMPARE(rows_->TotalRows(), 6);
+    QCOMPARE(window_->StatusText(), QStringLiteral("Detenido · 6 filas, 3 mostradas"));
+
+    Select(1);
+    QCOMPARE(WorkFileBytes(*hex), rows[4].Bytes);
+    QTest::keyClick(list_, Qt::Key_Down);
+    QCOMPARE(list_->SelectedRow(), 2);
+    QCOMPARE(WorkFileBytes(*hex), rows[5].Bytes);
+
+    // Narrowed so that the chosen row moves up the list: it stays the one chosen.
+    QTest::keyClicks(filter, QStringLiteral(" len<200"));
+    QCOMPARE(rows_->rowCount(), 2);
+    QCOMPARE(list_->SelectedRow(), 1);
+    QCOMPARE(BytesOf(rows_->Packet(1)), rows[5].Bytes);
+    // Emptied: every row again, the same one chosen.
+    filter->clear();
+    QCOMPARE(rows_->rowCount(), 6);
+    QCOMPARE(list_->SelectedRow(), 5);
+    QCOMPARE(window_->StatusText(), QStringLiteral("Detenido · 6 filas"));
+    QVERIFY(messages_.isEmpty());
+}
+
+// A typo is marked in the field, said in its tooltip, and hides nothing.
+void TestWindowFiles::unreadableDisplayFilterTermHidesNothing()
+{
+    Stage(SampleRows());
+    auto *filter = window_->findChild<QLineEdit *>(QStringLiteral("DisplayFilterEdit"));
+    const QColor usual
+        = filter->grab().toImage().pixelColor(filter->width() - 8, filter->height() / 2);
+    QTest::keyClicks(filter, QStringLiteral("upd"));
+    QCOMPARE(rows_->rowCount(), 6);
+    QCOMPARE(filter->toolTip(), QStringLiteral("No se entiende «upd»: no oculta nada."));
+    const QColor marked
+        = filter->grab().toImage().pixelColor(filter->width() - 8, filter->height() / 2);
+    QVERIFY2(marked.red() > marked.blue() + 20 && marked != usual, qPrintable(marked.name()));
+    QTest::keyClick(filter, Qt::Key_Backspace);
+    QTest::keyClick(filter, Qt::Key_Backspace);
+    QTest::keyClicks(filter, QStringLiteral("dp"));
+    QCOMPARE(rows_->rowCount(), 3);
+    QVERIFY(!filter->toolTip().startsWith(QStringLiteral("No se entiende")));
+}
+
+void TestWindowFiles::savesTheRowsShownOrAll()
+{
+    const QList<Row> rows = SampleRows();
+    Stage(rows);
+    QTest::keyClicks(window_->findChild<QLineEdit *>(QStringLiteral("DisplayFilterEdit")),
+                     QStringLiteral("proto=icmp"));
+    QCOMPARE(rows_->rowCount(), 1);
+    const QString shown = dir_.filePath(QStringLiteral("shown.pcap"));
+    const QString all = dir_.filePath(QStringLiteral("all.pcap"));
+    QVERIFY(window_->SaveCaptureFile(shown, true));
+    QCOMPARE(window_->StatusText(), QStringLiteral("1 fila guardada en shown.pcap"));
+    QVERIFY(window_->SaveCaptureFile(all, false));
+    QCOMPARE(window_->StatusText(), QStringLiteral("6 filas guardadas en all.pcap"));
+    const auto read = [](const QString &path) {
+        QList<QByteArray> datagrams;
+        char error[PCAP_ERRBUF_SIZE] = {};
+        pcap_t *file = pcap_open_offline(path.toLocal8Bit().constData(), error);
+        pcap_pkthdr *header = nullptr;
+        const u_char *data = nullptr;
+        while (file != nullptr && pcap_next_ex(file, &header, &data) == 1)
+            datagrams << QByteArray(reinterpret_cast<const char *>(data), int(header->caplen));
+        if (file != nullptr)
+            pcap_close(file);
+        return datagrams;
+    };
+    QCOMPARE(read(shown), QList<QByteArray>{rows[2].Bytes});
+    QList<QByteArray> everything;
+    for (const Row &row : rows)
+        everything << row.Bytes;
+    QCOMPARE(read(all), everything);
+}
+
+QTEST_MAIN(TestWindowFiles)
+#include "tst_windowfiles.moc"
