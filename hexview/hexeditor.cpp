@@ -26,6 +26,9 @@ THexEditor::THexEditor(QWidget *parent)
     SetDefaultRowHeight(0);
     SetColCount(mapping_.ColCount());
     SetRowCount(1);
+    searchTimer_.setSingleShot(true);
+    searchTimer_.setInterval(0);
+    connect(&searchTimer_, &QTimer::timeout, this, &THexEditor::StepSearch);
 }
 
 // The document deletes its working file when it goes.

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "bytefinder.h"
 #include "cellmapping.h"
 #include "colors.h"
 #include "hexdocument.h"
+#include "hextexts.h"
 #include "offsettext.h"
 #include "translation.h"
 
@@ -12,14 +14,18 @@
 
 #include <QImage>
 #include <QString>
+#include <QTimer>
 
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
 enum TCaretStyle : quint8 { csFull, csLeftLine, csBottomLine };
+
+class THexPrompt;
 
 // Posted by the view to itself after selection changes and edits (wParam 7, lParam 7).
 constexpr std::uint32_t WM_STATECHANGED = WM_USER + 2;
@@ -149,6 +155,45 @@ public:
     quint8 ByteToDisplayChar(quint8 byte) const;
     quint8 TypedCharToByte(quint8 character) const;
 
+    // --- Clipboard, select all, go to, find and the values at the cursor; each also has its
+    // keys (Ctrl+C, Ctrl+V, Ctrl+A, Ctrl+G, Ctrl+F, F3, Shift+F3) and the first three the
+    // context menu.
+    // Copies the selection, or the cursor's byte: as digits in the view's groups from the
+    // digit area, as characters from the character area.
+    void Copy();
+    void CopyAs(THexCopyFormat format);
+    // Pastes the clipboard's text: hex digits into the digit area, characters into the
+    // character area. Over a selection it replaces it; in insert mode it goes in at the
+    // cursor; in overwrite mode it overwrites as many bytes as it has, growing the data past
+    // its end unless NoSizeChange. One undo step; the pasted bytes come out selected, the
+    // cursor on the first. False, with nothing changed, when the text does not suit the area
+    // or the settings refuse the edit.
+    bool Paste();
+    void SelectAll();
+    // Puts the cursor on an offset ("0x1C", "1Ch", "28", "+16", "-4"), in the area it is in,
+    // its row in view. False, with the reason in Spanish, for no offset or one past the end.
+    bool GoTo(const QString &offset, QString *reason = nullptr);
+    // Starts a search from the cursor's byte for hex bytes ("45 00 ?? 28") or text in the
+    // character set. It runs between events and ends with searchFinished; the match comes
+    // out selected and in view. False, with the reason, when the pattern is no pattern.
+    bool Find(const QString &pattern,
+              bool asText,
+              bool ignoreCase,
+              bool forward,
+              QString *reason = nullptr);
+    // The last pattern again, from the byte after (before) the cursor's.
+    void FindNext();
+    void FindPrevious();
+    void StopSearch();
+    bool Searching() const { return finder_.Running(); }
+    // The bar that asks for an offset or a pattern.
+    void ShowGoToPrompt();
+    void ShowFindPrompt();
+    THexPrompt *Prompt() const { return prompt_; }
+    // The bytes at the cursor as numbers (and an address), and as one line of text.
+    TCursorValues CursorValues();
+    QString CursorValuesText() { return CursorValues().Text(); }
+
 signals:
     // Raised beside OnStateChanged, for as many listeners as like: at the journal's reset and
     // for every state-change message; then selectionChanged when the selected bytes differ
@@ -157,6 +202,9 @@ signals:
     void stateChanged();
     void selectionChanged(int first, int last);
     void cursorMoved(int position);
+    // A search ended: at the first byte of its match, or -1 when there was none or it was
+    // stopped; `wrapped` when it went on past an end of the data.
+    void searchFinished(int position, bool wrapped);
 
 protected:
     // Grid hooks.
@@ -175,6 +223,8 @@ protected:
     void FocusGained() override;
     void FocusLost() override;
     void WindowMessage(TWindowMessage &message) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     // Cell and byte mapping; CellToPosition records the cell's area in inCharArea_.
@@ -260,6 +310,15 @@ private:
     void BuildCaret();
     void SetCaretPos(int x, int y);
 
+    // Clipboard, go to and find.
+    THexTextLayout TextLayout() const;
+    QByteArray CopiedBytes(int &position);
+    bool HandleToolKey(Qt::KeyboardModifiers shift, int key);
+    void StartSearch(const TByteFinder::Pattern &pattern, qint64 from, bool forward);
+    void StepSearch();
+    void PromptAccepted();
+    void PlacePrompt();
+
     // Typing.
     void TypeHexDigit(int charCode, int position);
     void TypeCharacter(int charCode, int position);
@@ -303,4 +362,11 @@ private:
     int reportedFirst_ = -1;
     int reportedLast_ = -1;
     int reportedPosition_ = -1;
+    // Whether the gate let the last edit through.
+    bool lastEditAllowed_ = false;
+    // Go to and find.
+    THexPrompt *prompt_ = nullptr;
+    TByteFinder finder_;
+    std::optional<TByteFinder::Pattern> pattern_;
+    QTimer searchTimer_;
 };

@@ -61,6 +61,7 @@ bool THexEditor::Edit(const std::function<bool(const THexDocument::ViewState &)>
         throw;
     }
     NotifyStateChange();
+    lastEditAllowed_ = allowed;
     return allowed;
 }
 

@@ -109,15 +109,23 @@ bool THexEditor::AcceptCell(int col, int row)
 void THexEditor::KeyDown(int &key, Qt::KeyboardModifiers shift)
 {
     const int incoming = key;
+    // Undo, redo and the clipboard, go to and find keys end the key; none types anything
+    // afterwards, also right after Alt.
     if (key == 'Z' && Exactly(shift, Qt::ControlModifier)) {
         key = 0;
+        altReleased_ = false;
         Undo();
         return;
     }
     if ((key == 'Y' && Exactly(shift, Qt::ControlModifier))
         || (key == 'Z' && Exactly(shift, Qt::ControlModifier | Qt::ShiftModifier))) {
         key = 0;
+        altReleased_ = false;
         Redo();
+        return;
+    }
+    if (HandleToolKey(shift, key)) {
+        key = 0;
         return;
     }
     if (key == VK_INSERT) {

@@ -1,0 +1,105 @@
+// SPDX-License-Identifier: MIT
+#include "hexprompt.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+
+THexPrompt::THexPrompt(QWidget *parent)
+    : QFrame(parent)
+    , title_(new QLabel(this))
+    , line_(new QLineEdit(this))
+    , asText_(new QCheckBox(QStringLiteral("Texto"), this))
+    , ignoreCase_(new QCheckBox(QStringLiteral("Sin distinguir mayúsculas"), this))
+    , message_(new QLabel(this))
+{
+    setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Window);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(4, 2, 4, 2);
+    layout->addWidget(title_);
+    layout->addWidget(line_, 1);
+    layout->addWidget(asText_);
+    layout->addWidget(ignoreCase_);
+    layout->addWidget(message_, 1);
+    line_->installEventFilter(this);
+    asText_->installEventFilter(this);
+    ignoreCase_->installEventFilter(this);
+    connect(line_, &QLineEdit::returnPressed, this, &THexPrompt::accepted);
+    hide();
+}
+
+void THexPrompt::Open(Kind kind)
+{
+    kind_ = kind;
+    const bool find = kind == Kind::Find;
+    title_->setText(find ? QStringLiteral("Buscar:") : QStringLiteral("Ir a:"));
+    line_->setPlaceholderText(find ? QStringLiteral("45 00 ?? 28, o texto")
+                                   : QStringLiteral("0x1C, 1Ch, 28, +16, -4"));
+    asText_->setVisible(find);
+    ignoreCase_->setVisible(find);
+    message_->clear();
+    show();
+    raise();
+    line_->setFocus();
+    line_->selectAll();
+}
+
+QString THexPrompt::Input() const
+{
+    return line_->text();
+}
+
+void THexPrompt::SetInput(const QString &text)
+{
+    line_->setText(text);
+}
+
+bool THexPrompt::AsText() const
+{
+    return asText_->isChecked();
+}
+
+void THexPrompt::SetAsText(bool value)
+{
+    asText_->setChecked(value);
+}
+
+bool THexPrompt::IgnoreCase() const
+{
+    return ignoreCase_->isChecked();
+}
+
+void THexPrompt::SetIgnoreCase(bool value)
+{
+    ignoreCase_->setChecked(value);
+}
+
+void THexPrompt::ShowMessage(const QString &message)
+{
+    message_->setText(message);
+}
+
+QString THexPrompt::Message() const
+{
+    return message_->text();
+}
+
+bool THexPrompt::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Escape) {
+            emit escaped();
+            return true;
+        }
+        if (key->key() == Qt::Key_F3) {
+            emit findAgain(!(key->modifiers() & Qt::ShiftModifier));
+            return true;
+        }
+    }
+    return QFrame::eventFilter(watched, event);
+}
