@@ -5,14 +5,13 @@
 //
 // Usage: bench_store [MiB ...]   (default 256; several sizes show how the time grows)
 //
-// Peak memory is VmHWM from /proc/self/status, reset before each step through
-// /proc/self/clear_refs. Targets: each step's peak stays under 32 MiB above the size before
-// it, whatever the data size; the time grows no faster than the bytes that must move.
+// Peak memory is measured as benchstep.h says. Targets: each step's peak stays under 32 MiB above
+// the size before it, whatever the data size; the time grows no faster than the bytes that must
+// move.
+#include "benchstep.h"
 #include "hexeditorprobe.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QFile>
 
 #include <cstdio>
 #include <vector>
@@ -20,53 +19,6 @@
 namespace {
 
 constexpr int MiB = 1 << 20;
-
-// A field of /proc/self/status in KiB, -1 when it cannot be read.
-long StatusKiB(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray key = QByteArray(field) + ':';
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(key.size()).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
-}
-
-// Starts a new peak at the current size; false where the kernel does not offer it.
-bool ResetPeak()
-{
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
-}
-
-class Step
-{
-public:
-    explicit Step(const char *name)
-        : name_(name)
-    {
-        peakReset_ = ResetPeak();
-        before_ = StatusKiB("VmRSS");
-        timer_.start();
-    }
-    ~Step()
-    {
-        const double ms = timer_.nsecsElapsed() / 1e6;
-        const long peak = StatusKiB("VmHWM");
-        std::printf("  %-46s %10.1f ms   peak %+8.1f MiB%s\n", name_, ms, (peak - before_) / 1024.0,
-                    peakReset_ ? "" : " (cumulative)");
-        std::fflush(stdout);
-    }
-
-private:
-    const char *name_;
-    bool peakReset_ = false;
-    long before_ = 0;
-    QElapsedTimer timer_;
-};
 
 // The byte at a position of the appended data: cheap to recompute when reading it back.
 char DataByte(qint64 position)

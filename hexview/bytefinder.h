@@ -45,6 +45,7 @@ public:
     // Tries up to `budget` more start positions.
     Outcome Step(const TByteStore &store, qint64 budget);
     bool Running() const { return running_; }
+    bool Forward() const { return forward_; }
     void Stop() { running_ = false; }
     qint64 Match() const { return match_; }
     // The search went past the end (or the start) of the data before it found its match or

@@ -318,6 +318,7 @@ private:
     void StepSearch();
     void PromptAccepted();
     void PlacePrompt();
+    void KeepCursorClearOfPrompt();
 
     // Typing.
     void TypeHexDigit(int charCode, int position);

@@ -178,14 +178,29 @@ void THexEditor::StepSearch()
         selLast_ = position + length - 1;
         InvalidateByteRange(selFirst_, selLast_);
         NotifyStateChange();
+        KeepCursorClearOfPrompt();
         if (finder_.Wrapped())
-            message = QStringLiteral("Se siguió desde el otro extremo de los datos");
+            message = finder_.Forward() ? QStringLiteral("Se siguió desde el principio")
+                                        : QStringLiteral("Se siguió desde el final");
     } else {
         message = QStringLiteral("No se encontró");
     }
     if (prompt_)
         prompt_->ShowMessage(message);
     emit searchFinished(position, finder_.Wrapped());
+}
+
+// The bar covers the view's last rows: a cursor moved under it is scrolled up into sight.
+void THexEditor::KeepCursorClearOfPrompt()
+{
+    if (!prompt_ || !prompt_->isVisible() || rowHeight_ <= 0)
+        return;
+    const QRect cell = CellRect(Col(), Row());
+    const int hidden = cell.bottom() - prompt_->geometry().top() + 1;
+    if (cell.isEmpty() || hidden <= 0)
+        return;
+    SetTopRow(TopRow() + (hidden + rowHeight_ - 1) / rowHeight_);
+    Scrolled();
 }
 
 void THexEditor::StopSearch()

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "hexprompt.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -15,16 +16,21 @@ THexPrompt::THexPrompt(QWidget *parent)
     , ignoreCase_(new QCheckBox(QStringLiteral("Sin distinguir mayúsculas"), this))
     , message_(new QLabel(this))
 {
+    // The bar is part of the window's furniture, not of the bytes: the application's font.
+    setFont(QApplication::font());
     setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Window);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(4, 2, 4, 2);
     layout->addWidget(title_);
-    layout->addWidget(line_, 1);
+    layout->addWidget(line_, 2);
     layout->addWidget(asText_);
     layout->addWidget(ignoreCase_);
-    layout->addWidget(message_, 1);
+    layout->addWidget(message_, 3);
+    // The line keeps room for a pattern; a long message is cut rather than squeezing it.
+    line_->setMinimumWidth(line_->fontMetrics().horizontalAdvance(QLatin1Char('w')) * 14);
+    message_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     line_->installEventFilter(this);
     asText_->installEventFilter(this);
     ignoreCase_->installEventFilter(this);
@@ -81,11 +87,17 @@ void THexPrompt::SetIgnoreCase(bool value)
 void THexPrompt::ShowMessage(const QString &message)
 {
     message_->setText(message);
+    message_->setToolTip(message);
 }
 
 QString THexPrompt::Message() const
 {
     return message_->text();
+}
+
+void THexPrompt::keyPressEvent(QKeyEvent *event)
+{
+    event->accept();
 }
 
 bool THexPrompt::eventFilter(QObject *watched, QEvent *event)

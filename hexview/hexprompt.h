@@ -41,6 +41,9 @@ signals:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Keys the line leaves (Enter after it has taken it, arrows, function keys) end here:
+    // they are the bar's, never the view's.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     Kind kind_ = Kind::GoTo;

@@ -294,8 +294,10 @@ void HexCursorModel::Key(const HexModelOperation &op, const HexByteModel &model)
         known_ = false; // undo: the invariants check it against the journal
         return;
     }
+    // The mode flips, or with Shift or Ctrl alone the clipboard's keys run (paste and copy;
+    // nothing is ever copied in a run): the cursor and the selection stay.
     if (op.key == Qt::Key_Insert)
-        return; // the mode flips; the cursor and the selection stay
+        return;
     if (op.key == Qt::Key_Backspace) {
         // In insert mode the selection goes, then the byte before the cursor; outside it the
         // key is a Left for the grid.

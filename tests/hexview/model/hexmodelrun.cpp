@@ -3,6 +3,8 @@
 
 #include "hexinvariants.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QTextStream>
 
 #include <algorithm>
@@ -32,6 +34,8 @@ HexModelRun::HexModelRun(const Settings &settings)
 
 QString HexModelRun::Run()
 {
+    // Nothing is ever copied in a run, so Shift+Insert pastes nothing and changes nothing.
+    QGuiApplication::clipboard()->clear();
     // Between 4 and 10 rows on screen, so that paging differs from seed to seed.
     if (!user_.Show(QByteArray(), 4 + int(settings_.seed % 7)))
         return QStringLiteral("seed %1: the view could not be shown and focused")

@@ -263,7 +263,12 @@ void HexOperationRunner::Expect(const HexModelOperation &op,
 
     switch (op.kind) {
     case Op::Key:
-        if (op.key == Qt::Key_Insert) {
+        if (op.key == Qt::Key_Insert
+            && (op.modifiers == Qt::ShiftModifier || op.modifiers == Qt::ControlModifier)) {
+            // The clipboard's keys (paste, copy) leave the mode alone.
+            if (post.insertToggle != pre.insertToggle)
+                fail(QStringLiteral("a clipboard key flipped the toggle"));
+        } else if (op.key == Qt::Key_Insert) {
             // Every press flips the toggle and drops every change mark.
             if (post.insertToggle == pre.insertToggle)
                 fail(QStringLiteral("Insert left the toggle at %1").arg(post.insertToggle));
