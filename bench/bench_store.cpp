@@ -5,9 +5,9 @@
 //
 // Usage: bench_store [MiB ...]   (default 256; several sizes show how the time grows)
 //
-// Peak memory is measured as benchstep.h says. Targets: each step's peak stays under 32 MiB above
-// the size before it, whatever the data size; the time grows no faster than the bytes that must
-// move.
+// Peak memory is measured as benchstep.h says. Targets: each step's peak stays under 32 MiB
+// above the size before it, whatever the data size; the time grows no faster than the bytes
+// that must move.
 #include "benchstep.h"
 #include "hexeditorprobe.h"
 
