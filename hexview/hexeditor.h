@@ -44,7 +44,8 @@ constexpr std::uint32_t WM_STATECHANGED = WM_USER + 2;
 // The class is split over files by concern: hexeditor.cpp (state, properties, signals),
 // hexeditor_edits.cpp (the five edits, undo and redo), hexeditor_layout.cpp (columns, rows,
 // offsets), hexeditor_selection.cpp, hexeditor_paint.cpp, hexeditor_navigation.cpp (the key
-// table, mouse, markers, caret) and hexeditor_typing.cpp.
+// table, mouse, markers, caret), hexeditor_typing.cpp and hexeditor_tools.cpp (clipboard, go
+// to, find, the values at the cursor, the context menu).
 class THexEditor : public TCustomGrid
 {
     Q_OBJECT
