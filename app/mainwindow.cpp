@@ -35,7 +35,7 @@ constexpr int HexEditorHeight = 116;
 constexpr int LinkHeight = 13;
 constexpr int ColumnWidths[] = {90, 100, 100, 90, 60, 90, 100};
 constexpr int FilterBarHeight = 30;
-constexpr int StatusBarHeight = 20;
+constexpr int StatusBarHeight = 34; // two lines: the list's state, the values at the cursor
 constexpr int StatusIntervalMs = 500;
 
 QFont ClassicFont(const char *family, int pixelHeight)
@@ -236,10 +236,22 @@ void TformMenuPrincipal::CreateStatusBar()
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setFixedHeight(StatusBarHeight);
     StatusBar1->setSizeGripEnabled(false);
-    StatusLabel = new QLabel(StatusBar1);
+    auto *lines = new QWidget(StatusBar1);
+    auto *stack = new QVBoxLayout(lines);
+    stack->setContentsMargins(2, 0, 2, 0);
+    stack->setSpacing(0);
+    StatusLabel = new QLabel(lines);
     StatusLabel->setObjectName(QStringLiteral("StatusLabel"));
     StatusLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    StatusBar1->addWidget(StatusLabel, 1);
+    stack->addWidget(StatusLabel);
+    // The bytes at the hex view's cursor read as numbers and as an address, as it moves.
+    CursorValueLabel = new QLabel(lines);
+    CursorValueLabel->setObjectName(QStringLiteral("CursorValueLabel"));
+    CursorValueLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    stack->addWidget(CursorValueLabel);
+    StatusBar1->addWidget(lines, 1);
+    connect(HexEditor1, &THexEditor::cursorMoved, this, &TformMenuPrincipal::ShowCursorValues);
+    connect(HexEditor1, &THexEditor::stateChanged, this, &TformMenuPrincipal::ShowCursorValues);
 }
 
 void TformMenuPrincipal::CreateListView()

@@ -67,8 +67,10 @@ public:
     // Writes the list's rows (those shown, or all) to a pcap file of raw IPv4 datagrams with
     // their capture times. False, with the reason on the status line, when it cannot.
     bool SaveCaptureFile(const QString &path, bool onlyShown);
-    // The status line's text as it stands.
+    // The status line's text as it stands, and its second line: the values at the hex view's
+    // cursor.
     QString StatusText() const;
+    QString CursorValuesText() const;
 
     // Takes the waiting datagrams into the list; called once per read event.
     void ReceivePacket();
@@ -95,6 +97,7 @@ private:
 
     // The status line.
     void UpdateStatus();
+    void ShowCursorValues();
     void ShowStatusNote(const QString &note);
     void CaptureFilterEdited();
     void DisplayFilterEdited();
@@ -133,6 +136,7 @@ private:
     QCheckBox *FollowCheck = nullptr;
     QStatusBar *StatusBar1 = nullptr;
     QLabel *StatusLabel = nullptr;
+    QLabel *CursorValueLabel = nullptr;
 
     TPacketListModel *packetList_ = nullptr;
     std::unique_ptr<TPacketSource> source_;

@@ -6,6 +6,7 @@
 #include "capturesession.h"
 #include "consoleline.h"
 #include "displayfilter.h"
+#include "hexview/hexeditor.h"
 #include "localaddresses.h"
 #include "packetcapture.h"
 #include "packetlistmodel.h"
@@ -74,6 +75,16 @@ QString TformMenuPrincipal::StatusText() const
 {
     const QString message = StatusBar1->currentMessage();
     return message.isEmpty() ? StatusLabel->text() : message;
+}
+
+QString TformMenuPrincipal::CursorValuesText() const
+{
+    return CursorValueLabel->text();
+}
+
+void TformMenuPrincipal::ShowCursorValues()
+{
+    CursorValueLabel->setText(HexEditor1->CursorValuesText());
 }
 
 void TformMenuPrincipal::ShowStatusNote(const QString &note)

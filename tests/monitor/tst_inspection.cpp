@@ -5,6 +5,7 @@
 #include "app/packetcapture.h"
 #include "app/packetlistmodel.h"
 #include "app/packetlistview.h"
+#include "hexview/hexprompt.h"
 #include "datagrambuilder.h"
 #include "hexeditorprobe.h"
 #include "hexviewtesting.h"
@@ -12,6 +13,7 @@
 #include "rawcapturefile.h"
 
 #include <QDir>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -88,6 +90,7 @@ private slots:
     void cleanup();
     void clickShowsTheRowsDatagram();
     void clickOnAnotherRowReplacesEverything();
+    void statusLineReadsTheBytesAtTheCursor();
     void clickOnEmptySpaceEmptiesTheView();
     void sizeZeroShowsInvalidSelStart();
     void sizeAboveReceivedShowsWhatCame();
@@ -217,6 +220,39 @@ void TestInspection::clickOnAnotherRowReplacesEverything()
     ClickRow(0);
     QCOMPARE(Shown(), first);
     QVERIFY(messages_.isEmpty());
+}
+
+// The status line's second line reads the bytes at the hex view's cursor as it moves: on a
+// click, by key, by Go to, and empty once the view holds nothing.
+void TestInspection::statusLineReadsTheBytesAtTheCursor()
+{
+    AddRows({Tcp60(), Udp(100, 1)});
+    QCOMPARE(window_->CursorValuesText(), QString());
+    ClickRow(1);
+    // 45 00 00 80: the version and header length, the service type, the total length 128.
+    QCOMPARE(window_->CursorValuesText(),
+             QStringLiteral("Desplazamiento 0x00: 69.0.0.128 · u16 BE 17664 · u32 BE 1157628032"));
+    hex_->setFocus();
+    QTest::keyClick(hex_, Qt::Key_Right);
+    QTest::keyClick(hex_, Qt::Key_Right);
+    Settle(); // the view reports its state by a posted message
+    QVERIFY2(window_->CursorValuesText().startsWith(QStringLiteral("Desplazamiento 0x01: ")),
+             qPrintable(window_->CursorValuesText()));
+    // Go to the source address: 192.168.1.7 is C0 A8 01 07.
+    QTest::keyClick(hex_, Qt::Key_G, Qt::ControlModifier);
+    QTest::keyClicks(hex_->Prompt()->Line(), QStringLiteral("0x0C"));
+    QTest::keyClick(hex_->Prompt()->Line(), Qt::Key_Return);
+    Settle();
+    QCOMPARE(window_->CursorValuesText(),
+             QStringLiteral("Desplazamiento 0x0C: 192.168.1.7 · u16 BE 49320 · u32 BE 3232235783"));
+    // Ctrl+End: the last byte, one left to read.
+    hex_->setFocus();
+    QTest::keyClick(hex_, Qt::Key_End, Qt::ControlModifier);
+    Settle();
+    QVERIFY2(window_->CursorValuesText().startsWith(QStringLiteral("Desplazamiento 0x7F: u8 ")),
+             qPrintable(window_->CursorValuesText()));
+    ClickBelowRows();
+    QCOMPARE(window_->CursorValuesText(), QString());
 }
 
 void TestInspection::clickOnEmptySpaceEmptiesTheView()

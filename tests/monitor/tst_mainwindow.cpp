@@ -113,7 +113,7 @@ void TestMainWindow::windowFrame()
         = Control<QWidget>("Panel2")->height() + Control<QWidget>("StatusBar1")->height();
     QCOMPARE(window->size(), QSize(661, 391 + below));
     QCOMPARE(GeometryInWindow(Control<QWidget>("Panel2")), QRect(0, 391, 661, 30));
-    QCOMPARE(GeometryInWindow(Control<QWidget>("StatusBar1")), QRect(0, 421, 661, 20));
+    QCOMPARE(GeometryInWindow(Control<QWidget>("StatusBar1")), QRect(0, 421, 661, 34));
     // Centred as a whole, frame included, to within the rounding of odd sizes.
     const QPoint screenCentre = window->screen()->availableGeometry().center();
     const QPoint offset = window->frameGeometry().center() - screenCentre;
@@ -261,14 +261,14 @@ void TestMainWindow::splitterTradesHeight()
 
 void TestMainWindow::resizingKeepsPanelAndLinkHeights()
 {
-    window->resize(800, 550);
-    QTRY_COMPARE(window->size(), QSize(800, 550));
+    window->resize(800, 564);
+    QTRY_COMPARE(window->size(), QSize(800, 564));
     QCOMPARE(GeometryInWindow(Control<QWidget>("Panel1")), QRect(0, 0, 800, 32));
     QCOMPARE(GeometryInWindow(Control<QTableView>("ListView1")), QRect(0, 32, 800, 225));
     QCOMPARE(GeometryInWindow(Control<QWidget>("HexEditor1")), QRect(0, 262, 800, 225));
     QCOMPARE(GeometryInWindow(Control<QLabel>("LWEB")), QRect(0, 487, 800, 13));
     QCOMPARE(GeometryInWindow(Control<QWidget>("Panel2")), QRect(0, 500, 800, 30));
-    QCOMPARE(GeometryInWindow(Control<QWidget>("StatusBar1")), QRect(0, 530, 800, 20));
+    QCOMPARE(GeometryInWindow(Control<QWidget>("StatusBar1")), QRect(0, 530, 800, 34));
 }
 
 void TestMainWindow::rowsShowAndClearListRemovesThem()
