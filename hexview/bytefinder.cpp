@@ -18,18 +18,6 @@ std::array<int, 256> IdentityKeys()
     return keys;
 }
 
-int HexValue(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    return -1;
-}
-
 } // namespace
 
 std::optional<TByteFinder::Pattern> TByteFinder::HexPattern(const QString &text, QString *reason)
@@ -43,8 +31,8 @@ std::optional<TByteFinder::Pattern> TByteFinder::HexPattern(const QString &text,
             pattern.Bytes.push_back(-1);
             continue;
         }
-        const int high = HexValue(compact.at(i));
-        const int low = HexValue(compact.at(i + 1));
+        const int high = HexDigitValue(compact.at(i));
+        const int low = HexDigitValue(compact.at(i + 1));
         ok = high >= 0 && low >= 0;
         pattern.Bytes.push_back(high * 16 + low);
     }

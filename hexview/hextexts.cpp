@@ -117,18 +117,6 @@ QString CArrayText(QByteArrayView bytes)
     return out;
 }
 
-int HexValue(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    return -1;
-}
-
 bool IsSeparator(QChar c)
 {
     return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u',';
@@ -156,6 +144,18 @@ CopyText(THexCopyFormat format, QByteArrayView bytes, qint64 position, const THe
     return QString();
 }
 
+int HexDigitValue(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (u >= u'a' && u <= u'f')
+        return u - u'a' + 10;
+    if (u >= u'A' && u <= u'F')
+        return u - u'A' + 10;
+    return -1;
+}
+
 std::optional<QByteArray> ParseHexText(const QString &text)
 {
     QByteArray bytes;
@@ -173,7 +173,7 @@ std::optional<QByteArray> ParseHexText(const QString &text)
             ++i;
             continue;
         }
-        const int d = HexValue(c);
+        const int d = HexDigitValue(c);
         if (d < 0)
             return std::nullopt;
         if (high < 0) {

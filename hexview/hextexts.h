@@ -42,6 +42,9 @@ QString CopyText(THexCopyFormat format,
                  qint64 position,
                  const THexTextLayout &layout);
 
+// The value of one hex digit in either case, -1 for any other character.
+int HexDigitValue(QChar c);
+
 // Hex digits as pasted: blanks, line breaks, commas and "0x" prefixes between bytes are
 // ignored; anything else, a digit left without its pair, or no digit at all, gives nothing.
 std::optional<QByteArray> ParseHexText(const QString &text);
