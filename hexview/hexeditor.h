@@ -319,7 +319,8 @@ private:
     void StepSearch();
     void PromptAccepted();
     void PlacePrompt();
-    void KeepCursorClearOfPrompt();
+    void ClosePrompt();
+    void KeepCursorInView();
 
     // Typing.
     void TypeHexDigit(int charCode, int position);

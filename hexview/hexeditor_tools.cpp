@@ -178,7 +178,6 @@ void THexEditor::StepSearch()
         selLast_ = position + length - 1;
         InvalidateByteRange(selFirst_, selLast_);
         NotifyStateChange();
-        KeepCursorClearOfPrompt();
         if (finder_.Wrapped())
             message = finder_.Forward() ? QStringLiteral("Se siguió desde el principio")
                                         : QStringLiteral("Se siguió desde el final");
@@ -190,16 +189,14 @@ void THexEditor::StepSearch()
     emit searchFinished(position, finder_.Wrapped());
 }
 
-// The bar covers the view's last rows: a cursor moved under it is scrolled up into sight.
-void THexEditor::KeepCursorClearOfPrompt()
+// The rows the bar takes from the view may have held the cursor: it is scrolled back into
+// sight.
+void THexEditor::KeepCursorInView()
 {
-    if (!prompt_ || !prompt_->isVisible() || rowHeight_ <= 0)
+    const int visible = VisibleRowCount();
+    if (visible <= 0 || Row() < TopRow() + visible)
         return;
-    const QRect cell = CellRect(Col(), Row());
-    const int hidden = cell.bottom() - prompt_->geometry().top() + 1;
-    if (cell.isEmpty() || hidden <= 0)
-        return;
-    SetTopRow(TopRow() + (hidden + rowHeight_ - 1) / rowHeight_);
+    SetTopRow(Row() - visible + 1);
     Scrolled();
 }
 
@@ -218,6 +215,7 @@ void THexEditor::ShowGoToPrompt()
 {
     PlacePrompt();
     prompt_->Open(THexPrompt::Kind::GoTo);
+    KeepCursorInView();
 }
 
 // A search from the character area looks for text, from the digit area for bytes.
@@ -227,13 +225,16 @@ void THexEditor::ShowFindPrompt()
     CellToPosition(Col(), Row());
     prompt_->SetAsText(inCharArea_);
     prompt_->Open(THexPrompt::Kind::Find);
+    KeepCursorInView();
 }
 
-// The bar lies along the foot of the view, over the last rows, as wide as the view.
+// The bar lies along the foot of the view, as wide as its rows, in a margin taken from the
+// rows' area while it is open: the rows above it are all the view shows, so scrolling, paging
+// and Go to keep the cursor clear of it.
 void THexEditor::PlacePrompt()
 {
     if (!prompt_) {
-        prompt_ = new THexPrompt(viewport());
+        prompt_ = new THexPrompt(this);
         connect(prompt_, &THexPrompt::accepted, this, &THexEditor::PromptAccepted);
         connect(prompt_, &THexPrompt::findAgain, this,
                 [this](bool forward) { forward ? FindNext() : FindPrevious(); });
@@ -242,13 +243,20 @@ void THexEditor::PlacePrompt()
                 StopSearch();
                 return;
             }
-            prompt_->hide();
-            setFocus();
+            ClosePrompt();
         });
     }
     const int height = prompt_->sizeHint().height();
-    prompt_->setGeometry(0, std::max(0, viewport()->height() - height), viewport()->width(),
-                         height);
+    setViewportMargins(0, 0, 0, height);
+    const QRect rows = viewport()->geometry();
+    prompt_->setGeometry(rows.left(), rows.bottom() + 1, rows.width(), height);
+}
+
+void THexEditor::ClosePrompt()
+{
+    prompt_->hide();
+    setViewportMargins(0, 0, 0, 0);
+    setFocus();
 }
 
 void THexEditor::PromptAccepted()
@@ -259,8 +267,7 @@ void THexEditor::PromptAccepted()
             prompt_->ShowMessage(reason);
             return;
         }
-        prompt_->hide();
-        setFocus();
+        ClosePrompt();
         return;
     }
     if (!Find(prompt_->Input(), prompt_->AsText(), prompt_->IgnoreCase(), true, &reason))
@@ -270,7 +277,7 @@ void THexEditor::PromptAccepted()
 void THexEditor::resizeEvent(QResizeEvent *event)
 {
     TCustomGrid::resizeEvent(event);
-    if (prompt_)
+    if (prompt_ && prompt_->isVisible())
         PlacePrompt();
 }
 

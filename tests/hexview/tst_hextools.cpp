@@ -85,6 +85,7 @@ private slots:
     void find_data();
     void find();
     void escStopsALongSearch();
+    void barTakesRowsFromTheViewWhileOpen();
     void valuesAtTheCursor_data();
     void valuesAtTheCursor();
 
@@ -452,7 +453,8 @@ void TestHexTools::find()
     // In view, and not under the bar, which stays open.
     const QRect cell = view.editor->CellRect(view.Cursor().x(), view.Cursor().y());
     QVERIFY(view.editor->viewport()->rect().contains(cell));
-    QVERIFY(cell.bottom() < prompt->geometry().top());
+    QVERIFY(view.editor->viewport()->mapTo(view.editor, cell.bottomLeft()).y()
+            < prompt->geometry().top());
     // F3 in the view itself goes on from there too.
     if (at.size() == 2 && match == 100) {
         view.editor->setFocus();
@@ -489,6 +491,52 @@ void TestHexTools::escStopsALongSearch()
     QCOMPARE(finished.count(), 1);
     QTest::keyClick(prompt->Line(), Qt::Key_Escape);
     QVERIFY(!prompt->isVisible());
+}
+
+// While the bar is open the rows end above it: none lies under it, the cursor on the last row
+// in view is scrolled up into sight, and paging moves by the rows left. Closed, the view has
+// its rows back.
+void TestHexTools::barTakesRowsFromTheViewWhileOpen()
+{
+    HexViewUser view;
+    QVERIFY(view.Show(CountingBytes(2000), 8));
+    QWidget *rows = view.editor->viewport();
+    const int fullHeight = rows->height();
+    const int fullRows = view.editor->VisibleRowCount();
+    view.Place(Cell(HexColumn(3), fullRows - 1)); // the last row in view
+    QCOMPARE(view.editor->TopRow(), 0);
+
+    view.Key(Qt::Key_F, Qt::ControlModifier);
+    THexPrompt *prompt = view.editor->Prompt();
+    QVERIFY(prompt->isVisible());
+    QCOMPARE(rows->geometry().bottom() + 1, prompt->geometry().top());
+    QCOMPARE(prompt->geometry().width(), rows->width());
+    QVERIFY(rows->height() < fullHeight);
+    const int openRows = view.editor->VisibleRowCount();
+    QVERIFY(openRows < fullRows);
+    // The cursor kept its byte and scrolled into the rows left, and the painted rows end above
+    // the bar: the view's last pixel row shows the view's own background, not the bar.
+    QCOMPARE(view.Cursor(), Cell(HexColumn(3), fullRows - 1));
+    const QRect cell = view.editor->CellRect(view.Cursor().x(), view.Cursor().y());
+    QVERIFY(rows->rect().contains(cell));
+    QCOMPARE(view.editor->TopRow(), fullRows - openRows);
+    const QImage bar = prompt->grab().toImage();
+    const QImage shown = view.editor->grab().toImage();
+    const QPoint barTop = prompt->geometry().topLeft() + QPoint(prompt->width() / 2, 1);
+    QCOMPARE(shown.pixelColor(barTop), bar.pixelColor(prompt->width() / 2, 1));
+
+    // Page Down in the view moves by the rows left, less the one kept.
+    view.editor->setFocus();
+    const int before = view.Cursor().y();
+    view.Key(Qt::Key_PageDown);
+    QCOMPARE(view.Cursor().y(), before + openRows - 1);
+    QVERIFY(rows->rect().contains(view.editor->CellRect(view.Cursor().x(), view.Cursor().y())));
+
+    // Esc in the bar closes it and gives the rows back.
+    QTest::keyClick(prompt->Line(), Qt::Key_Escape);
+    QVERIFY(!prompt->isVisible());
+    QCOMPARE(rows->height(), fullHeight);
+    QCOMPARE(view.editor->VisibleRowCount(), fullRows);
 }
 
 // 60 bytes; the cursor moved to `position` by keys: the line of values and the signal that
