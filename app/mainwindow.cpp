@@ -250,7 +250,7 @@ void TformMenuPrincipal::CreateStatusBar()
     CursorValueLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     stack->addWidget(CursorValueLabel);
     StatusBar1->addWidget(lines, 1);
-    connect(HexEditor1, &THexEditor::cursorMoved, this, &TformMenuPrincipal::ShowCursorValues);
+    // Every cursor move and edit posts a state change, and stateChanged comes with each.
     connect(HexEditor1, &THexEditor::stateChanged, this, &TformMenuPrincipal::ShowCursorValues);
 }
 

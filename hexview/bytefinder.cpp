@@ -157,13 +157,13 @@ bool TByteFinder::MatchesAt(const unsigned char *data) const
 
 qint64 TByteFinder::Scan(const TByteStore &store, qint64 first, qint64 last, bool forward)
 {
+    if (anchor_ < 0) // only "any" bytes: every position matches, with nothing to read
+        return forward ? first : last;
     const qint64 length = qint64(pattern_.Bytes.size());
     const qint64 count = last - first + 1;
     chunk_.resize(std::size_t(count + length - 1));
     store.Read(reinterpret_cast<char *>(chunk_.data()), first, qint64(chunk_.size()));
     const unsigned char *data = chunk_.data();
-    if (anchor_ < 0) // only "any" bytes: every position matches
-        return forward ? first : last;
 
     // Candidates are the positions whose anchor byte has the anchor's key.
     const int key = pattern_.Keys[std::size_t(pattern_.Bytes[std::size_t(anchor_)])];

@@ -210,11 +210,14 @@ void TByteStore::Write(const char *source, qint64 position, qint64 count)
 }
 
 // The chunks go from the end back when moving up and from the start on when moving down, so
-// that no chunk overwrites bytes still to be read.
-void TByteStore::CopyRun(qint64 from, qint64 to, qint64 count, std::vector<char> &chunk)
+// that no chunk overwrites bytes still to be read. `done` counts the bytes whose chunks are
+// whole at their destination; when a write fails, `chunk` still holds the source bytes of the
+// chunk in hand.
+void TByteStore::CopyRun(
+    qint64 from, qint64 to, qint64 count, std::vector<char> &chunk, qint64 &done)
 {
     const bool up = to > from;
-    for (qint64 done = 0; done < count;) {
+    for (done = 0; done < count;) {
         const qint64 n = std::min<qint64>(MoveChunk, count - done);
         const qint64 offset = up ? count - done - n : done;
         Read(chunk.data(), from + offset, n);
@@ -230,25 +233,20 @@ void TByteStore::Move(qint64 from, qint64 to, qint64 count)
     std::vector<char> chunk(std::size_t(std::min(count, MoveChunk)));
     const bool up = to > from;
     qint64 done = 0;
-    qint64 offset = 0;
-    qint64 n = 0;
     try {
-        while (done < count) {
-            n = std::min<qint64>(MoveChunk, count - done);
-            offset = up ? count - done - n : done;
-            Read(chunk.data(), from + offset, n);
-            Write(chunk.data(), to + offset, n);
-            done += n;
-        }
+        CopyRun(from, to, count, chunk, done);
     } catch (...) {
         // The chunk in hand holds its source bytes as they were; the chunks copied before it
         // are whole at their destination, from where they go back. Neither way back touches
         // the other's bytes.
+        const qint64 n = std::min<qint64>(MoveChunk, count - done);
+        const qint64 offset = up ? count - done - n : done;
         std::vector<char> spare(chunk.size());
+        qint64 restored = 0;
         if (up)
-            CopyRun(to + offset + n, from + offset + n, count - offset - n, spare);
+            CopyRun(to + offset + n, from + offset + n, count - offset - n, spare, restored);
         else
-            CopyRun(to, from, offset, spare);
+            CopyRun(to, from, offset, spare, restored);
         Write(chunk.data(), from + offset, n);
         throw;
     }

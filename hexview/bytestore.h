@@ -88,7 +88,7 @@ private:
     [[noreturn]] void Fail(const char *what) const;
     bool IsOwnFile() const;
     bool InjectedFailure();
-    void CopyRun(qint64 from, qint64 to, qint64 count, std::vector<char> &chunk);
+    void CopyRun(qint64 from, qint64 to, qint64 count, std::vector<char> &chunk, qint64 &done);
     void RestoreSize(qint64 size) const;
 
     QString fileName_;

@@ -157,17 +157,6 @@ void THexDocument::DropFailedEdit(bool modifiedBefore)
     store_.InvalidateCache();
 }
 
-bool THexDocument::RecordEdit(
-    UndoKind kind, int position, int count, int replaced, const ViewState &state)
-{
-    if (!Allowed(kind, count, replaced))
-        return false;
-    Journal(kind, position, count, replaced, state);
-    KeepJournalLimit();
-    redo_.clear();
-    return true;
-}
-
 // Asks the gate, journals the edit and carries out its change; a failing change takes the
 // record out again (the change itself has put the bytes back).
 template<typename Change>
@@ -187,6 +176,12 @@ bool THexDocument::Carry(
     KeepJournalLimit();
     redo_.clear();
     return true;
+}
+
+bool THexDocument::RecordEdit(
+    UndoKind kind, int position, int count, int replaced, const ViewState &state)
+{
+    return Carry(kind, position, count, replaced, state, [] {});
 }
 
 bool THexDocument::Insert(int position, QByteArrayView bytes, const ViewState &state)

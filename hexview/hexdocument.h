@@ -87,7 +87,6 @@ public:
     // The description of the newest record's kind, or "No Undo".
     QString UndoDescription() const;
     bool CanRedo() const { return !redo_.empty(); }
-    int RedoCount() const { return int(redo_.size()); }
     const TUndoJournal &Journal() const { return journal_; }
     // Empties the journal and what could be redone; Modified stays.
     void ResetUndo();

@@ -228,9 +228,15 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    // Cell and byte mapping; CellToPosition records the cell's area in inCharArea_.
+    // Cell and byte mapping; CellToPosition records the cell's area in inCharArea_, and
+    // CursorInCharArea records and gives the area of the cursor's cell.
     int NibblesPerLine() const { return mapping_.NibblesPerLine(); }
     int CellToPosition(int col, int row) { return mapping_.CellToPosition(col, row, inCharArea_); }
+    bool CursorInCharArea()
+    {
+        CellToPosition(Col(), Row());
+        return inCharArea_;
+    }
     QPoint PositionToCell(int position, bool charArea)
     {
         return mapping_.PositionToCell(position, charArea);
@@ -284,6 +290,7 @@ private:
 
     // Navigation: the key table and its actions, markers and caret.
     enum class Modifiers { WithCtrl, WithoutCtrl, NoneOrShift, Shift, Ctrl, ShiftCtrl };
+    static bool Exactly(Qt::KeyboardModifiers shift, Qt::KeyboardModifiers wanted);
     static bool Accepts(Modifiers when, Qt::KeyboardModifiers shift);
     struct NavigationKey;
     static const NavigationKey NavigationKeys[];

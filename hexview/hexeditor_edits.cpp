@@ -127,8 +127,7 @@ THexEditor::Range THexEditor::EditRange()
     } else {
         range.First = selFirst_;
         range.EndPos = selLast_ + 1;
-        CellToPosition(Col(), Row());
-        const QPoint cell = PositionToCell(selFirst_, inCharArea_);
+        const QPoint cell = PositionToCell(selFirst_, CursorInCharArea());
         range.Col = cell.x();
         range.Row = cell.y();
     }
@@ -178,8 +177,7 @@ void THexEditor::AppendBuffer(const char *buffer, int count)
         return;
     UpdateGridSize();
     if (count > 0) {
-        CellToPosition(Col(), Row());
-        const QPoint cell = PositionToCell(old, inCharArea_);
+        const QPoint cell = PositionToCell(old, CursorInCharArea());
         MoveColRow(cell.x(), cell.y(), true, true);
         selAnchor_ = selFirst_ = old;
         selLast_ = old + count - 1;
@@ -211,8 +209,7 @@ void THexEditor::ReplaceSelection(const char *buffer, int count)
     const int r0 = Row();
     const int first = selFirst_;
     const int end = selLast_ + 1;
-    CellToPosition(Col(), Row());
-    const QPoint cell = PositionToCell(first, inCharArea_);
+    const QPoint cell = PositionToCell(first, CursorInCharArea());
     if (!Edit([&](const auto &state) {
             return document_.Replace(first, end, QByteArrayView(buffer, count), state, [&] {
                 PlaceCursorAfterRemoval(cell.x(), cell.y(), DataSize());

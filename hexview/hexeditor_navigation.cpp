@@ -16,12 +16,13 @@ namespace {
 // test makes itself are not tested again in full. All views live on the GUI thread.
 bool cellAcceptanceGuard = true;
 
-bool Exactly(Qt::KeyboardModifiers shift, Qt::KeyboardModifiers wanted)
+} // namespace
+
+// Whether Shift, Ctrl and Alt are held exactly as wanted (other modifiers do not count).
+bool THexEditor::Exactly(Qt::KeyboardModifiers shift, Qt::KeyboardModifiers wanted)
 {
     return (shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) == wanted;
 }
-
-} // namespace
 
 // Which modifier sets a row of the key table accepts: "with Ctrl" whatever else is held,
 // "without Ctrl" likewise, and the exact sets.
@@ -83,8 +84,7 @@ bool THexEditor::AcceptCell(int col, int row)
         ClearSelection(true);
     const int position = CellToPosition(col, row);
     if (position >= DataSize()) {
-        CellToPosition(Col(), Row());
-        const QPoint last = PositionToCell(DataSize() - 1, inCharArea_);
+        const QPoint last = PositionToCell(DataSize() - 1, CursorInCharArea());
         MoveColRow(last.x(), last.y(), true, true);
         result = false;
     } else if (col == mapping_.GapColumn()) {
@@ -96,8 +96,8 @@ bool THexEditor::AcceptCell(int col, int row)
             MoveColRow(lastDigit, row, true, true);
         }
     } else if (mapping_.UseLineLengths && mapping_.IsBeyondLineEnd(col, row)) {
-        CellToPosition(Col(), Row());
-        const QPoint last = PositionToCell(LineStart(row) + LineLength(row) - 1, inCharArea_);
+        const QPoint last
+            = PositionToCell(LineStart(row) + LineLength(row) - 1, CursorInCharArea());
         MoveColRow(last.x(), last.y(), true, true);
         result = false;
     }
@@ -240,26 +240,22 @@ void THexEditor::PageDown(int)
 // Home and End stay in the area of the current cell.
 void THexEditor::MoveToFirstByte(int)
 {
-    CellToPosition(Col(), Row());
-    MoveColRow(inCharArea_ ? PartnerColumn(2) : 2, 0, true, true);
+    MoveColRow(CursorInCharArea() ? PartnerColumn(2) : 2, 0, true, true);
 }
 
 void THexEditor::MoveToRowStart(int)
 {
-    CellToPosition(Col(), Row());
-    MoveColRow(inCharArea_ ? PartnerColumn(2) : 2, Row(), true, true);
+    MoveColRow(CursorInCharArea() ? PartnerColumn(2) : 2, Row(), true, true);
 }
 
 void THexEditor::MoveToLastByte(int)
 {
-    CellToPosition(Col(), Row());
-    MoveTo(PositionToCell(DataSize() - 1, inCharArea_));
+    MoveTo(PositionToCell(DataSize() - 1, CursorInCharArea()));
 }
 
 void THexEditor::MoveToRowEnd(int)
 {
-    CellToPosition(Col(), Row());
-    const bool charArea = inCharArea_;
+    const bool charArea = CursorInCharArea();
     MoveTo(PositionToCell(std::min(LineStart(Row() + 1) - 1, DataSize() - 1), charArea));
 }
 

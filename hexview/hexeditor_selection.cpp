@@ -31,8 +31,7 @@ void THexEditor::SetSelStart(int value)
     if (value < 0 || value >= DataSize())
         throw Exception(QStringLiteral("Invalid SelStart"));
     ClearSelection(true);
-    CellToPosition(Col(), Row());
-    const QPoint cell = PositionToCell(value, inCharArea_);
+    const QPoint cell = PositionToCell(value, CursorInCharArea());
     MoveColRow(cell.x(), cell.y(), true, true);
 }
 
@@ -48,8 +47,7 @@ void THexEditor::SetSelEnd(int value)
     if (value < 0 || value >= DataSize())
         throw Exception(QStringLiteral("Invalid SelEnd"));
     ClearSelection(true);
-    CellToPosition(Col(), Row());
-    const QPoint cell = PositionToCell(value, inCharArea_);
+    const QPoint cell = PositionToCell(value, CursorInCharArea());
     ExtendSelection(Col(), Row(), cell.x(), cell.y());
 }
 

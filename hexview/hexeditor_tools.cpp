@@ -22,11 +22,6 @@ namespace {
 // then lets events through a few dozen times, so that Esc stops it at once.
 constexpr qint64 SearchStep = 8 << 20;
 
-bool Exactly(Qt::KeyboardModifiers shift, Qt::KeyboardModifiers wanted)
-{
-    return (shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) == wanted;
-}
-
 } // namespace
 
 THexTextLayout THexEditor::TextLayout() const
@@ -58,8 +53,7 @@ QByteArray THexEditor::CopiedBytes(int &position)
 
 void THexEditor::Copy()
 {
-    CellToPosition(Col(), Row());
-    CopyAs(inCharArea_ ? THexCopyFormat::Characters : THexCopyFormat::Digits);
+    CopyAs(CursorInCharArea() ? THexCopyFormat::Characters : THexCopyFormat::Digits);
 }
 
 void THexEditor::CopyAs(THexCopyFormat format)
@@ -222,8 +216,7 @@ void THexEditor::ShowGoToPrompt()
 void THexEditor::ShowFindPrompt()
 {
     PlacePrompt();
-    CellToPosition(Col(), Row());
-    prompt_->SetAsText(inCharArea_);
+    prompt_->SetAsText(CursorInCharArea());
     prompt_->Open(THexPrompt::Kind::Find);
     KeepCursorInView();
 }

@@ -8,8 +8,6 @@
 
 #include "platform/keyboard.h"
 
-#include <cstring>
-
 void THexEditor::KeyUp(int &key, Qt::KeyboardModifiers shift)
 {
     altReleased_ = key == VK_MENU;
@@ -30,11 +28,9 @@ void THexEditor::KeyPress(int charCode)
 
 void THexEditor::TypeHexDigit(int c, int p)
 {
-    static const char digits[] = "0123456789abcdef0123456789ABCDEF";
-    if (c == 0 || !std::strchr(digits, c))
+    const int d = HexDigitValue(QChar(char16_t(c)));
+    if (d < 0)
         return;
-    const char *upper = "0123456789ABCDEF";
-    const int d = int(std::strchr(upper, std::toupper(c)) - upper);
     EndGestureForTyping();
     const int first = PositionToCell(p, false).x();
     const quint8 old = p < DataSize() ? document_.ReadByte(p) : 0;

@@ -59,11 +59,6 @@ QString THexPrompt::Input() const
     return line_->text();
 }
 
-void THexPrompt::SetInput(const QString &text)
-{
-    line_->setText(text);
-}
-
 bool THexPrompt::AsText() const
 {
     return asText_->isChecked();

@@ -24,7 +24,6 @@ public:
     void Open(Kind kind);
     Kind CurrentKind() const { return kind_; }
     QString Input() const;
-    void SetInput(const QString &text);
     bool AsText() const;
     void SetAsText(bool value);
     bool IgnoreCase() const;

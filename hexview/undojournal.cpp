@@ -105,35 +105,35 @@ void TUndoJournal::Clear()
     count_ = 0;
 }
 
-std::optional<UndoRecord> TUndoJournal::Newest() const
+// The newest record's bytes, found by the length it ends with; empty when there is none or the
+// length does not fit.
+QByteArrayView TUndoJournal::NewestRecord() const
 {
     if (data_.size() < 4)
-        return std::nullopt;
+        return {};
     const qint32 length = GetInt(data_, data_.size() - 4);
     if (length < UndoRecord::HeaderSize + 4 || length > data_.size())
-        return std::nullopt;
-    return UndoRecord::Parse(QByteArrayView(data_).last(length));
+        return {};
+    return QByteArrayView(data_).last(length);
+}
+
+std::optional<UndoRecord> TUndoJournal::Newest() const
+{
+    return UndoRecord::Parse(NewestRecord());
 }
 
 QByteArrayView TUndoJournal::NewestSavedBytes() const
 {
-    if (data_.size() < 4)
+    const QByteArrayView record = NewestRecord();
+    if (record.isEmpty())
         return {};
-    const qint32 length = GetInt(data_, data_.size() - 4);
-    if (length < UndoRecord::HeaderSize + 4 || length > data_.size())
-        return {};
-    return QByteArrayView(data_).sliced(data_.size() - length + UndoRecord::HeaderSize,
-                                        length - UndoRecord::HeaderSize - 4);
+    return record.sliced(UndoRecord::HeaderSize, record.size() - UndoRecord::HeaderSize - 4);
 }
 
 int TUndoJournal::NewestKind() const
 {
-    if (data_.size() < 4)
-        return -1;
-    const qint32 length = GetInt(data_, data_.size() - 4);
-    if (length < UndoRecord::HeaderSize + 4 || length > data_.size())
-        return -1;
-    return quint8(data_.at(data_.size() - length));
+    const QByteArrayView record = NewestRecord();
+    return record.isEmpty() ? -1 : quint8(record.at(0));
 }
 
 void TUndoJournal::DropNewest()

@@ -76,6 +76,8 @@ public:
     int NewestKind() const;
 
 private:
+    QByteArrayView NewestRecord() const;
+
     QByteArray data_;
     bool exists_ = false;
     int count_ = 0;
