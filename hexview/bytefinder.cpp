@@ -77,12 +77,12 @@ std::optional<TByteFinder::Pattern> TByteFinder::TextPattern(const QString &text
     return pattern;
 }
 
-void TByteFinder::Start(const Pattern &pattern, qint64 from, bool forward, qint64 size)
+void TByteFinder::Start(Pattern pattern, qint64 from, bool forward, qint64 size)
 {
-    pattern_ = pattern;
+    pattern_ = std::move(pattern);
     anchor_ = -1;
-    for (std::size_t j = 0; j < pattern_.Bytes.size(); ++j) {
-        if (pattern_.Bytes[j] >= 0) {
+    for (std::size_t j = 0; j < pattern_->Bytes.size(); ++j) {
+        if (pattern_->Bytes[j] >= 0) {
             anchor_ = int(j);
             break;
         }
@@ -91,8 +91,8 @@ void TByteFinder::Start(const Pattern &pattern, qint64 from, bool forward, qint6
     forward_ = forward;
     wrapped_ = false;
     match_ = -1;
-    const qint64 lastStart = size_ - qint64(pattern_.Bytes.size());
-    running_ = !pattern_.Bytes.empty() && lastStart >= 0;
+    const qint64 lastStart = size_ - qint64(pattern_->Bytes.size());
+    running_ = !pattern_->Bytes.empty() && lastStart >= 0;
     from_ = std::clamp<qint64>(from, 0, std::max<qint64>(lastStart, 0));
     next_ = from_;
     // A forward search from past the last start goes on at 0 at once, and so on.
@@ -113,7 +113,7 @@ TByteFinder::Outcome TByteFinder::Step(const TByteStore &store, qint64 budget)
 {
     if (!running_)
         return match_ >= 0 ? Outcome::Found : Outcome::NotFound;
-    const qint64 lastStart = size_ - qint64(pattern_.Bytes.size());
+    const qint64 lastStart = size_ - qint64(pattern_->Bytes.size());
     const qint64 total = lastStart + 1;
     while (budget > 0 && tried_ < total) {
         if (forward_ && next_ > lastStart) {
@@ -147,9 +147,9 @@ TByteFinder::Outcome TByteFinder::Step(const TByteStore &store, qint64 budget)
 
 bool TByteFinder::MatchesAt(const unsigned char *data) const
 {
-    for (std::size_t j = 0; j < pattern_.Bytes.size(); ++j) {
-        const int want = pattern_.Bytes[j];
-        if (want >= 0 && pattern_.Keys[data[j]] != pattern_.Keys[std::size_t(want)])
+    for (std::size_t j = 0; j < pattern_->Bytes.size(); ++j) {
+        const int want = pattern_->Bytes[j];
+        if (want >= 0 && pattern_->Keys[data[j]] != pattern_->Keys[std::size_t(want)])
             return false;
     }
     return true;
@@ -159,19 +159,19 @@ qint64 TByteFinder::Scan(const TByteStore &store, qint64 first, qint64 last, boo
 {
     if (anchor_ < 0) // only "any" bytes: every position matches, with nothing to read
         return forward ? first : last;
-    const qint64 length = qint64(pattern_.Bytes.size());
+    const qint64 length = qint64(pattern_->Bytes.size());
     const qint64 count = last - first + 1;
     chunk_.resize(std::size_t(count + length - 1));
     store.Read(reinterpret_cast<char *>(chunk_.data()), first, qint64(chunk_.size()));
     const unsigned char *data = chunk_.data();
 
     // Candidates are the positions whose anchor byte has the anchor's key.
-    const int key = pattern_.Keys[std::size_t(pattern_.Bytes[std::size_t(anchor_)])];
+    const int key = pattern_->Keys[std::size_t(pattern_->Bytes[std::size_t(anchor_)])];
     std::array<bool, 256> candidate{};
     int candidates = 0;
     int only = 0;
     for (int b = 0; b < 256; ++b) {
-        if (pattern_.Keys[std::size_t(b)] == key) {
+        if (pattern_->Keys[std::size_t(b)] == key) {
             candidate[std::size_t(b)] = true;
             ++candidates;
             only = b;

@@ -41,13 +41,15 @@ public:
     // A search of `size` bytes whose first candidate is `from` (clamped into the data); a
     // forward search goes on at 0 after the end, a backward one at the end after 0, until it
     // comes back to `from`.
-    void Start(const Pattern &pattern, qint64 from, bool forward, qint64 size);
+    void Start(Pattern pattern, qint64 from, bool forward, qint64 size);
     // Tries up to `budget` more start positions.
     Outcome Step(const TByteStore &store, qint64 budget);
     bool Running() const { return running_; }
     bool Forward() const { return forward_; }
     void Stop() { running_ = false; }
     qint64 Match() const { return match_; }
+    // The pattern of the last search started, for the next one; nothing before the first.
+    const std::optional<Pattern> &LastPattern() const { return pattern_; }
     // The search went past the end (or the start) of the data before it found its match or
     // gave up.
     bool Wrapped() const { return wrapped_; }
@@ -58,7 +60,7 @@ private:
     qint64 Scan(const TByteStore &store, qint64 first, qint64 last, bool forward);
     bool MatchesAt(const unsigned char *data) const;
 
-    Pattern pattern_;
+    std::optional<Pattern> pattern_;
     int anchor_ = 0; // the first pattern byte that is not "any", or -1
     qint64 size_ = 0;
     qint64 from_ = 0;

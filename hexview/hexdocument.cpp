@@ -380,7 +380,6 @@ std::optional<THexDocument::ViewState> THexDocument::Redo()
     case ukReplaceSelection:
         CutMarks(r.Position);
         ReplaceRaw(r.Position, r.Position + r.ReplacedCount, step.newBytes, r.SavedBytes);
-        CutMarks(r.Position);
         break;
     default:
         break;

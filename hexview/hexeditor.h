@@ -276,6 +276,9 @@ private:
     Range EditRange();
     THexDocument::ViewState CurrentViewState();
     bool Edit(const std::function<bool(const THexDocument::ViewState &)> &edit);
+    // InsertBuffer and ReplaceSelection, telling whether the gate let the edit through.
+    bool TryInsertBuffer(const char *buffer, int count, int position);
+    bool TryReplaceSelection(const char *buffer, int count);
     void PlaceCursorAfterRemoval(int col, int row, int sizeAfterRemoval);
     void RestoreView(const THexDocument::ViewState &state);
     int CaretPosition();
@@ -372,11 +375,8 @@ private:
     int reportedFirst_ = -1;
     int reportedLast_ = -1;
     int reportedPosition_ = -1;
-    // Whether the gate let the last edit through.
-    bool lastEditAllowed_ = false;
     // Go to and find.
     THexPrompt *prompt_ = nullptr;
     TByteFinder finder_;
-    std::optional<TByteFinder::Pattern> pattern_;
     QTimer searchTimer_;
 };

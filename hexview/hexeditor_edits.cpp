@@ -61,7 +61,6 @@ bool THexEditor::Edit(const std::function<bool(const THexDocument::ViewState &)>
         throw;
     }
     NotifyStateChange();
-    lastEditAllowed_ = allowed;
     return allowed;
 }
 
@@ -149,13 +148,18 @@ void THexEditor::DeleteSelection()
 // selected; the cursor's cell does not move.
 void THexEditor::InsertBuffer(const char *buffer, int count, int position)
 {
+    TryInsertBuffer(buffer, count, position);
+}
+
+bool THexEditor::TryInsertBuffer(const char *buffer, int count, int position)
+{
     if (position < 0 || position > DataSize())
         throw Exception(QStringLiteral("Invalid Position"));
     CheckCount(count);
     if (!Edit([&](const auto &state) {
             return document_.Insert(position, QByteArrayView(buffer, count), state);
         }))
-        return;
+        return false;
     UpdateGridSize();
     if (count > 0 && position == CellToPosition(Col(), Row())) {
         selAnchor_ = selFirst_ = position;
@@ -163,6 +167,7 @@ void THexEditor::InsertBuffer(const char *buffer, int count, int position)
         NotifyStateChange();
     }
     InvalidateGrid();
+    return true;
 }
 
 // The cursor goes to the first new byte, in the area it was in, and the new bytes come out
@@ -192,11 +197,14 @@ void THexEditor::AppendBuffer(const char *buffer, int count)
 // there with the new bytes selected.
 void THexEditor::ReplaceSelection(const char *buffer, int count)
 {
+    TryReplaceSelection(buffer, count);
+}
+
+bool THexEditor::TryReplaceSelection(const char *buffer, int count)
+{
     CheckCount(count);
-    if (SelLength() == 0) {
-        InsertBuffer(buffer, count, SelStart());
-        return;
-    }
+    if (SelLength() == 0)
+        return TryInsertBuffer(buffer, count, SelStart());
     if (NoSizeChange() && count >= 1) {
         if (count > SelLength()) {
             count = SelLength();
@@ -215,7 +223,7 @@ void THexEditor::ReplaceSelection(const char *buffer, int count)
                 PlaceCursorAfterRemoval(cell.x(), cell.y(), DataSize());
             });
         }))
-        return;
+        return false;
     UpdateGridSize();
     if (count > 0 && CellToPosition(c0, r0) == first && first < DataSize()) {
         MoveColRow(c0, r0, true, true);
@@ -223,6 +231,7 @@ void THexEditor::ReplaceSelection(const char *buffer, int count)
         selLast_ = first + count - 1;
         NotifyStateChange();
     }
+    return true;
 }
 
 // Backspace takes the byte before the cursor's and leaves the cursor on the position it

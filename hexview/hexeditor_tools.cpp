@@ -73,19 +73,15 @@ bool THexEditor::Paste()
     if (!bytes)
         return false;
     const int count = int(bytes->size());
-    lastEditAllowed_ = false;
-    if (SelLength() > 0) {
-        ReplaceSelection(bytes->constData(), count);
-    } else if (InInsertMode() || DataSize() == 0) {
-        InsertBuffer(bytes->constData(), count, std::min(p, DataSize()));
-    } else {
-        // Overwriting is replacing the bytes from the cursor on, as many as the text has or
-        // the data holds; under NoSizeChange the replacement cuts the text to them.
-        SetSelStart(p);
-        SetSelEnd(std::min(p + count, DataSize()) - 1);
-        ReplaceSelection(bytes->constData(), count);
-    }
-    return lastEditAllowed_;
+    if (SelLength() > 0)
+        return TryReplaceSelection(bytes->constData(), count);
+    if (InInsertMode() || DataSize() == 0)
+        return TryInsertBuffer(bytes->constData(), count, std::min(p, DataSize()));
+    // Overwriting is replacing the bytes from the cursor on, as many as the text has or the
+    // data holds; under NoSizeChange the replacement cuts the text to them.
+    SetSelStart(p);
+    SetSelEnd(std::min(p + count, DataSize()) - 1);
+    return TryReplaceSelection(bytes->constData(), count);
 }
 
 // Everything selected from byte 0, the cursor on it, in the area it is in.
@@ -124,23 +120,22 @@ bool THexEditor::Find(
                                : TByteFinder::HexPattern(pattern, reason);
     if (!parsed)
         return false;
-    pattern_ = parsed;
-    StartSearch(*pattern_, CaretPosition(), forward);
+    StartSearch(*parsed, CaretPosition(), forward);
     return true;
 }
 
 void THexEditor::FindNext()
 {
-    if (pattern_)
-        StartSearch(*pattern_, qint64(CaretPosition()) + 1, true);
+    if (const auto &pattern = finder_.LastPattern())
+        StartSearch(*pattern, qint64(CaretPosition()) + 1, true);
     else
         ShowFindPrompt();
 }
 
 void THexEditor::FindPrevious()
 {
-    if (pattern_)
-        StartSearch(*pattern_, qint64(CaretPosition()) - 1, false);
+    if (const auto &pattern = finder_.LastPattern())
+        StartSearch(*pattern, qint64(CaretPosition()) - 1, false);
     else
         ShowFindPrompt();
 }
@@ -166,7 +161,7 @@ void THexEditor::StepSearch()
     int position = -1;
     if (outcome == TByteFinder::Outcome::Found) {
         position = int(finder_.Match());
-        const int length = int(pattern_->Bytes.size());
+        const int length = int(finder_.LastPattern()->Bytes.size());
         SetSelStart(position);
         selAnchor_ = selFirst_ = position;
         selLast_ = position + length - 1;
