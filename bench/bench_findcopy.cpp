@@ -9,6 +9,7 @@
 //
 // Targets: a search through 256 MiB under 1 s, its memory not growing with the data; a copy
 // of 64 KiB well under 50 ms.
+#include "benchdata.h"
 #include "benchstep.h"
 #include "hexeditorprobe.h"
 
@@ -23,13 +24,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int MiB = 1 << 20;
-
-char DataByte(qint64 position)
-{
-    return char((position * 131 + (position >> 12)) & 0xFF);
-}
 
 // Runs a search to its end through the event loop and says what it found.
 void Search(THexEditor &view, const char *name, const QString &pattern, bool asText)

@@ -8,6 +8,7 @@
 // Peak memory is measured as benchstep.h says. Targets: each step's peak stays under 32 MiB
 // above the size before it, whatever the data size; the time grows no faster than the bytes
 // that must move.
+#include "benchdata.h"
 #include "benchstep.h"
 #include "hexeditorprobe.h"
 
@@ -17,14 +18,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int MiB = 1 << 20;
-
-// The byte at a position of the appended data: cheap to recompute when reading it back.
-char DataByte(qint64 position)
-{
-    return char((position * 131 + (position >> 12)) & 0xFF);
-}
 
 void Run(int mib)
 {

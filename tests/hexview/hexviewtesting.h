@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QList>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -22,6 +23,28 @@ inline QByteArray PatternBytes(int size, int seed = 0)
         bytes[i] = char(x >> 24);
     }
     return bytes;
+}
+
+constexpr int MiB = 1 << 20;
+
+// Data with `needle` planted at each of `at` over a background of 0x00..0xFF counting up by
+// seven, which has no run of two equal bytes and no letters next to letters.
+inline QByteArray Planted(int size, const QList<int> &at, const QByteArray &needle = "GIF8")
+{
+    QByteArray bytes(size, '\0');
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char((i * 7) & 0xFF);
+    for (int p : at)
+        bytes.replace(p, needle.size(), needle);
+    return bytes;
+}
+
+// A store whose file already holds bytes.
+inline void Fill(TByteStore &store, const QByteArray &bytes)
+{
+    store.Create();
+    store.SetFileSize(bytes.size());
+    store.Write(bytes.constData(), 0, bytes.size());
 }
 
 // Gives the test process a temporary directory of its own for the views' working files.

@@ -8,24 +8,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace {
-
-constexpr int MiB = 1 << 20;
-
-// Data with `needle` planted at each of `at` over a background of 0x00..0xFF counting up,
-// which has no run of two equal bytes and no letters next to letters.
-QByteArray Planted(int size, const QList<int> &at, const QByteArray &needle)
-{
-    QByteArray bytes(size, '\0');
-    for (int i = 0; i < size; ++i)
-        bytes[i] = char((i * 7) & 0xFF);
-    for (int p : at)
-        bytes.replace(p, needle.size(), needle);
-    return bytes;
-}
-
-} // namespace
-
 class TestByteFinder : public QObject
 {
     Q_OBJECT
@@ -166,9 +148,7 @@ void TestByteFinder::searches()
     const QByteArray bytes = Planted(size, at, needle);
     QCOMPARE(bytes.indexOf("GIF8"), at.isEmpty() ? -1 : at.first());
     TByteStore store(dir_->filePath(QStringLiteral("F.KVTD")));
-    store.Create();
-    store.SetFileSize(bytes.size());
-    store.Write(bytes.constData(), 0, bytes.size());
+    Fill(store, bytes);
 
     QString reason;
     const auto parsed = asText ? TByteFinder::TextPattern(pattern, ttAnsi, ignoreCase, &reason)
@@ -188,11 +168,9 @@ void TestByteFinder::searches()
 // be stopped between them, and ends where one big step would.
 void TestByteFinder::stepsCanStop()
 {
-    const QByteArray bytes = Planted(4 * MiB, {3 * MiB + 11}, "GIF8");
+    const QByteArray bytes = Planted(4 * MiB, {3 * MiB + 11});
     TByteStore store(dir_->filePath(QStringLiteral("G.KVTD")));
-    store.Create();
-    store.SetFileSize(bytes.size());
-    store.Write(bytes.constData(), 0, bytes.size());
+    Fill(store, bytes);
     const auto pattern = TByteFinder::HexPattern(QStringLiteral("47494638"), nullptr);
     QVERIFY(pattern);
 

@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr int MiB = 1 << 20;
-
 QByteArray DiskBytes(const QString &name)
 {
     QFile file(name);
@@ -41,14 +39,6 @@ bool WriteFile(const QString &name, const QByteArray &bytes)
 {
     QFile file(name);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-// A store whose file already holds bytes.
-void Fill(TByteStore &store, const QByteArray &bytes)
-{
-    store.Create();
-    store.SetFileSize(bytes.size());
-    store.Write(bytes.constData(), 0, bytes.size());
 }
 
 quint32 TickNow()

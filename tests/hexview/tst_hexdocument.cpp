@@ -3,6 +3,7 @@
 // checked step by step against a plain byte array with its own history (bytes, change marks,
 // Modified, the undo state, and the view states that undo and redo give back).
 #include "hexviewtesting.h"
+#include "undodescriptions.h"
 
 #include "hexview/hexdocument.h"
 
@@ -134,7 +135,7 @@ public:
 
     QString Description() const
     {
-        return undo.isEmpty() ? QStringLiteral("No Undo") : UndoKindDescription(undo.last().kind);
+        return ExpectedUndoDescription(undo.isEmpty() ? -1 : undo.last().kind);
     }
 
 private:
@@ -207,8 +208,7 @@ void TestHexDocument::gate()
     QCOMPARE(document.CanUndo(), allowed);
     QCOMPARE(document.Modified(), allowed);
     QCOMPARE(document.Journal().Data().isEmpty(), !allowed);
-    QCOMPARE(document.UndoDescription(),
-             allowed ? UndoKindDescription(kind) : QStringLiteral("No Undo"));
+    QCOMPARE(document.UndoDescription(), ExpectedUndoDescription(allowed ? kind : -1));
 }
 
 // A series of steps, separated by blanks, on `initial` bytes:

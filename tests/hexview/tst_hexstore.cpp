@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr int MiB = 1 << 20;
-
 // The rows that painting would read around the window's edges and the edit, checked through
 // the read window against the model.
 void CheckRowsThroughWindow(HexEditorProbe &probe, const QByteArray &model, int editAt)

@@ -19,8 +19,6 @@ using Cell = QPoint;
 
 namespace {
 
-constexpr int MiB = 1 << 20;
-
 const QByteArray Ip("\x45\x00\x00\x28\x1C\x46\x40\x00\x40\x06\xA1\xB2\xC0\xA8\x01\x07"
                     "Hello, world!\x00\x01\x02",
                     32);
@@ -55,17 +53,6 @@ bool PickFromMenu(HexViewUser &view, const QString &entry, const QString &submen
     menu->close();
     QCoreApplication::processEvents();
     return picked;
-}
-
-// Data that holds "GIF8" at each of `at` over a background without two equal bytes in a row.
-QByteArray Planted(int size, const QList<int> &at)
-{
-    QByteArray bytes(size, '\0');
-    for (int i = 0; i < size; ++i)
-        bytes[i] = char((i * 7) & 0xFF);
-    for (int p : at)
-        bytes.replace(p, 4, "GIF8");
-    return bytes;
 }
 
 } // namespace

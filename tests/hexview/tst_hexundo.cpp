@@ -52,6 +52,34 @@ QString Describe(const ViewState &s)
         .arg(s.anchor);
 }
 
+// What the view holds and shows now, with its undo description.
+ViewState StateOf(THexEditor &view)
+{
+    HexEditorProbe probe(view);
+    ViewState s;
+    s.bytes = WorkFileBytes(view);
+    s.modified = view.Modified();
+    s.cell = QPoint(view.Col(), view.Row());
+    s.anchor = probe.SelAnchor();
+    s.first = probe.SelFirst();
+    s.last = probe.SelLast();
+    s.description = view.UndoDescription();
+    return s;
+}
+
+// Each byte's change mark, read outside insert mode (where marks show); the insert-mode
+// permission is given back as it was.
+QList<bool> ChangeMarks(THexEditor &view)
+{
+    const bool allowInsert = view.AllowInsertMode();
+    view.SetAllowInsertMode(false);
+    QList<bool> marks;
+    for (int p = 0; p < view.DataSize(); ++p)
+        marks << view.IsByteChanged(p);
+    view.SetAllowInsertMode(allowInsert);
+    return marks;
+}
+
 QByteArray RandomBytes(QRandomGenerator &rng, int count)
 {
     QByteArray bytes(count, '\0');
@@ -90,7 +118,6 @@ private slots:
     void workFileNameHeldElsewhere();
 
 private:
-    ViewState State();
     void Focus();
 
     std::unique_ptr<THexEditor> view_;
@@ -114,20 +141,6 @@ void TestHexUndo::init()
 void TestHexUndo::cleanup()
 {
     view_.reset();
-}
-
-ViewState TestHexUndo::State()
-{
-    HexEditorProbe probe(*view_);
-    ViewState s;
-    s.bytes = WorkFileBytes(probe.Document());
-    s.modified = view_->Modified();
-    s.cell = QPoint(view_->Col(), view_->Row());
-    s.anchor = probe.SelAnchor();
-    s.first = probe.SelFirst();
-    s.last = probe.SelLast();
-    s.description = view_->UndoDescription();
-    return s;
 }
 
 void TestHexUndo::Focus()
@@ -180,7 +193,7 @@ void TestHexUndo::randomSeries()
         const int cursor = probe.CellToPosition(view_->Col(), view_->Row());
         const int first = probe.SelFirst();
         const int length = view_->SelLength();
-        const ViewState state = State();
+        const ViewState state = StateOf(*view_);
         const QByteArray journal = probe.Document().Journal().Data();
 
         switch (rng.bounded(11)) {
@@ -250,7 +263,7 @@ void TestHexUndo::randomSeries()
             if (size == 0 || cursor >= size || insertMode)
                 continue;
             view_->SetSelStart(cursor); // typing drops the selection before it journals
-            const ViewState typedFrom = State();
+            const ViewState typedFrom = StateOf(*view_);
             probe.CellToPosition(view_->Col(), view_->Row());
             const quint8 old = quint8(model.at(cursor));
             if (probe.InCharArea()) {
@@ -289,7 +302,7 @@ void TestHexUndo::randomSeries()
     for (int i = 1; i < before.size(); ++i)
         before[i - 1].description = before[i].description;
     before.last().description = view_->UndoDescription();
-    const ViewState final = State();
+    const ViewState final = StateOf(*view_);
 
     const int undoable = std::min<int>(int(before.size()), 100);
     QCOMPARE(view_->UndoCount(), undoable);
@@ -298,7 +311,7 @@ void TestHexUndo::randomSeries()
         QCOMPARE(view_->UndoDescription(), expected.description);
         QVERIFY(view_->CanUndo());
         QVERIFY(view_->Undo());
-        const ViewState now = State();
+        const ViewState now = StateOf(*view_);
         QVERIFY2(now == expected, qPrintable(QStringLiteral("seed %1, undo %2: %3, expected %4")
                                                  .arg(seed)
                                                  .arg(n + 1)
@@ -322,7 +335,7 @@ void TestHexUndo::randomSeries()
             QTest::keyClick(view_.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
         else
             QTest::keyClick(view_.get(), Qt::Key_Y, Qt::ControlModifier);
-        const ViewState now = State();
+        const ViewState now = StateOf(*view_);
         QVERIFY2(now == expected, qPrintable(QStringLiteral("seed %1, redo %2: %3, expected %4")
                                                  .arg(seed)
                                                  .arg(n + 1)
@@ -412,18 +425,6 @@ void TestHexUndo::ctrlZ()
 }
 
 namespace {
-ViewState StateOf(HexViewUser &view)
-{
-    ViewState s;
-    s.bytes = view.Bytes();
-    s.modified = view.editor->Modified();
-    s.cell = view.Cursor();
-    s.anchor = view.probe.SelAnchor();
-    s.first = view.probe.SelFirst();
-    s.last = view.probe.SelLast();
-    return s;
-}
-
 QTestEventList Keys(std::initializer_list<std::pair<Qt::Key, Qt::KeyboardModifiers>> keys)
 {
     QTestEventList events;
@@ -506,14 +507,8 @@ void TestHexUndo::redoByKeys()
     QList<ViewState> states;
     QList<QList<bool>> marks;
     auto capture = [&] {
-        const ViewState s = StateOf(view);
-        QList<bool> changed;
-        view.editor->SetAllowInsertMode(false); // marks show outside insert mode only
-        for (int p = 0; p < s.bytes.size(); ++p)
-            changed << view.editor->IsByteChanged(p);
-        view.editor->SetAllowInsertMode(insert);
-        states << s;
-        marks << changed;
+        states << StateOf(*view.editor);
+        marks << ChangeMarks(*view.editor);
     };
     capture();
     for (int i = 0; i < edit.size(); ++i) {
@@ -533,26 +528,24 @@ void TestHexUndo::redoByKeys()
 
     const Qt::KeyboardModifiers redoModifiers
         = redoKey == Qt::Key_Y ? Qt::ControlModifier : Qt::ControlModifier | Qt::ShiftModifier;
-    const ViewState beforeRedo = StateOf(view);
+    const ViewState beforeRedo = StateOf(*view.editor);
     for (int i = 0; i < redos; ++i)
         view.Key(redoKey, redoModifiers);
     if (!redone) {
         QVERIFY(!view.editor->CanRedo());
-        QVERIFY(StateOf(view) == beforeRedo);
+        QVERIFY(StateOf(*view.editor) == beforeRedo);
         return;
     }
     const int redoneSteps = std::min(redos, undos);
     const int index = int(states.size()) - 1 - undos + redoneSteps;
-    const ViewState now = StateOf(view);
+    const ViewState now = StateOf(*view.editor);
     QVERIFY2(now == states.at(index), qPrintable(Describe(now) + QStringLiteral(", expected ")
                                                  + Describe(states.at(index))));
     QCOMPARE(now.bytes, states.at(index).bytes);
     QCOMPARE(now.modified, states.at(index).modified);
     QCOMPARE(view.editor->UndoCount(), loadRecords + index);
     QCOMPARE(view.editor->CanRedo(), redoneSteps < undos);
-    view.editor->SetAllowInsertMode(false);
-    for (int p = 0; p < now.bytes.size(); ++p)
-        QCOMPARE(view.editor->IsByteChanged(p), marks.at(index).at(p));
+    QCOMPARE(ChangeMarks(*view.editor), marks.at(index));
 }
 
 void TestHexUndo::undoWhileTheSizeIsFixed_data()

@@ -19,21 +19,6 @@
 
 #include <set>
 
-namespace {
-
-// The fixed part of the grids here: two fixed columns and no fixed row.
-void SetUpGrid(TestGrid &grid, int cols, int rows, int colWidth, int rowHeight)
-{
-    grid.SetColCount(cols);
-    grid.SetRowCount(rows);
-    grid.SetFixedCols(2);
-    grid.SetFixedRows(0);
-    grid.SetDefaultColWidth(colWidth);
-    grid.SetDefaultRowHeight(rowHeight);
-}
-
-} // namespace
-
 class TestPlatform : public QObject
 {
     Q_OBJECT
@@ -170,8 +155,7 @@ void TestPlatform::messageHookInterceptsMessages()
 
 void TestPlatform::gridDrawsOnlyVisibleCellsOfTheRegion()
 {
-    TestGrid grid;
-    SetUpGrid(grid, 10, 100, 20, 10);
+    TestGrid grid(10, 100, 2, 0, 20, 10);
     grid.resize(150, 100);
     grid.show();
     QVERIFY(QTest::qWaitForWindowExposed(&grid));
@@ -193,8 +177,7 @@ void TestPlatform::gridDrawsOnlyVisibleCellsOfTheRegion()
 
 void TestPlatform::gridMovesAskSelectCellAndScrollIntoView()
 {
-    TestGrid grid;
-    SetUpGrid(grid, 10, 100, 20, 10);
+    TestGrid grid(10, 100, 2, 0, 20, 10);
     grid.resize(150, 100);
     grid.show();
     QVERIFY(QTest::qWaitForWindowExposed(&grid));
@@ -218,8 +201,7 @@ void TestPlatform::gridMovesAskSelectCellAndScrollIntoView()
 
 void TestPlatform::gridCellRectIsZeroOutOfView()
 {
-    TestGrid grid;
-    SetUpGrid(grid, 10, 100, 20, 10);
+    TestGrid grid(10, 100, 2, 0, 20, 10);
     grid.resize(150, 100);
     grid.show();
     QVERIFY(QTest::qWaitForWindowExposed(&grid));
@@ -238,8 +220,7 @@ void TestPlatform::gridCellRectIsZeroOutOfView()
 
 void TestPlatform::gridScrollsByRowsForHugeRowCounts()
 {
-    TestGrid grid;
-    SetUpGrid(grid, 10, 200'000'000, 20, 17); // 3.4 billion pixels of rows
+    TestGrid grid(10, 200'000'000, 2, 0, 20, 17); // 3.4 billion pixels of rows
     grid.resize(300, 200);
     grid.show();
     QVERIFY(QTest::qWaitForWindowExposed(&grid));
@@ -258,8 +239,7 @@ void TestPlatform::gridScrollsByRowsForHugeRowCounts()
 
 void TestPlatform::gridKeyboardAndTab()
 {
-    TestGrid grid;
-    SetUpGrid(grid, 6, 5, 20, 10);
+    TestGrid grid(6, 5, 2, 0, 20, 10);
     grid.resize(200, 100);
     grid.show();
     QVERIFY(QTest::qWaitForWindowExposed(&grid));
@@ -288,8 +268,7 @@ void TestPlatform::gridKeyboardAndTab()
 
 void TestPlatform::gridMouseClickDragAndDoubleClick()
 {
-    TestGrid grid;
-    SetUpGrid(grid, 10, 50, 20, 10);
+    TestGrid grid(10, 50, 2, 0, 20, 10);
     grid.resize(250, 120);
     grid.show();
     QVERIFY(QTest::qWaitForWindowExposed(&grid));
@@ -340,8 +319,7 @@ void TestPlatform::gridCreateWndOnceWhenShown()
 void TestPlatform::caretIsDrawnByExclusiveOr()
 {
     QGuiApplication::styleHints()->setCursorFlashTime(0); // no blinking while we look
-    TestGrid grid;
-    SetUpGrid(grid, 6, 5, 20, 10);
+    TestGrid grid(6, 5, 2, 0, 20, 10);
     grid.resize(200, 100);
     grid.show();
     QVERIFY(QTest::qWaitForWindowExposed(&grid));
@@ -369,8 +347,7 @@ void TestPlatform::failuresInHandlersShowTheirMessage()
 {
     QStringList shown;
     const MessageHook previous = SetMessageHook([&](const QString &t) { shown << t; });
-    TestGrid grid;
-    SetUpGrid(grid, 6, 5, 20, 10);
+    TestGrid grid(6, 5, 2, 0, 20, 10);
     grid.failOnRequest = true;
     grid.resize(200, 100);
     grid.show();

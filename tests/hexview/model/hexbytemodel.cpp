@@ -15,14 +15,6 @@ Qt::KeyboardModifiers Held(Qt::KeyboardModifiers m)
 
 } // namespace
 
-QString HexByteModel::Description(int kind)
-{
-    static const char *const texts[]
-        = {"Byte changed",  "Byte(s) removed", "Insert buffer", "Replace selection",
-           "Append buffer", "Insert nibble",   "Delete nibble", "Convert"};
-    return kind >= 0 && kind < 8 ? QString::fromLatin1(texts[kind]) : QString();
-}
-
 void HexByteModel::Apply(const HexModelOperation &op, const HexViewState &pre)
 {
     added_ = 0;

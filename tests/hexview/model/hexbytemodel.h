@@ -60,8 +60,6 @@ public:
     // Whether the last operation's character was taken as typing (journalled or not).
     bool Typed() const { return typed_; }
 
-    static QString Description(int kind);
-
 private:
     bool Allowed(int kind, int count, int replaced) const;
     void Journal(int kind, int position, int count, int replaced, const Caret &caret);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "hexinvariants.h"
+#include "undodescriptions.h"
 
 #include "hexview/undojournal.h"
 
@@ -270,8 +271,8 @@ void HexInvariants::Journal(THexEditor &view,
     if (view.CanUndo() != (now.undoCount > 0))
         failures
             << QStringLiteral("CanUndo %1 with %2 records").arg(view.CanUndo()).arg(now.undoCount);
-    const QString description = expected.empty() ? QStringLiteral("No Undo")
-                                                 : HexByteModel::Description(expected.back().kind);
+    const QString description
+        = ExpectedUndoDescription(expected.empty() ? -1 : expected.back().kind);
     if (view.UndoDescription() != description)
         failures << QStringLiteral("UndoDescription \"%1\", expected \"%2\"")
                         .arg(view.UndoDescription(), description);
