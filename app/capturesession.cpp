@@ -3,12 +3,12 @@
 
 #include "captureprotocol.h"
 #include "localaddresses.h"
+#include "packetcapture.h"
 #include "streaminput.h"
 
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -91,20 +91,14 @@ bool TCaptureSession::Start(const QString &addressText, const QString &filter)
     if (!interfaceName)
         return Fail(TCaptureFailure::NotLocal, DottedText(*address));
     interface_ = *interfaceName;
-    // Checked here as well as in the helper: a NUL or a character outside ASCII would arrive
-    // there changed (cut short, or as other bytes).
-    const bool ascii = std::all_of(filter.begin(), filter.end(),
-                                   [](QChar c) { return c.unicode() > 0 && c.unicode() < 0x80; });
-    const QByteArray filterText = filter.toLatin1();
-    if (!filter.isEmpty() && (!ascii || !CaptureProtocol::IsFilterText(filterText.constData())))
-        return Fail(TCaptureFailure::FilterRefused,
-                    QStringLiteral("debe tener de 1 a %1 caracteres ASCII imprimibles")
-                        .arg(CaptureProtocol::MaxFilterLength));
+    // Checked here as well as in the helper, which sees only the bytes it is given.
+    if (const QString refused = TPacketCapture::FilterTextError(filter); !refused.isEmpty())
+        return Fail(TCaptureFailure::FilterRefused, refused);
 
     const QString program = HelperProgram();
     std::vector<std::string> arguments{interface_.toStdString()};
     if (!filter.isEmpty())
-        arguments.push_back(filterText.toStdString());
+        arguments.push_back(filter.toStdString());
     if (!helper_.Start(program.toStdString(), arguments))
         return Fail(TCaptureFailure::HelperMissing,
                     program + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));

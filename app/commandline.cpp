@@ -150,11 +150,6 @@ TCommandLine TCommandLine::Parse(int argc, const char *const argv[])
     return line;
 }
 
-const char *UsageSynopsis()
-{
-    return Synopsis;
-}
-
 const char *HelpText()
 {
     static const std::string text = std::string(Synopsis) + Details;

@@ -33,8 +33,6 @@ private:
     QString error_;
 };
 
-// The synopsis printed with every usage error, UTF-8.
-const char *UsageSynopsis();
 // The whole --help text: the synopsis, the options and the exit statuses, UTF-8.
 const char *HelpText();
 

@@ -2,7 +2,6 @@
 #include "consoleline.h"
 
 #include "ipheader.h"
-#include "packettexts.h"
 
 #include <charconv>
 #include <cstring>
@@ -27,26 +26,12 @@ void AppendAddress(std::string &out, std::uint32_t address)
     }
 }
 
-std::int64_t FloorDivide(std::int64_t value, std::int64_t divisor)
-{
-    const std::int64_t quotient = value / divisor;
-    return (value % divisor < 0) ? quotient - 1 : quotient;
-}
-
 } // namespace
 
 void TConsoleLineFormat::Append(std::string &out, const PacketFields &fields)
 {
-    // Time zones differ from UTC by whole seconds, so one second of capture time shares its
-    // hours, minutes and seconds; only the milliseconds change within it.
-    const std::int64_t second = FloorDivide(fields.TimestampUs, 1'000'000);
-    if (second != cachedSecond_) {
-        const std::string text = FormatArrivalTime(second * 1'000'000).toStdString();
-        cachedPrefix_ = text.substr(0, text.size() - 3);
-        cachedSecond_ = second;
-    }
-    out += cachedPrefix_;
-    const int millisecond = int((fields.TimestampUs - second * 1'000'000) / 1000);
+    out += time_.Utf8Prefix(fields.TimestampUs);
+    const int millisecond = TArrivalTimeText::Millisecond(fields.TimestampUs);
     out += char('0' + millisecond / 100);
     out += char('0' + millisecond / 10 % 10);
     out += char('0' + millisecond % 10);

@@ -2,9 +2,8 @@
 #pragma once
 
 #include "packetfields.h"
+#include "packettexts.h"
 
-#include <cstdint>
-#include <limits>
 #include <string>
 
 // The console mode's line for a datagram: the packet list's seven texts, tab-separated, in
@@ -17,6 +16,5 @@ public:
     void Append(std::string &out, const PacketFields &fields);
 
 private:
-    std::int64_t cachedSecond_ = std::numeric_limits<std::int64_t>::min();
-    std::string cachedPrefix_; // "hh:nn:ss" and the separator before the milliseconds
+    TArrivalTimeText time_;
 };

@@ -41,12 +41,11 @@ void RequestStop(int)
         activeCapture->BreakLoop();
 }
 
-int Fail(int code, const QString &text)
+// Prints "vantrel-quilvane: <text>" on standard error; returns the exit code 1.
+int Fail(const QString &text)
 {
     std::fprintf(stderr, "vantrel-quilvane: %s\n", text.toLocal8Bit().constData());
-    if (code == 2)
-        std::fputs(UsageSynopsis(), stderr);
-    return code;
+    return 1;
 }
 
 // Parses the arguments; on an error prints it and sets exitCode.
@@ -68,12 +67,12 @@ std::optional<ConsoleOptions> Parse(int argc, char *argv[], int &exitCode)
             continue;
         }
         if (!IsConsoleOption(argv[i])) {
-            exitCode = Fail(2, QStringLiteral("argumento desconocido: %1").arg(argument));
+            exitCode = ReportUsageError(QStringLiteral("argumento desconocido: %1").arg(argument));
             return std::nullopt;
         }
         given = value();
         if (!given || given->isEmpty()) {
-            exitCode = Fail(2, QStringLiteral("falta el valor de %1").arg(argument));
+            exitCode = ReportUsageError(QStringLiteral("falta el valor de %1").arg(argument));
             return std::nullopt;
         }
         if (argument == QLatin1String("--interface")) {
@@ -86,24 +85,25 @@ std::optional<ConsoleOptions> Parse(int argc, char *argv[], int &exitCode)
             bool ok = false;
             options.Count = given->toULongLong(&ok);
             if (!ok || options.Count == 0) {
-                exitCode
-                    = Fail(2, QStringLiteral("--count necesita un número entero positivo, no «%1»")
-                                  .arg(*given));
+                exitCode = ReportUsageError(
+                    QStringLiteral("--count necesita un número entero positivo, no «%1»")
+                        .arg(*given));
                 return std::nullopt;
             }
             countGiven = true;
         }
     }
     if (!list) {
-        exitCode = Fail(2, QStringLiteral("falta --list"));
+        exitCode = ReportUsageError(QStringLiteral("falta --list"));
         return std::nullopt;
     }
     if (options.Interface.isEmpty() == options.File.isEmpty()) {
-        exitCode = Fail(2, QStringLiteral("indique exactamente uno de --interface y --read"));
+        exitCode
+            = ReportUsageError(QStringLiteral("indique exactamente uno de --interface y --read"));
         return std::nullopt;
     }
     if (countGiven && !options.File.isEmpty()) {
-        exitCode = Fail(2, QStringLiteral("--count solo vale con --interface"));
+        exitCode = ReportUsageError(QStringLiteral("--count solo vale con --interface"));
         return std::nullopt;
     }
     return options;
@@ -149,23 +149,23 @@ bool StartSession(TCaptureSession &session,
         return true;
     switch (session.Failure()) {
     case TCaptureFailure::NoHost:
-        exitCode = Fail(1, QStringLiteral("no se encuentra la dirección %1").arg(text));
+        exitCode = Fail(QStringLiteral("no se encuentra la dirección %1").arg(text));
         break;
     case TCaptureFailure::NotLocal:
-        exitCode = Fail(1, QStringLiteral("ninguna interfaz de esta máquina tiene la dirección %1")
-                               .arg(session.FailureDetail()));
+        exitCode = Fail(QStringLiteral("ninguna interfaz de esta máquina tiene la dirección %1")
+                            .arg(session.FailureDetail()));
         break;
     case TCaptureFailure::HelperMissing:
-        exitCode = Fail(1, QStringLiteral("no se puede iniciar el programa de captura %1")
-                               .arg(session.FailureDetail()));
+        exitCode = Fail(QStringLiteral("no se puede iniciar el programa de captura %1")
+                            .arg(session.FailureDetail()));
         break;
     case TCaptureFailure::FilterRefused:
-        exitCode = Fail(1, QStringLiteral("el filtro de captura «%1» no es válido: %2")
-                               .arg(filter, session.FailureDetail()));
+        exitCode = Fail(QStringLiteral("el filtro de captura «%1» no es válido: %2")
+                            .arg(filter, session.FailureDetail()));
         break;
     default:
-        exitCode = Fail(1, QStringLiteral("no se puede capturar en %1: %2")
-                               .arg(session.InterfaceName(), session.FailureDetail()));
+        exitCode = Fail(QStringLiteral("no se puede capturar en %1: %2")
+                            .arg(session.InterfaceName(), session.FailureDetail()));
         break;
     }
     return false;
@@ -229,12 +229,11 @@ int RunConsoleList(int argc, char *argv[])
     } catch (const CaptureError &error) {
         activeStream = nullptr;
         if (error.Message() == TPacketCapture::FilterFailure())
-            return Fail(1, QStringLiteral("el filtro «%1» no es válido: %2")
-                               .arg(options->Filter, error.Detail()));
-        return Fail(1, live
-                           ? QStringLiteral("no se puede capturar en %1: %2")
-                                 .arg(session.InterfaceName(), error.Detail())
-                           : QStringLiteral("no se puede leer %1: %2").arg(source, error.Detail()));
+            return Fail(QStringLiteral("el filtro «%1» no es válido: %2")
+                            .arg(options->Filter, error.Detail()));
+        return Fail(live ? QStringLiteral("no se puede capturar en %1: %2")
+                               .arg(session.InterfaceName(), error.Detail())
+                         : QStringLiteral("no se puede leer %1: %2").arg(source, error.Detail()));
     }
     activeCapture = capture.get();
 
@@ -272,7 +271,7 @@ int RunConsoleList(int argc, char *argv[])
     std::signal(SIGTERM, SIG_DFL);
     const quint64 dropped = live ? session.Dropped() : 0;
     if (!error.isEmpty()) {
-        Fail(1, QStringLiteral("error al leer %1: %2").arg(source, error));
+        Fail(QStringLiteral("error al leer %1: %2").arg(source, error));
         PrintSummary(received, live, dropped);
         return 1;
     }

@@ -2,7 +2,6 @@
 #include "displayfilter.h"
 
 #include "ipheader.h"
-#include "packettexts.h"
 
 #include <cstring>
 #include <optional>
@@ -221,16 +220,6 @@ bool TDisplayFilter::TermMatches(const TTerm &term, const PacketFields &fields) 
 
 bool TDisplayFilter::TimeMatches(const TTerm &term, std::int64_t timestampUs) const
 {
-    // Time zones differ from UTC by whole seconds: within one second of capture time only the
-    // milliseconds change, so the rest of the text is made once per second.
-    std::int64_t second = timestampUs / 1'000'000;
-    if (timestampUs % 1'000'000 < 0)
-        --second;
-    if (second != cachedSecond_) {
-        const QString text = FormatArrivalTime(second * 1'000'000);
-        cachedPrefix_ = text.left(text.size() - 3);
-        cachedSecond_ = second;
-    }
-    const int millisecond = int((timestampUs - second * 1'000'000) / 1000);
-    return millisecond == term.Millisecond && cachedPrefix_ == term.TimePrefix;
+    return TArrivalTimeText::Millisecond(timestampUs) == term.Millisecond
+           && time_.Prefix(timestampUs) == term.TimePrefix;
 }

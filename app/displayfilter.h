@@ -2,6 +2,7 @@
 #pragma once
 
 #include "packetfields.h"
+#include "packettexts.h"
 
 #include <QList>
 #include <QPair>
@@ -68,6 +69,5 @@ private:
     QString text_;
     std::vector<TTerm> terms_;
     QList<QPair<int, int>> unreadable_;
-    mutable std::int64_t cachedSecond_ = INT64_MIN;
-    mutable QString cachedPrefix_;
+    mutable TArrivalTimeText time_;
 };

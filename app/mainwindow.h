@@ -91,6 +91,9 @@ private:
     void ReceiveBatch();
     // Moves staged datagrams into the list for at most maxNs; true when some are left.
     bool TakeStaged(std::int64_t maxNs);
+    // A capture or file has started: its read events are the ones taken, the list follows
+    // its newest rows again, and the status line tells its state.
+    void SourceStarted();
     void SourceEnded();
     void CloseCapture();
     void SetCapturingControls(bool capturing);

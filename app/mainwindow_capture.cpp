@@ -31,9 +31,7 @@ void TformMenuPrincipal::Button1Click()
     const QString filter = CaptureFilterEdit->text().trimmed();
     const QString filterError = TPacketCapture::FilterError(filter);
     if (!filterError.isEmpty()) {
-        ShowStatusNote(
-            QStringLiteral("No se pudo iniciar la captura: el filtro de captura no es válido (%1).")
-                .arg(filterError));
+        ShowStatusNote(FilterRefusedText(filterError));
         return;
     }
     bool started = false;
@@ -48,11 +46,8 @@ void TformMenuPrincipal::Button1Click()
             StartFailureText(*source_->FailedStart(), text, TCaptureSession::HelperProgram()));
         return;
     }
-    captureSocket_ = source_->Descriptor();
-    endedFile_.clear();
-    followPaused_ = false;
     SetCapturingControls(true);
-    ShowStatusNote(QString());
+    SourceStarted();
 }
 
 void TformMenuPrincipal::Button2Click()
@@ -113,12 +108,17 @@ bool TformMenuPrincipal::OpenCaptureFile(const QString &path)
     }
     // The file's rows take the list's place; the hex view keeps what it shows.
     Button3Click();
+    statusTimer_->start();
+    SourceStarted();
+    return true;
+}
+
+void TformMenuPrincipal::SourceStarted()
+{
     captureSocket_ = source_->Descriptor();
     endedFile_.clear();
     followPaused_ = false;
-    statusTimer_->start();
     ShowStatusNote(QString());
-    return true;
 }
 
 // The source ended without Stop: the helper lost its capture or was ended from outside, or a

@@ -108,16 +108,26 @@ void TPacketCapture::SetFilter(const QString &expression)
         throw CaptureError(FailFilter, PcapText(handle_));
 }
 
+QString TPacketCapture::FilterTextError(const QString &expression)
+{
+    if (expression.isEmpty())
+        return QString();
+    // A NUL or a character outside ASCII would reach the helper changed (cut short, or as
+    // other bytes).
+    const bool ascii = std::all_of(expression.begin(), expression.end(),
+                                   [](QChar c) { return c.unicode() > 0 && c.unicode() < 0x80; });
+    if (!ascii || !CaptureProtocol::IsFilterText(expression.toLatin1().constData()))
+        return QStringLiteral("debe tener de 1 a %1 caracteres ASCII imprimibles")
+            .arg(CaptureProtocol::MaxFilterLength);
+    return QString();
+}
+
 QString TPacketCapture::FilterError(const QString &expression)
 {
     if (expression.isEmpty())
         return QString();
-    const bool ascii = std::all_of(expression.begin(), expression.end(),
-                                   [](QChar c) { return c.unicode() > 0 && c.unicode() < 0x80; });
-    const QByteArray text = expression.toLatin1();
-    if (!ascii || !CaptureProtocol::IsFilterText(text.constData()))
-        return QStringLiteral("debe tener de 1 a %1 caracteres ASCII imprimibles")
-            .arg(CaptureProtocol::MaxFilterLength);
+    if (const QString refused = FilterTextError(expression); !refused.isEmpty())
+        return refused;
     // Any link type will do: only whether the expression compiles is asked.
     PcapHandle dead(pcap_open_dead(DLT_EN10MB, 65535));
     bpf_program program{};

@@ -39,6 +39,10 @@ public:
     // Why libpcap (or the capture helper, which takes printable ASCII only) would refuse the
     // filter; empty for a filter it takes, and for no filter. Needs no capture.
     static QString FilterError(const QString &expression);
+    // Why the capture helper would refuse the filter's text whatever libpcap makes of it (it
+    // takes 1 to MaxFilterLength printable ASCII characters); empty for a text it takes, and
+    // for no filter.
+    static QString FilterTextError(const QString &expression);
 
     ~TPacketCapture();
     TPacketCapture(const TPacketCapture &) = delete;

@@ -25,8 +25,13 @@ TPacketSource::~TPacketSource()
 void TPacketSource::StartReader(TStreamInput &stream)
 {
     descriptor_ = stream.DataFd();
-    reader_ = std::make_unique<TCaptureReader>(
-        stream, staging_, [this, descriptor = descriptor_] { staged_(descriptor); }, ended_);
+    try {
+        reader_ = std::make_unique<TCaptureReader>(
+            stream, staging_, [this, descriptor = descriptor_] { staged_(descriptor); }, ended_);
+    } catch (...) {
+        Close();
+        throw;
+    }
     started_ = QDateTime::currentDateTime();
 }
 
@@ -40,13 +45,7 @@ bool TPacketSource::StartLive(const QString &addressText, const QString &filter)
     failedStart_.reset();
     Close();
     session_ = std::move(session);
-    kind_ = Kind::Live;
-    try {
-        StartReader(session_->Stream());
-    } catch (...) {
-        Close();
-        throw;
-    }
+    StartReader(session_->Stream());
     return true;
 }
 
@@ -74,13 +73,7 @@ bool TPacketSource::OpenFile(const QString &path, QString &error)
     lastDrops_ = 0;
     fileInput_ = std::make_unique<TStreamInput>(fd);
     fileName_ = path;
-    kind_ = Kind::File;
-    try {
-        StartReader(*fileInput_);
-    } catch (...) {
-        Close();
-        throw;
-    }
+    StartReader(*fileInput_);
     return true;
 }
 
@@ -88,15 +81,27 @@ void TPacketSource::Close()
 {
     // The reader goes first: it must let go of the stream before the helper is ended.
     reader_.reset();
-    if (session_) {
+    if (session_)
         session_->Stop();
+    ReleaseStream();
+    staging_.Discard();
+}
+
+void TPacketSource::ReleaseStream()
+{
+    if (session_) {
         lastDrops_ = session_->Dropped();
         session_.reset(); // the stream's descriptor closes with it
     }
     fileInput_.reset();
-    staging_.Discard();
-    kind_ = Kind::None;
     descriptor_ = -1;
+}
+
+TPacketSource::Kind TPacketSource::Running() const
+{
+    if (!reader_)
+        return Kind::None;
+    return session_ ? Kind::Live : Kind::File;
 }
 
 bool TPacketSource::Ended() const
@@ -118,14 +123,10 @@ TCaptureFailure TPacketSource::Finish(QString &error)
     TCaptureFailure failure = TCaptureFailure::None;
     if (session_) {
         failure = session_->Finish();
-        lastDrops_ = session_->Dropped();
         if (failure == TCaptureFailure::CaptureLost)
             error = session_->FailureDetail();
-        session_.reset();
     }
-    fileInput_.reset();
-    kind_ = Kind::None;
-    descriptor_ = -1;
+    ReleaseStream();
     return failure;
 }
 

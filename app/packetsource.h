@@ -40,7 +40,7 @@ public:
     // Ends whatever runs; what was read and not yet taken is dropped.
     void Close();
 
-    Kind Running() const { return reader_ ? kind_ : Kind::None; }
+    Kind Running() const;
     // True once the running source has ended by itself and waits for Finish.
     bool Ended() const;
     // The descriptor the running source arrives on; -1 when none runs.
@@ -65,7 +65,11 @@ public:
     std::uint64_t KernelDrops() const;
 
 private:
+    // Starts the reading thread on the stream; when that throws, the source is closed before
+    // the exception goes on.
     void StartReader(TStreamInput &stream);
+    // Lets go of the stream ended or stopped, keeping a live capture's last drop count.
+    void ReleaseStream();
 
     std::function<void(int)> staged_;
     std::function<void()> ended_;
@@ -74,7 +78,6 @@ private:
     std::unique_ptr<TCaptureSession> failedStart_;
     std::unique_ptr<TStreamInput> fileInput_;
     std::unique_ptr<TCaptureReader> reader_;
-    Kind kind_ = Kind::None;
     int descriptor_ = -1;
     QString fileName_;
     QDateTime started_;

@@ -1,21 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "packetstaging.h"
 
-#include <cstring>
+#include <QElapsedTimer>
 
-#include <time.h>
+#include <cstring>
 
 namespace {
 
 // A buffer that held a burst is given back once it has been emptied.
 constexpr std::size_t KeptCapacity = 4 << 20;
-
-std::int64_t NowNs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return std::int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
 
 void Release(std::vector<std::uint8_t> &buffer)
 {
@@ -59,7 +52,8 @@ bool TPacketStaging::HandOver()
 
 bool TPacketStaging::Take(const Sink &sink, std::int64_t maxNs)
 {
-    const std::int64_t start = NowNs();
+    QElapsedTimer elapsed;
+    elapsed.start();
     for (int taken = 0;; ++taken) {
         if (takeOffset_ == taking_.size()) {
             Release(taking_);
@@ -71,7 +65,7 @@ bool TPacketStaging::Take(const Sink &sink, std::int64_t maxNs)
             if (taking_.empty())
                 return false;
         }
-        if (taken % 256 == 255 && NowNs() - start >= maxNs)
+        if (taken % 256 == 255 && elapsed.nsecsElapsed() >= maxNs)
             return true;
         Header header;
         std::memcpy(&header, taking_.data() + takeOffset_, sizeof header);

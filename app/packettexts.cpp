@@ -56,6 +56,34 @@ QString FormatArrivalTime(std::int64_t timestampUs)
            + QStringLiteral("%1").arg(time.msec(), 3, 10, QLatin1Char('0'));
 }
 
+const QString &TArrivalTimeText::Prefix(std::int64_t timestampUs)
+{
+    MoveTo(timestampUs);
+    return prefix_;
+}
+
+const std::string &TArrivalTimeText::Utf8Prefix(std::int64_t timestampUs)
+{
+    MoveTo(timestampUs);
+    return utf8Prefix_;
+}
+
+int TArrivalTimeText::Millisecond(std::int64_t timestampUs)
+{
+    return int((timestampUs - FloorDivide(timestampUs, 1'000'000) * 1'000'000) / 1000);
+}
+
+void TArrivalTimeText::MoveTo(std::int64_t timestampUs)
+{
+    const std::int64_t second = FloorDivide(timestampUs, 1'000'000);
+    if (second == second_)
+        return;
+    const QString text = FormatArrivalTime(second * 1'000'000);
+    prefix_ = text.left(text.size() - 3);
+    utf8Prefix_ = prefix_.toStdString();
+    second_ = second;
+}
+
 QString TimeSeparator()
 {
     // The text between the hour field and the minute field, with quoting removed.

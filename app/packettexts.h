@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
+#include <string>
 
 // The seven column texts of one packet-list row.
 struct PacketTexts
@@ -39,6 +41,27 @@ PacketTexts TextsOf(const PacketFields &fields);
 // The column "Hora": the local time of a capture time stamp as hh:nn:ss:zzz (24-hour), each
 // ":" being the default locale's time separator.
 QString FormatArrivalTime(std::int64_t timestampUs);
+
+// The column "Hora" for many time stamps, split where the milliseconds begin: "hh:nn:ss" with
+// the separator after it, and the milliseconds. Time zones differ from UTC by whole seconds,
+// so one second of capture time shares its hours, minutes and seconds; the local time is
+// worked out once per second, and the rows of a file or a list cost little more than that.
+class TArrivalTimeText
+{
+public:
+    // The text before the milliseconds of the time stamp's second, as a QString and in UTF-8.
+    const QString &Prefix(std::int64_t timestampUs);
+    const std::string &Utf8Prefix(std::int64_t timestampUs);
+    // The milliseconds within the time stamp's second, 0..999.
+    static int Millisecond(std::int64_t timestampUs);
+
+private:
+    void MoveTo(std::int64_t timestampUs);
+
+    std::int64_t second_ = std::numeric_limits<std::int64_t>::min();
+    QString prefix_;
+    std::string utf8Prefix_;
+};
 
 // The separator between hours and minutes in the default locale's short time format;
 // ":" where the format names none.

@@ -9,6 +9,9 @@
 
 namespace {
 
+// The start of every text of a capture that did not start.
+const QString NotStarted = QStringLiteral("No se pudo iniciar la captura: ");
+
 bool IsIPv6Address(const QString &text)
 {
     in6_addr address{};
@@ -37,11 +40,16 @@ QString QuotedText(const QString &text)
     return u'«' + shown + u'»';
 }
 
+QString FilterRefusedText(const QString &reason)
+{
+    return NotStarted + QStringLiteral("el filtro de captura no es válido (%1).").arg(reason);
+}
+
 QString StartFailureText(const TCaptureSession &attempt, const QString &text, const QString &helper)
 {
     const QString where = attempt.InterfaceName();
     const QString detail = attempt.FailureDetail();
-    const QString prefix = QStringLiteral("No se pudo iniciar la captura: ");
+    const QString &prefix = NotStarted;
     switch (attempt.Failure()) {
     case TCaptureFailure::NoHost:
         if (IsIPv6Address(text))
@@ -69,7 +77,7 @@ QString StartFailureText(const TCaptureSession &attempt, const QString &text, co
         return prefix
                + QStringLiteral("la interfaz %1 no admite la captura (%2).").arg(where, detail);
     case TCaptureFailure::FilterRefused:
-        return prefix + QStringLiteral("el filtro de captura no es válido (%1).").arg(detail);
+        return FilterRefusedText(detail);
     default:
         return prefix + QStringLiteral("no se puede capturar en %1 (%2).").arg(where, detail);
     }

@@ -14,6 +14,10 @@ QString CountText(quint64 count, const char *singular, const char *plural);
 // characters shown as U+FFFD.
 QString QuotedText(const QString &text);
 
+// A capture that did not start because its filter was refused, with libpcap's reason (or the
+// capture helper's rule on filter texts).
+QString FilterRefusedText(const QString &reason);
+
 // Why a capture did not start, and what to do about it. `text` is what was typed or chosen,
 // `helper` the capture helper's file.
 QString

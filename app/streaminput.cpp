@@ -3,6 +3,8 @@
 
 #include "captureprotocol.h"
 
+#include <QDeadlineTimer>
+
 #include <cerrno>
 #include <cinttypes>
 #include <cstring>
@@ -10,7 +12,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
-#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -19,13 +20,6 @@ namespace {
 // worth of records.
 constexpr std::size_t FileBufferSize = 256 << 10;
 constexpr std::size_t MaxReportLine = 4096;
-
-long long NowMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return (long long)now.tv_sec * 1000 + now.tv_nsec / 1'000'000;
-}
 
 } // namespace
 
@@ -82,10 +76,8 @@ ssize_t TStreamInput::Read(char *buffer, size_t size)
         const Ready ready = Poll(idleTold ? -1 : 0, true);
         if (ready.Cancel)
             return 0;
-        if (ready.Reports && !ReadReports()) {
-            close(statsFd_);
-            statsFd_ = -1;
-        }
+        if (ready.Reports)
+            ReadReports();
         if (ready.Data) {
             const ssize_t got = read(dataFd_, buffer, size);
             if (got >= 0 || (errno != EINTR && errno != EAGAIN))
@@ -113,17 +105,20 @@ TStreamInput::Ready TStreamInput::Poll(int timeoutMs, bool withData)
     return ready;
 }
 
-bool TStreamInput::ReadReports()
+void TStreamInput::ReadReports()
 {
     if (statsFd_ < 0)
-        return false;
+        return;
     char chunk[1024];
     for (;;) {
         const ssize_t got = read(statsFd_, chunk, sizeof chunk);
-        if (got == 0)
-            return false;
+        if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) {
+            close(statsFd_);
+            statsFd_ = -1;
+            return;
+        }
         if (got < 0)
-            return errno == EAGAIN || errno == EINTR;
+            return;
         for (ssize_t i = 0; i < got; ++i) {
             if (chunk[i] == '\n') {
                 TakeReportLine(partialLine_);
@@ -160,35 +155,29 @@ std::string TStreamInput::FailureLine() const
 
 bool TStreamInput::WaitForFirstStats(int timeoutMs)
 {
-    const long long end = NowMs() + timeoutMs;
+    const QDeadlineTimer deadline(timeoutMs, Qt::PreciseTimer);
     while (!statsSeen_.load() && statsFd_ >= 0) {
-        const long long left = end - NowMs();
+        const qint64 left = deadline.remainingTime();
         if (left <= 0)
             return false;
         const Ready ready = Poll(int(left), false);
         if (ready.Cancel)
             return false;
-        if (ready.Reports && !ReadReports()) {
-            close(statsFd_);
-            statsFd_ = -1;
-        }
+        if (ready.Reports)
+            ReadReports();
     }
     return statsSeen_.load();
 }
 
 void TStreamInput::DrainReports(int timeoutMs)
 {
-    const long long end = NowMs() + timeoutMs;
+    const QDeadlineTimer deadline(timeoutMs, Qt::PreciseTimer);
     while (statsFd_ >= 0) {
-        const long long left = end - NowMs();
+        const qint64 left = deadline.remainingTime();
         if (left <= 0)
             return;
         pollfd fd{statsFd_, POLLIN, 0};
-        if (poll(&fd, 1, int(left)) <= 0)
-            continue;
-        if (!ReadReports()) {
-            close(statsFd_);
-            statsFd_ = -1;
-        }
+        if (poll(&fd, 1, int(left)) > 0)
+            ReadReports();
     }
 }

@@ -55,8 +55,9 @@ public:
 private:
     static ssize_t ReadCookie(void *cookie, char *buffer, size_t size);
     ssize_t Read(char *buffer, size_t size);
-    // Reads what waits on the report pipe without blocking; false once it is closed.
-    bool ReadReports();
+    // Reads what waits on the report pipe without blocking, and closes the pipe once the
+    // writer has closed its side (or reading it fails).
+    void ReadReports();
     void TakeReportLine(const std::string &line);
     // Polls the data, report and cancel descriptors; the result tells which are ready.
     struct Ready

@@ -170,12 +170,13 @@ void IgnoreOutgoingOnLoopback(pcap_t *handle, const char *interfaceName)
     setsockopt(fd, SOL_PACKET, PACKET_IGNORE_OUTGOING, &on, sizeof on);
 }
 
-void CompileFilter(pcap_t *handle, const std::string &expression)
+// The compiled program, which the caller frees; a refused expression ends the helper.
+bpf_program CompileFilter(pcap_t *handle, const std::string &expression)
 {
     bpf_program program{};
     if (pcap_compile(handle, &program, expression.c_str(), 1, PCAP_NETMASK_UNKNOWN) != 0)
         Fail(FilterRefused, pcap_geterr(handle));
-    pcap_freecode(&program);
+    return program;
 }
 
 void InstallFilter(pcap_t *handle, const char *extra)
@@ -184,12 +185,11 @@ void InstallFilter(pcap_t *handle, const char *extra)
     if (extra != nullptr) {
         // Compiled alone first: only an expression that stands on its own is put in brackets,
         // so that it cannot close them and widen what "ip and" allows.
-        CompileFilter(handle, extra);
+        bpf_program alone = CompileFilter(handle, extra);
+        pcap_freecode(&alone);
         expression += std::string(" and (") + extra + ")";
     }
-    bpf_program program{};
-    if (pcap_compile(handle, &program, expression.c_str(), 1, PCAP_NETMASK_UNKNOWN) != 0)
-        Fail(FilterRefused, pcap_geterr(handle));
+    bpf_program program = CompileFilter(handle, expression);
     const int installed = pcap_setfilter(handle, &program);
     pcap_freecode(&program);
     if (installed != 0)

@@ -3,17 +3,16 @@
 // shown rows (views, later batches, clearing, memory), and every row of the shared captures
 // against a filter read from the rows' own texts.
 #include "app/displayfilter.h"
-#include "app/packetcapture.h"
 #include "app/packetlistmodel.h"
 #include "app/packettexts.h"
 #include "datagrambuilder.h"
+#include "packetrows.h"
 #include "rawcapturefile.h"
 
 #include <QDir>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-
 
 #include <algorithm>
 #include <cstdlib>
@@ -62,23 +61,6 @@ QString WriteCaptureFile(const QString &dir, const QList<QByteArray> &datagrams)
     return path;
 }
 
-// Stages every datagram of a capture file as the capture's intake does, and commits them.
-int ReadInto(TPacketListModel &model, const QString &path)
-{
-    const auto capture = TPacketCapture::OpenFile(path);
-    int taken = 0;
-    while (true) {
-        const int read
-            = capture->Read(0, [&model](const std::uint8_t *bytes, std::uint32_t length,
-                                        std::int64_t time) { model.Stage(bytes, length, time); });
-        if (read <= 0)
-            break;
-        taken += read;
-    }
-    model.CommitStaged();
-    return taken;
-}
-
 // The rows a view of the model shows, as indexes into all the rows.
 Rows ShownRows(const TPacketListModel &model)
 {
@@ -86,19 +68,6 @@ Rows ShownRows(const TPacketListModel &model)
     for (int row = 0; row < model.rowCount(); ++row)
         rows << model.SourceRow(row);
     return rows;
-}
-
-QStringList RowTexts(const TPacketListModel &model, int viewRow)
-{
-    QStringList texts;
-    for (int column = 0; column < model.columnCount(); ++column)
-        texts << model.data(model.index(viewRow, column)).toString();
-    return texts;
-}
-
-QByteArray Bytes(const PacketCopy &copy)
-{
-    return QByteArray(reinterpret_cast<const char *>(copy.Bytes), int(copy.Length));
 }
 
 } // namespace
@@ -193,7 +162,7 @@ void TestDisplayFilter::terms()
     QCOMPARE(filter.IsEmpty(), shown.size() == 8);
 
     TPacketListModel model;
-    QCOMPARE(ReadInto(model, file_), 8);
+    QCOMPARE(ReadCaptureInto(model, file_), 8);
     model.SetDisplayFilter(filter);
     QCOMPARE(ShownRows(model), shown);
     QCOMPARE(model.rowCount(), int(shown.size()));
@@ -204,21 +173,21 @@ void TestDisplayFilter::viewRowsAreTheShownRows()
 {
     // Every row-taking call reads the row a view shows at that place, not the row stored there.
     TPacketListModel model;
-    ReadInto(model, file_);
+    ReadCaptureInto(model, file_);
     const QList<QByteArray> datagrams = TestDatagrams();
     model.SetDisplayFilter(TDisplayFilter::Parse(QStringLiteral("dst=10.0.0.1")));
     QCOMPARE(ShownRows(model), (Rows{2, 4, 5, 7}));
     QCOMPARE(RowTexts(model, 1),
              (QStringList{"22:13:24:040", "10.0.0.9", "10.0.0.1", "", "1280", "", ""}));
-    QCOMPARE(Bytes(model.Packet(1)), datagrams[4]);
+    QCOMPARE(BytesOf(model.Packet(1)), datagrams[4]);
     QCOMPARE(model.SizeText(2), QStringLiteral("1500"));
     QVERIFY(model.ShortCopyNote(1).contains(QStringLiteral("1280"))); // 60 bytes of 1280
     QVERIFY(model.ShortCopyNote(0).isEmpty());
     QVERIFY(model.data(model.index(1, 0), Qt::ToolTipRole).toString().contains("1280"));
     QVERIFY(!model.data(model.index(4, 0)).isValid()); // past the shown rows
     QCOMPARE(model.ViewRow(5), 2);
-    QCOMPARE(model.ViewRow(3), -1);                       // hidden
-    QCOMPARE(Bytes(model.StoredPacket(3)), datagrams[3]); // yet still there
+    QCOMPARE(model.ViewRow(3), -1);                         // hidden
+    QCOMPARE(BytesOf(model.StoredPacket(3)), datagrams[3]); // yet still there
 }
 
 void TestDisplayFilter::laterBatchesAreFiltered()
@@ -253,13 +222,13 @@ void TestDisplayFilter::laterBatchesAreFiltered()
     QCOMPARE(inserted[1][1].toInt(), 2);
     QCOMPARE(inserted[1][2].toInt(), 2);
     QCOMPARE(ShownRows(model), (Rows{1, 3, 6}));
-    QCOMPARE(Bytes(model.Packet(2)), datagrams[1]);
+    QCOMPARE(BytesOf(model.Packet(2)), datagrams[1]);
 }
 
 void TestDisplayFilter::removingAndClearing()
 {
     TPacketListModel model;
-    ReadInto(model, file_);
+    ReadCaptureInto(model, file_);
     const std::size_t unfiltered = model.AllocatedBytes();
     QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
 
@@ -281,7 +250,7 @@ void TestDisplayFilter::removingAndClearing()
     QCOMPARE(model.TotalRows(), 0);
     QCOMPARE(model.AllocatedBytes(), std::size_t(0));
     QCOMPARE(model.DisplayFilter().Text(), QStringLiteral("icmp"));
-    ReadInto(model, file_);
+    ReadCaptureInto(model, file_);
     QCOMPARE(ShownRows(model), (Rows{2}));
     model.SetDisplayFilter(TDisplayFilter());
     QCOMPARE(model.rowCount(), 8);
@@ -292,7 +261,7 @@ void TestDisplayFilter::typingWithinATermResetsNothing()
     // As "udp 10.0.0.1" is typed, "udp " and the unfinished address ("10.", ..., "10.0.0.")
     // show what "udp" shows: the views keep their selection and scroll position meanwhile.
     TPacketListModel model;
-    ReadInto(model, file_);
+    ReadCaptureInto(model, file_);
     model.SetDisplayFilter(TDisplayFilter::Parse(QStringLiteral("udp")));
     QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
     for (const char *typed : {"udp ", "udp 10.", "udp 10.0", "udp 10.0.", "udp 10.0.0."}) {
@@ -326,7 +295,7 @@ void TestDisplayFilter::sharedCapturesAgainstTheirTexts()
     QFETCH(QString, file);
     TPacketListModel model;
     try {
-        ReadInto(model, file);
+        ReadCaptureInto(model, file);
     } catch (...) {
         QSKIP("a link type the capture does not read");
     }

@@ -2,13 +2,13 @@
 // A click on the packet list shows the row's datagram in the hex view, end to end on a
 // shown window: rows come in through the capture intake from a capture file the test writes.
 #include "app/mainwindow.h"
-#include "app/packetcapture.h"
 #include "app/packetlistmodel.h"
 #include "app/packetlistview.h"
-#include "hexview/hexprompt.h"
 #include "datagrambuilder.h"
 #include "hexeditorprobe.h"
+#include "hexview/hexprompt.h"
 #include "hexviewtesting.h"
+#include "packetrows.h"
 #include "platform/messagebox.h"
 #include "rawcapturefile.h"
 
@@ -18,7 +18,6 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
-
 
 #include <csignal>
 #include <sys/fsuid.h>
@@ -152,13 +151,9 @@ void TestInspection::cleanup()
 // Rows through the intake: the capture file is read as a capture is, staged and committed.
 void TestInspection::AddRows(const QList<QByteArray> &datagrams)
 {
-    const auto capture = TPacketCapture::OpenFile(WriteCaptureFile(captureDir_.path(), datagrams));
-    TPacketListModel *model = window_->PacketList();
-    const int taken
-        = capture->Read(0, [model](const std::uint8_t *bytes, std::uint32_t length,
-                                   std::int64_t time) { model->Stage(bytes, length, time); });
-    QCOMPARE(taken, int(datagrams.size()));
-    model->CommitStaged();
+    QCOMPARE(
+        ReadCaptureInto(*window_->PacketList(), WriteCaptureFile(captureDir_.path(), datagrams)),
+        int(datagrams.size()));
     Settle();
 }
 
@@ -470,9 +465,7 @@ void TestInspection::workFileFailureLosesNothing()
     TPacketListModel *model = window_->PacketList();
     QCOMPARE(model->rowCount(), 2);
     for (int row = 0; row < 2; ++row) {
-        const PacketCopy copy = model->Packet(row);
-        QCOMPARE(QByteArray(reinterpret_cast<const char *>(copy.Bytes), int(copy.Length)),
-                 row == 0 ? tcp : udp);
+        QCOMPARE(BytesOf(model->Packet(row)), row == 0 ? tcp : udp);
     }
     QVERIFY(!hex_->Undo());
 

@@ -3,6 +3,7 @@
 #include "app/packetlistmodel.h"
 #include "app/packetstore.h"
 #include "datagrambuilder.h"
+#include "packetrows.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -50,7 +51,7 @@ void TestPacketListModel::storeKeepsEveryRecordAcrossChunks()
         const PacketCopy copy = store.At(i);
         QCOMPARE(copy.Length, std::uint32_t(sent[i].size()));
         QCOMPARE(copy.TimestampUs, std::int64_t(1000 * i - 7));
-        QCOMPARE(QByteArray(reinterpret_cast<const char *>(copy.Bytes), int(copy.Length)), sent[i]);
+        QCOMPARE(BytesOf(copy), sent[i]);
     }
     store.Clear();
     QCOMPARE(store.Count(), 0);
@@ -97,14 +98,10 @@ void TestPacketListModel::textsAreDerivedFromTheCopy()
     model.Stage(reinterpret_cast<const std::uint8_t *>(bytes.constData()),
                 std::uint32_t(bytes.size()), std::int64_t(3723) * 1000000 + 45000);
     model.CommitStaged();
-    QStringList texts;
-    for (int column = 0; column < model.columnCount(); ++column)
-        texts << model.data(model.index(0, column)).toString();
-    QCOMPARE(texts,
+    QCOMPARE(RowTexts(model, 0),
              (QStringList{"01:02:03:045", "10.0.0.1", "10.0.0.2", "UDP", "1400", "5353", "53"}));
     QCOMPARE(model.SizeText(0), QStringLiteral("1400"));
-    const PacketCopy copy = model.Packet(0);
-    QCOMPARE(QByteArray(reinterpret_cast<const char *>(copy.Bytes), int(copy.Length)), bytes);
+    QCOMPARE(BytesOf(model.Packet(0)), bytes);
     QVERIFY(!model.data(model.index(0, 0), Qt::EditRole).isValid());
 }
 

@@ -13,6 +13,7 @@
 #include "hexeditorprobe.h"
 #include "hexview/hexeditor.h"
 #include "hexviewtesting.h"
+#include "packetrows.h"
 #include "platform/messagebox.h"
 
 #include <QApplication>
@@ -63,19 +64,6 @@ QList<Row> SampleRows()
     return {{BuildDatagram(tcp), 1714979289010203},   {BuildDatagram(udp), 1714979290999999},
             {BuildDatagram(icmp), 1714979291000001},  {BuildDatagram(unknown), -1500000},
             {BuildDatagram(large), 1714979292500000}, {cut, 1714979293000000}};
-}
-
-QByteArray BytesOf(const PacketCopy &copy)
-{
-    return QByteArray(reinterpret_cast<const char *>(copy.Bytes), qsizetype(copy.Length));
-}
-
-QStringList TextsOf(const TPacketListModel &rows, int row)
-{
-    QStringList texts;
-    for (int column = 0; column < rows.columnCount(); ++column)
-        texts << rows.data(rows.index(row, column)).toString();
-    return texts;
 }
 
 // A pcap stream's pieces, to feed through a pipe as another program would write them.
@@ -187,7 +175,7 @@ void TestWindowFiles::saveThenOpenGivesTheSameRows()
     for (int row = 0; row < rows.size(); ++row) {
         QCOMPARE(BytesOf(read.Packet(row)), rows[row].Bytes);
         QCOMPARE(read.Packet(row).TimestampUs, rows[row].TimestampUs);
-        QCOMPARE(TextsOf(read, row), TextsOf(*rows_, row));
+        QCOMPARE(RowTexts(read, row), RowTexts(*rows_, row));
     }
     QVERIFY(messages_.isEmpty());
 }
@@ -300,7 +288,7 @@ void TestWindowFiles::copiesTheRowAndItsBytes()
     Select(1);
     QApplication::clipboard()->clear();
     QTest::keyClick(list_, Qt::Key_C, Qt::ControlModifier);
-    QCOMPARE(QApplication::clipboard()->text(), TextsOf(*rows_, 1).join(u'\t'));
+    QCOMPARE(QApplication::clipboard()->text(), RowTexts(*rows_, 1).join(u'\t'));
 
     // The menu on row 0 selects that row and acts on it.
     const QRect rect = list_->visualRect(rows_->index(0, 2));

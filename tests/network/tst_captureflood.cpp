@@ -18,6 +18,7 @@
 #include "floodsinks.h"
 #include "hexeditorprobe.h"
 #include "hexviewtesting.h"
+#include "packetrows.h"
 #include "platform/messagebox.h"
 #include "testnetwork.h"
 
@@ -238,9 +239,8 @@ void TestCaptureFlood::ClickFloodRow(const Flood &flood)
     QTest::mouseClick(list_->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
     QCOMPARE(list_->SelectedRow(), row);
     const PacketCopy copy = rows_->Packet(row);
-    const QByteArray bytes(reinterpret_cast<const char *>(copy.Bytes), int(copy.Length));
     QCOMPARE(hex_->DataSize(), int(copy.Length));
-    QVERIFY2(WorkFileBytes(*hex_) == bytes,
+    QVERIFY2(WorkFileBytes(*hex_) == BytesOf(copy),
              qPrintable(QStringLiteral("the hex view does not show row %1").arg(row)));
     QCOMPARE(hex_->SelStart(), 0);
     ++clicks_;

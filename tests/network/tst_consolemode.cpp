@@ -49,6 +49,13 @@ Run RunProgram(const QStringList &arguments,
 
 const QByteArray Macs = QByteArray::fromHex("00112233445566778899aabb");
 
+// The console's listing of the small capture file that initTestCase writes: ARP and IPv6 make
+// no row; the last frame was cut after the UDP source port.
+const QByteArray SmallFileListing = "07:08:09:010\t192.168.0.10\t192.168.0.20\tUDP\t36\t5000\t53\n"
+                                    "07:08:12:010\t10.1.1.1\t10.1.1.2\tTCP\t40\t443\t51000\n"
+                                    "07:08:13:010\t10.0.0.1\t10.0.0.2\tICMP\t36\t\t\n"
+                                    "07:08:14:010\t192.168.0.10\t192.168.0.20\tUDP\t96\t6000\t\n";
+
 // Writes frames (Ethernet unless told) to a capture file; each frame's capture time is
 // 2024-05-06 07:08:09.010203 UTC plus its index in seconds. A frame may be cut to `captured`
 // bytes.
@@ -145,12 +152,7 @@ void TestConsoleMode::listsCaptureFile()
 {
     const Run run = RunProgram({QStringLiteral("--list"), QStringLiteral("--read"), capturePath});
     QVERIFY2(run.ExitCode == 0, run.Err.constData());
-    // ARP and IPv6 make no row; the last frame was cut after the UDP source port.
-    const QByteArray expected = "07:08:09:010\t192.168.0.10\t192.168.0.20\tUDP\t36\t5000\t53\n"
-                                "07:08:12:010\t10.1.1.1\t10.1.1.2\tTCP\t40\t443\t51000\n"
-                                "07:08:13:010\t10.0.0.1\t10.0.0.2\tICMP\t36\t\t\n"
-                                "07:08:14:010\t192.168.0.10\t192.168.0.20\tUDP\t96\t6000\t\n";
-    QCOMPARE(run.Out, expected);
+    QCOMPARE(run.Out, SmallFileListing);
     QCOMPARE(run.Err, QByteArray("4 datagramas leídos\n"));
 }
 
@@ -343,8 +345,7 @@ void TestConsoleMode::filtersWhatItReads()
     QFETCH(int, exitCode);
     QFETCH(QList<int>, rows);
     QFETCH(QString, message);
-    const Run all = RunProgram({QStringLiteral("--list"), QStringLiteral("--read"), capturePath});
-    const QList<QByteArray> lines = all.Out.split('\n');
+    const QList<QByteArray> lines = SmallFileListing.split('\n');
     const Run run = RunProgram({QStringLiteral("--list"), QStringLiteral("--read"), capturePath,
                                 QStringLiteral("--filter"), filter});
     QCOMPARE(run.ExitCode, exitCode);
@@ -361,8 +362,7 @@ void TestConsoleMode::readsStandardInputAsItComes()
     QFile file(capturePath);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray stream = file.readAll();
-    const Run all = RunProgram({QStringLiteral("--list"), QStringLiteral("--read"), capturePath});
-    const QByteArray firstLine = all.Out.left(all.Out.indexOf('\n') + 1);
+    const QByteArray firstLine = SmallFileListing.left(SmallFileListing.indexOf('\n') + 1);
 
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -389,7 +389,7 @@ void TestConsoleMode::readsStandardInputAsItComes()
     QVERIFY(program.waitForFinished(10000));
     out += program.readAllStandardOutput();
     QCOMPARE(program.exitCode(), 0);
-    QCOMPARE(out, all.Out);
+    QCOMPARE(out, SmallFileListing);
     QCOMPARE(program.readAllStandardError(), QByteArray("4 datagramas leídos\n"));
 }
 

@@ -8,6 +8,7 @@
 #include "app/packetlistmodel.h"
 #include "capturerights.h"
 #include "helperprocesses.h"
+#include "packetrows.h"
 #include "platform/messagebox.h"
 #include "testnetwork.h"
 #include "udpendpoint.h"
@@ -76,19 +77,11 @@ private:
     TformMenuPrincipal *window_;
 };
 
-QStringList RowTexts(const TPacketListModel *rows, int row)
-{
-    QStringList texts;
-    for (int column = 0; column < rows->columnCount(); ++column)
-        texts << rows->data(rows->index(row, column)).toString();
-    return texts;
-}
-
 // The first row whose texts from "IP Origen" on match; empty expectations match anything.
 int FindRow(const TPacketListModel *rows, const QStringList &expected)
 {
     for (int row = 0; row < rows->rowCount(); ++row) {
-        const QStringList texts = RowTexts(rows, row).mid(1);
+        const QStringList texts = RowTexts(*rows, row).mid(1);
         bool match = true;
         for (int i = 0; i < expected.size() && match; ++i)
             match = expected[i].isNull() || texts[i] == expected[i];
@@ -96,12 +89,6 @@ int FindRow(const TPacketListModel *rows, const QStringList &expected)
             return row;
     }
     return -1;
-}
-
-QByteArray CopyOf(const TPacketListModel *rows, int row)
-{
-    const PacketCopy copy = rows->Packet(row);
-    return QByteArray(reinterpret_cast<const char *>(copy.Bytes), int(copy.Length));
 }
 
 std::uint16_t InternetChecksum(const QByteArray &bytes)
@@ -224,9 +211,9 @@ void TestLiveCapture::loopbackUdp()
     QTRY_VERIFY_WITH_TIMEOUT(FindRow(rows, expected) >= 0, RowTimeoutMs);
     const int row = FindRow(rows, expected);
     QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d:\\d\\d\\d$"))
-                .match(RowTexts(rows, row)[0])
+                .match(RowTexts(*rows, row)[0])
                 .hasMatch());
-    const QByteArray copy = CopyOf(rows, row);
+    const QByteArray copy = BytesOf(rows->Packet(row));
     QCOMPARE(copy.size(), 41);
     QCOMPARE(copy.at(0), char(0x45)); // the copy starts at the IPv4 header
     QVERIFY(copy.endsWith("thirteen byte"));
@@ -267,9 +254,9 @@ void TestLiveCapture::loopbackTcp()
     const QStringList synAck{"127.0.0.1", "127.0.0.1", "TCP", QString(), serverPort, clientPort};
     QTRY_VERIFY_WITH_TIMEOUT(FindRow(rows, syn) >= 0 && FindRow(rows, synAck) >= 0, RowTimeoutMs);
     const int row = FindRow(rows, syn);
-    const QByteArray copy = CopyOf(rows, row);
+    const QByteArray copy = BytesOf(rows->Packet(row));
     QVERIFY(copy.size() >= 40);
-    QCOMPARE(RowTexts(rows, row)[4], QString::number(copy.size()));
+    QCOMPARE(RowTexts(*rows, row)[4], QString::number(copy.size()));
     QCOMPARE(std::uint8_t(copy[33]) & 0x12, 0x02); // the first row of the pair is the SYN
     close(client);
     close(listener);
@@ -304,7 +291,7 @@ void TestLiveCapture::loopbackIcmp()
     TPacketListModel *rows = window->PacketList();
     const auto findEcho = [&](std::uint8_t type) {
         for (int row = 0; row < rows->rowCount(); ++row) {
-            const QByteArray copy = CopyOf(rows, row);
+            const QByteArray copy = BytesOf(rows->Packet(row));
             if (copy.size() >= 28 && copy[9] == char(IPPROTO_ICMP) && std::uint8_t(copy[20]) == type
                 && copy.mid(24, 2) == echo.mid(4, 2))
                 return row;
@@ -314,7 +301,7 @@ void TestLiveCapture::loopbackIcmp()
     QTRY_VERIFY_WITH_TIMEOUT(findEcho(ICMP_ECHO) >= 0 && findEcho(ICMP_ECHOREPLY) >= 0,
                              RowTimeoutMs);
     for (const std::uint8_t type : {std::uint8_t(ICMP_ECHO), std::uint8_t(ICMP_ECHOREPLY)})
-        QCOMPARE(RowTexts(rows, findEcho(type)).mid(1),
+        QCOMPARE(RowTexts(*rows, findEcho(type)).mid(1),
                  (QStringList{"127.0.0.1", "127.0.0.1", "ICMP", "60", "", ""}));
 }
 
@@ -336,7 +323,7 @@ void TestLiveCapture::largeDatagramIsCopiedWhole()
                                QString::number(sender.Port()),
                                QString::number(receiver.Port())};
     QTRY_VERIFY_WITH_TIMEOUT(FindRow(rows, expected) >= 0, RowTimeoutMs);
-    const QByteArray copy = CopyOf(rows, FindRow(rows, expected));
+    const QByteArray copy = BytesOf(rows->Packet(FindRow(rows, expected)));
     QCOMPARE(copy.size(), 20000);
     QVERIFY(copy.mid(28) == payload);
 }
@@ -357,7 +344,7 @@ void TestLiveCapture::burstArrivesInFewInsertions()
     const auto ours = [&] {
         int count = 0;
         for (int row = 0; row < rows->rowCount(); ++row) {
-            count += RowTexts(rows, row)[5] == QString::number(sender.Port()) ? 1 : 0;
+            count += RowTexts(*rows, row)[5] == QString::number(sender.Port()) ? 1 : 0;
         }
         return count;
     };
@@ -366,9 +353,10 @@ void TestLiveCapture::burstArrivesInFewInsertions()
     QVERIFY2(inserted.count() <= 10, qPrintable(QString::number(inserted.count())));
     int expected = 0;
     for (int row = 0; row < rows->rowCount(); ++row) {
-        if (RowTexts(rows, row)[5] != QString::number(sender.Port()))
+        if (RowTexts(*rows, row)[5] != QString::number(sender.Port()))
             continue;
-        QCOMPARE(CopyOf(rows, row).mid(28), QByteArray::number(expected).rightJustified(4, '0'));
+        QCOMPARE(BytesOf(rows->Packet(row)).mid(28),
+                 QByteArray::number(expected).rightJustified(4, '0'));
         ++expected;
     }
 }
@@ -408,7 +396,7 @@ void TestLiveCapture::namespaceTrafficBothWaysAndNoLoopback()
     QVERIFY2(FindRow(rows, outgoing) >= 0, "no row for the datagram sent into the namespace");
     QVERIFY2(FindRow(rows, incoming) >= 0, "no row for the datagram from the namespace");
     for (int row = 0; row < rows->rowCount(); ++row) {
-        const QStringList texts = RowTexts(rows, row);
+        const QStringList texts = RowTexts(*rows, row);
         QVERIFY2(!texts[1].startsWith(u"127.") && !texts[2].startsWith(u"127."),
                  qPrintable(texts.join(u' ')));
     }
@@ -614,7 +602,9 @@ void TestLiveCapture::windowHoldsNoCapabilityWhileCapturing()
     // (the suite's own temporary folder may sit below folders closed to other users).
     QTemporaryDir dir(QStringLiteral("/tmp/vq-nocapability-XXXXXX"));
     QVERIFY(dir.isValid());
-    struct statvfs mount{};
+    struct statvfs mount
+    {
+    };
     QVERIFY(statvfs(dir.path().toLocal8Bit().constData(), &mount) == 0);
     if ((mount.f_flag & (ST_NOSUID | ST_NOEXEC)) != 0)
         QSKIP("/tmp is mounted nosuid or noexec: a program there cannot be granted a right");
@@ -702,7 +692,7 @@ void TestLiveCapture::captureFilterShowsOnlyItsTraffic()
     QTest::qWait(200);
     QCOMPARE(rows->rowCount(), 5);
     for (int row = 0; row < rows->rowCount(); ++row)
-        QCOMPARE(RowTexts(rows, row)[6], QString::number(wanted.Port()));
+        QCOMPARE(RowTexts(*rows, row)[6], QString::number(wanted.Port()));
 }
 
 // A filter libpcap cannot read is marked as it is typed and refused at Start with libpcap's

@@ -11,6 +11,7 @@
 #include "capturerights.h"
 #include "hexeditorprobe.h"
 #include "hexviewtesting.h"
+#include "packetrows.h"
 #include "platform/messagebox.h"
 #include "udpendpoint.h"
 
@@ -136,9 +137,7 @@ void TestSessionLeaks::fullSession()
         }
         for (const Qt::Key key : {Qt::Key_Home, Qt::Key_Down, Qt::Key_PageDown, Qt::Key_End})
             QTest::keyClick(list, key);
-        const PacketCopy last = window.PacketList()->Packet(list->SelectedRow());
-        QCOMPARE(WorkFileBytes(*hex),
-                 QByteArray(reinterpret_cast<const char *>(last.Bytes), int(last.Length)));
+        QCOMPARE(WorkFileBytes(*hex), BytesOf(window.PacketList()->Packet(list->SelectedRow())));
 
         // Clear while capturing, capture more, show one of the new rows.
         QTest::mouseClick(button("Button3"), Qt::LeftButton);

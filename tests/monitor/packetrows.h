@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// The packet list's rows as the suites read them: a row's bytes and texts, and the rows of a
+// capture file brought in as the capture's intake brings them.
+
+#include "app/packetcapture.h"
+#include "app/packetcopy.h"
+#include "app/packetlistmodel.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// The bytes a row holds.
+inline QByteArray BytesOf(const PacketCopy &copy)
+{
+    return QByteArray(reinterpret_cast<const char *>(copy.Bytes), qsizetype(copy.Length));
+}
+
+// The texts of a row as a view shows it, column by column.
+inline QStringList RowTexts(const TPacketListModel &rows, int row)
+{
+    QStringList texts;
+    for (int column = 0; column < rows.columnCount(); ++column)
+        texts << rows.data(rows.index(row, column)).toString();
+    return texts;
+}
+
+// Stages every datagram of a capture file as the capture's intake does, and commits them;
+// returns how many frames were read.
+inline int ReadCaptureInto(TPacketListModel &rows, const QString &path)
+{
+    const auto capture = TPacketCapture::OpenFile(path);
+    int taken = 0;
+    for (;;) {
+        const int read
+            = capture->Read(0, [&rows](const std::uint8_t *bytes, std::uint32_t length,
+                                       std::int64_t time) { rows.Stage(bytes, length, time); });
+        if (read <= 0)
+            break;
+        taken += read;
+    }
+    rows.CommitStaged();
+    return taken;
+}
