@@ -16,6 +16,7 @@
 #include "floodpattern.h"
 #include "floodsender.h"
 #include "floodsinks.h"
+#include "helperprocesses.h"
 #include "hexeditorprobe.h"
 #include "hexviewtesting.h"
 #include "packetrows.h"
@@ -29,8 +30,10 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTest>
 
+#include <csignal>
 #include <cstring>
 
 #include <arpa/inet.h>
@@ -429,10 +432,18 @@ void TestCaptureFlood::loopbackOverflowCountsEachLostDatagramOnce()
     flood.Sender.SkipTo(FloodPattern::Count - Burst);
     Start(QStringLiteral("127.0.0.1"));
     flood.Ledger.BeginSession(FloodPattern::Count - Burst);
-    // The window does not run while the burst goes out: the kernel's buffer overflows.
+    // The helper drains the kernel's buffer on its own, however busy the window is, and may
+    // keep up with the burst on a quiet machine. Stopped while the burst goes out, it reads
+    // nothing, so the buffer overflows whatever the machine's load.
+    const QList<qint64> helpers = ProcessesRunning(QStringLiteral(VQ_HELPER_PROGRAM));
+    QCOMPARE(helpers.size(), 1);
+    const pid_t helper = pid_t(helpers.first());
+    QCOMPARE(kill(helper, SIGSTOP), 0);
+    const auto resume = qScopeGuard([helper] { kill(helper, SIGCONT); });
     flood.Sender.SendUpTo(FloodPattern::Count);
     QVERIFY(flood.Sender.WaitUntilPaused(60000));
     QVERIFY2(!flood.Sender.Ended(), strerror(flood.Sender.Error()));
+    QCOMPARE(kill(helper, SIGCONT), 0);
     Settle(flood, Burst);
     const quint64 drops = Drops();
     Take(flood, FloodPattern::Count);
