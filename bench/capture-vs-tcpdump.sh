@@ -54,6 +54,9 @@ await() {
 capture_flood() { # name, ready text, command...
     local name=$1 ready=$2
     shift 2
+    # The last round's files go first: the shell truncates them only once the capture has
+    # started, and until then their old "it runs" line would start the flood too early.
+    rm -f "$work/$name.out" "$work/$name.err"
     "$@" >"$work/$name.out" 2>"$work/$name.err" &
     local pid=$!
     await "$work/$name.err" "$ready"
