@@ -24,14 +24,15 @@ QList<qint64> ProcessesRunning(const QString &path)
     return found;
 }
 
-qint64 EffectiveCapabilities(qint64 pid)
+qint64 Capabilities(qint64 pid, const char *set)
 {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
+    const QByteArray field = QByteArray(set) + ':';
     for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("CapEff:"))
-            return line.mid(7).trimmed().toLongLong(nullptr, 16);
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().toLongLong(nullptr, 16);
     }
     return -1;
 }

@@ -8,5 +8,6 @@
 // process id; the tests look for capture helpers left behind.
 QList<qint64> ProcessesRunning(const QString &path);
 
-// The effective capabilities of a process (CapEff of /proc/PID/status), or -1 when unknown.
-qint64 EffectiveCapabilities(qint64 pid);
+// A capability set of a process, as /proc/PID/status gives it ("CapEff", "CapPrm", ...), or -1
+// when unknown.
+qint64 Capabilities(qint64 pid, const char *set);

@@ -79,8 +79,8 @@ bool TestCaptureHelper::CaptureRights()
 {
     if (HaveCaptureRights())
         return true;
-    QTest::qSkip("opening a capture needs root or CAP_NET_RAW; run ./test.sh as root",
-                 __FILE__, __LINE__);
+    QTest::qSkip("opening a capture needs root or CAP_NET_RAW; run ./test.sh as root", __FILE__,
+                 __LINE__);
     return false;
 }
 
@@ -96,14 +96,13 @@ void TestCaptureHelper::refusesBadArguments_data()
     QTest::newRow("no argument") << QStringList() << int(P::BadArguments) << usage;
     QTest::newRow("too many") << QStringList{"lo", "udp", "tcp"} << int(P::BadArguments) << usage;
     QTest::newRow("empty name") << QStringList{""} << int(P::BadArguments) << badName;
-    QTest::newRow("16 characters") << QStringList{QString(16, u'a')} << int(P::BadArguments)
-                                   << badName;
+    QTest::newRow("16 characters")
+        << QStringList{QString(16, u'a')} << int(P::BadArguments) << badName;
     QTest::newRow("slash") << QStringList{"lo/../eth0"} << int(P::BadArguments) << badName;
     QTest::newRow("colon (an alias)") << QStringList{"lo:0"} << int(P::BadArguments) << badName;
     QTest::newRow("blank") << QStringList{"l o"} << int(P::BadArguments) << badName;
     QTest::newRow("dot") << QStringList{"."} << int(P::BadArguments) << badName;
-    QTest::newRow("control character") << QStringList{"lo\x01"} << int(P::BadArguments)
-                                       << badName;
+    QTest::newRow("control character") << QStringList{"lo\x01"} << int(P::BadArguments) << badName;
     QTest::newRow("not ASCII") << QStringList{"eñe0"} << int(P::BadArguments) << badName;
     QTest::newRow("the 'any' device")
         << QStringList{"any"} << int(P::NoSuchInterface) << QByteArray("no interface named any");
@@ -218,7 +217,7 @@ void TestCaptureHelper::holdsNoCapabilityOnceOpen()
     helper.start(Helper, {QStringLiteral("lo")});
     QVERIFY(helper.waitForStarted());
     QVERIFY(!StatsLines(helper, 1, 5000).isEmpty());
-    QCOMPARE(EffectiveCapabilities(helper.processId()), 0);
+    QCOMPARE(Capabilities(helper.processId(), "CapEff"), 0);
     helper.terminate();
     QVERIFY(helper.waitForFinished(5000));
 }

@@ -818,16 +818,8 @@ int RunNoCapabilityChild(const QString &helper)
     while (FindRow(window.PacketList(), ours) < 0 && waited.elapsed() < RowTimeoutMs)
         QTest::qWait(20);
     const bool captured = FindRow(window.PacketList(), ours) >= 0;
-    QFile status(QStringLiteral("/proc/self/status"));
-    status.open(QIODevice::ReadOnly);
-    QByteArray effective = "?";
-    QByteArray permitted = "?";
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("CapEff:"))
-            effective = QByteArray::number(line.mid(7).trimmed().toLongLong(nullptr, 16));
-        if (line.startsWith("CapPrm:"))
-            permitted = QByteArray::number(line.mid(7).trimmed().toLongLong(nullptr, 16));
-    }
+    const QByteArray effective = QByteArray::number(Capabilities(getpid(), "CapEff"));
+    const QByteArray permitted = QByteArray::number(Capabilities(getpid(), "CapPrm"));
     std::printf("NO-CAPABILITY-CHILD: %s, CapEff %s, CapPrm %s\n",
                 captured ? "captured" : "nothing captured", effective.constData(),
                 permitted.constData());
