@@ -21,7 +21,7 @@ int TPacketListModel::rowCount(const QModelIndex &parent) const
 {
     if (parent.isValid())
         return 0;
-    return filtering_ ? int(shown_.size()) : committed_;
+    return Filtering() ? int(shown_.size()) : committed_;
 }
 
 int TPacketListModel::columnCount(const QModelIndex &parent) const
@@ -73,7 +73,7 @@ void TPacketListModel::CommitStaged()
     const int count = store_.Count();
     if (count == committed_)
         return;
-    if (!filtering_) {
+    if (!Filtering()) {
         beginInsertRows(QModelIndex(), committed_, count - 1);
         committed_ = count;
         endInsertRows();
@@ -112,9 +112,8 @@ void TPacketListModel::SetDisplayFilter(const TDisplayFilter &filter)
     }
     beginResetModel();
     filter_ = filter;
-    filtering_ = !filter_.IsEmpty();
     std::vector<int>().swap(shown_);
-    if (filtering_) {
+    if (Filtering()) {
         FilterRows(0, committed_, shown_);
         shown_.shrink_to_fit();
     }
@@ -125,7 +124,7 @@ int TPacketListModel::ViewRow(int sourceRow) const
 {
     if (sourceRow < 0 || sourceRow >= committed_)
         return -1;
-    if (!filtering_)
+    if (!Filtering())
         return sourceRow;
     const auto found = std::lower_bound(shown_.begin(), shown_.end(), sourceRow);
     return found != shown_.end() && *found == sourceRow ? int(found - shown_.begin()) : -1;

@@ -48,7 +48,7 @@ public:
     // Every committed row, shown or not.
     int TotalRows() const { return committed_; }
     // A shown row's place among all rows, and back (-1 for a hidden row).
-    int SourceRow(int row) const { return filtering_ ? shown_[std::size_t(row)] : row; }
+    int SourceRow(int row) const { return Filtering() ? shown_[std::size_t(row)] : row; }
     int ViewRow(int sourceRow) const;
 
     // The row's datagram as received, and the text of its column "Tamaño".
@@ -70,6 +70,8 @@ public:
 private:
     // Texts of a row by its place among all rows.
     const PacketTexts &Texts(int sourceRow) const;
+    // The filter hides some rows: views see shown_.
+    bool Filtering() const { return !filter_.IsEmpty(); }
     // Appends the places of the rows in [first, end) that the filter matches to `shown`.
     void FilterRows(int first, int end, std::vector<int> &shown) const;
 
@@ -79,6 +81,5 @@ private:
     mutable PacketTexts decoded_;
     int committed_ = 0; // rows the views know of; the store may hold more, staged
     TDisplayFilter filter_;
-    bool filtering_ = false; // the filter hides some rows: views see shown_
     std::vector<int> shown_; // places of the shown rows among all rows, ascending
 };

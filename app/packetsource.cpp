@@ -24,10 +24,10 @@ TPacketSource::~TPacketSource()
 
 void TPacketSource::StartReader(TStreamInput &stream)
 {
-    descriptor_ = stream.DataFd();
     try {
         reader_ = std::make_unique<TCaptureReader>(
-            stream, staging_, [this, descriptor = descriptor_] { staged_(descriptor); }, ended_);
+            stream, staging_, [this, descriptor = stream.DataFd()] { staged_(descriptor); },
+            ended_);
     } catch (...) {
         Close();
         throw;
@@ -94,7 +94,6 @@ void TPacketSource::ReleaseStream()
         session_.reset(); // the stream's descriptor closes with it
     }
     fileInput_.reset();
-    descriptor_ = -1;
 }
 
 TPacketSource::Kind TPacketSource::Running() const
@@ -102,6 +101,13 @@ TPacketSource::Kind TPacketSource::Running() const
     if (!reader_)
         return Kind::None;
     return session_ ? Kind::Live : Kind::File;
+}
+
+int TPacketSource::Descriptor() const
+{
+    if (session_)
+        return session_->Stream().DataFd();
+    return fileInput_ ? fileInput_->DataFd() : -1;
 }
 
 bool TPacketSource::Ended() const

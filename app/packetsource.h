@@ -44,7 +44,7 @@ public:
     // True once the running source has ended by itself and waits for Finish.
     bool Ended() const;
     // The descriptor the running source arrives on; -1 when none runs.
-    int Descriptor() const { return descriptor_; }
+    int Descriptor() const;
     // The live capture running, or null.
     const TCaptureSession *Session() const { return session_.get(); }
     // The last StartLive that failed, for its reason; null after a successful one.
@@ -78,7 +78,6 @@ private:
     std::unique_ptr<TCaptureSession> failedStart_;
     std::unique_ptr<TStreamInput> fileInput_;
     std::unique_ptr<TCaptureReader> reader_;
-    int descriptor_ = -1;
     QString fileName_;
     QDateTime started_;
     std::uint64_t lastDrops_ = 0;

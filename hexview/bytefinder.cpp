@@ -93,19 +93,10 @@ void TByteFinder::Start(Pattern pattern, qint64 from, bool forward, qint64 size)
     match_ = -1;
     const qint64 lastStart = size_ - qint64(pattern_->Bytes.size());
     running_ = !pattern_->Bytes.empty() && lastStart >= 0;
-    from_ = std::clamp<qint64>(from, 0, std::max<qint64>(lastStart, 0));
-    next_ = from_;
-    // A forward search from past the last start goes on at 0 at once, and so on.
-    if (!running_) {
-        // Nothing to try: the pattern is longer than the data.
-    } else if (forward && from > lastStart) {
-        next_ = 0;
-        from_ = 0;
-        wrapped_ = true;
-    } else if (!forward && from < 0) {
-        next_ = from_ = lastStart;
-        wrapped_ = true;
-    }
+    // A start past the end (forward) or before 0 (backward) is one step from it: the first
+    // step wraps at once.
+    next_ = forward ? std::clamp<qint64>(from, 0, std::max<qint64>(lastStart + 1, 0))
+                    : std::clamp<qint64>(from, -1, std::max<qint64>(lastStart, -1));
     tried_ = 0;
 }
 

@@ -63,7 +63,6 @@ private:
     std::optional<Pattern> pattern_;
     int anchor_ = 0; // the first pattern byte that is not "any", or -1
     qint64 size_ = 0;
-    qint64 from_ = 0;
     qint64 next_ = 0; // the next start position to try
     qint64 tried_ = 0;
     bool forward_ = true;

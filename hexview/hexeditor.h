@@ -259,7 +259,10 @@ private:
     void InsertRaw(const char *source, int count, int position);
     void RemoveRange(int first, int endPos, int col, int row);
 
-    // Selection and state notification.
+    // Selection and state notification. SetSelectedRun selects first..last anchored at
+    // first and nothing else; SelectRun also puts the cursor on first, repaints and notifies.
+    void SetSelectedRun(int first, int last);
+    void SelectRun(int first, int last);
     void InvalidateByteRange(int first, int last);
     void NotifyStateChange();
     bool IsSelected(int position) const;

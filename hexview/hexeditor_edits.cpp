@@ -162,8 +162,7 @@ bool THexEditor::TryInsertBuffer(const char *buffer, int count, int position)
         return false;
     UpdateGridSize();
     if (count > 0 && position == CellToPosition(Col(), Row())) {
-        selAnchor_ = selFirst_ = position;
-        selLast_ = position + count - 1;
+        SetSelectedRun(position, position + count - 1);
         NotifyStateChange();
     }
     InvalidateGrid();
@@ -184,8 +183,7 @@ void THexEditor::AppendBuffer(const char *buffer, int count)
     if (count > 0) {
         const QPoint cell = PositionToCell(old, CursorInCharArea());
         MoveColRow(cell.x(), cell.y(), true, true);
-        selAnchor_ = selFirst_ = old;
-        selLast_ = old + count - 1;
+        SetSelectedRun(old, old + count - 1);
     }
     NotifyStateChange();
     InvalidateGrid();
@@ -227,8 +225,7 @@ bool THexEditor::TryReplaceSelection(const char *buffer, int count)
     UpdateGridSize();
     if (count > 0 && CellToPosition(c0, r0) == first && first < DataSize()) {
         MoveColRow(c0, r0, true, true);
-        selAnchor_ = selFirst_ = first;
-        selLast_ = first + count - 1;
+        SetSelectedRun(first, first + count - 1);
         NotifyStateChange();
     }
     return true;

@@ -63,6 +63,20 @@ bool THexEditor::IsSelected(int position) const
     return selAnchor_ != -1 && selFirst_ <= position && position <= selLast_;
 }
 
+void THexEditor::SetSelectedRun(int first, int last)
+{
+    selAnchor_ = selFirst_ = first;
+    selLast_ = last;
+}
+
+void THexEditor::SelectRun(int first, int last)
+{
+    SetSelStart(first);
+    SetSelectedRun(first, last);
+    InvalidateByteRange(first, last);
+    NotifyStateChange();
+}
+
 void THexEditor::ClearSelection(bool repaint)
 {
     selecting_ = false;

@@ -89,11 +89,7 @@ void THexEditor::SelectAll()
 {
     if (DataSize() == 0)
         return;
-    SetSelStart(0);
-    selAnchor_ = selFirst_ = 0;
-    selLast_ = DataSize() - 1;
-    InvalidateByteRange(selFirst_, selLast_);
-    NotifyStateChange();
+    SelectRun(0, DataSize() - 1);
 }
 
 bool THexEditor::GoTo(const QString &offset, QString *reason)
@@ -161,12 +157,7 @@ void THexEditor::StepSearch()
     int position = -1;
     if (outcome == TByteFinder::Outcome::Found) {
         position = int(finder_.Match());
-        const int length = int(finder_.LastPattern()->Bytes.size());
-        SetSelStart(position);
-        selAnchor_ = selFirst_ = position;
-        selLast_ = position + length - 1;
-        InvalidateByteRange(selFirst_, selLast_);
-        NotifyStateChange();
+        SelectRun(position, position + int(finder_.LastPattern()->Bytes.size()) - 1);
         if (finder_.Wrapped())
             message = finder_.Forward() ? QStringLiteral("Se siguió desde el principio")
                                         : QStringLiteral("Se siguió desde el final");

@@ -9,6 +9,12 @@ namespace {
 
 const char Digits[] = "0123456789ABCDEF";
 
+void AppendHexByte(QString &out, quint8 b)
+{
+    out += QLatin1Char(Digits[b >> 4]);
+    out += QLatin1Char(Digits[b & 15]);
+}
+
 QChar Shown(quint8 byte, const THexTextLayout &layout)
 {
     return AnsiToUnicode(ByteToDisplayChar(layout.Translation, quint8(layout.MaskChar),
@@ -29,9 +35,7 @@ void AppendRowDigits(QString &out,
     const int to = wholeRow ? layout.BytesPerLine - 1 : last;
     for (int k = from; k <= to; ++k) {
         if (k >= first && k <= last) {
-            const quint8 b = quint8(row[k - first]);
-            out += QLatin1Char(Digits[b >> 4]);
-            out += QLatin1Char(Digits[b & 15]);
+            AppendHexByte(out, quint8(row[k - first]));
         } else {
             out += QLatin1String("  ");
         }
@@ -108,10 +112,8 @@ QString CArrayText(QByteArrayView bytes)
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         if (i > 0)
             out += i % 16 == 0 ? QLatin1String(",\n ") : QLatin1String(", ");
-        const quint8 b = quint8(bytes[i]);
         out += QLatin1String("0x");
-        out += QLatin1Char(Digits[b >> 4]);
-        out += QLatin1Char(Digits[b & 15]);
+        AppendHexByte(out, quint8(bytes[i]));
     }
     out += QLatin1Char('}');
     return out;
