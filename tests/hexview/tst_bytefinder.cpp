@@ -65,13 +65,12 @@ void TestByteFinder::patterns()
         QCOMPARE(QList<int>(pattern->Bytes.begin(), pattern->Bytes.end()), bytes);
 }
 
-// `size` bytes with the needle planted at `at`; a search from `from`, forward or back, with
+// `size` bytes with "GIF8" planted at `at`; a search from `from`, forward or back, with
 // the pattern given as hex or text.
 void TestByteFinder::searches_data()
 {
     QTest::addColumn<int>("size");
     QTest::addColumn<QList<int>>("at");
-    QTest::addColumn<QByteArray>("needle");
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<bool>("asText");
     QTest::addColumn<bool>("ignoreCase");
@@ -80,63 +79,61 @@ void TestByteFinder::searches_data()
     QTest::addColumn<int>("match"); // -1: none
     QTest::addColumn<bool>("wrapped");
 
-    const QByteArray gif("GIF8");
-    QTest::newRow("forward") << 1000 << QList<int>{100, 700} << gif << "47 49 46 38" << false
-                             << false << 0 << true << 100 << false;
-    QTest::newRow("forward from a match") << 1000 << QList<int>{100, 700} << gif << "47494638"
-                                          << false << false << 100 << true << 100 << false;
-    QTest::newRow("forward past a match") << 1000 << QList<int>{100, 700} << gif << "47494638"
-                                          << false << false << 101 << true << 700 << false;
-    QTest::newRow("forward, wrapping") << 1000 << QList<int>{100, 700} << gif << "47494638" << false
+    QTest::newRow("forward") << 1000 << QList<int>{100, 700} << "47 49 46 38" << false << false << 0
+                             << true << 100 << false;
+    QTest::newRow("forward from a match") << 1000 << QList<int>{100, 700} << "47494638" << false
+                                          << false << 100 << true << 100 << false;
+    QTest::newRow("forward past a match") << 1000 << QList<int>{100, 700} << "47494638" << false
+                                          << false << 101 << true << 700 << false;
+    QTest::newRow("forward, wrapping") << 1000 << QList<int>{100, 700} << "47494638" << false
                                        << false << 701 << true << 100 << true;
-    QTest::newRow("back") << 1000 << QList<int>{100, 700} << gif << "47494638" << false << false
-                          << 999 << false << 700 << false;
-    QTest::newRow("back, wrapping") << 1000 << QList<int>{100, 700} << gif << "47494638" << false
-                                    << false << 99 << false << 700 << true;
-    QTest::newRow("at the very end") << 1000 << QList<int>{996} << gif << "47494638" << false
-                                     << false << 0 << true << 996 << false;
-    QTest::newRow("at the very start, back") << 1000 << QList<int>{0} << gif << "47494638" << false
-                                             << false << 500 << false << 0 << false;
-    QTest::newRow("none") << 1000 << QList<int>{} << gif << "47494638" << false << false << 0
-                          << true << -1 << false;
+    QTest::newRow("back") << 1000 << QList<int>{100, 700} << "47494638" << false << false << 999
+                          << false << 700 << false;
+    QTest::newRow("back, wrapping") << 1000 << QList<int>{100, 700} << "47494638" << false << false
+                                    << 99 << false << 700 << true;
+    QTest::newRow("at the very end")
+        << 1000 << QList<int>{996} << "47494638" << false << false << 0 << true << 996 << false;
+    QTest::newRow("at the very start, back")
+        << 1000 << QList<int>{0} << "47494638" << false << false << 500 << false << 0 << false;
+    QTest::newRow("none") << 1000 << QList<int>{} << "47494638" << false << false << 0 << true << -1
+                          << false;
     QTest::newRow("none, from the middle")
-        << 1000 << QList<int>{} << gif << "47494638" << false << false << 500 << true << -1 << true;
-    QTest::newRow("none, back") << 1000 << QList<int>{} << gif << "47494638" << false << false
-                                << 500 << false << -1 << true;
-    QTest::newRow("wildcards") << 1000 << QList<int>{300} << gif << "47 ?? 46 ??" << false << false
-                               << 0 << true << 300 << false;
-    QTest::newRow("wildcard first") << 1000 << QList<int>{300} << gif << "?? 49 46" << false
-                                    << false << 0 << true << 300 << false;
+        << 1000 << QList<int>{} << "47494638" << false << false << 500 << true << -1 << true;
+    QTest::newRow("none, back") << 1000 << QList<int>{} << "47494638" << false << false << 500
+                                << false << -1 << true;
+    QTest::newRow("wildcards") << 1000 << QList<int>{300} << "47 ?? 46 ??" << false << false << 0
+                               << true << 300 << false;
+    QTest::newRow("wildcard first")
+        << 1000 << QList<int>{300} << "?? 49 46" << false << false << 0 << true << 300 << false;
     QTest::newRow("only wildcards")
-        << 1000 << QList<int>{} << gif << "?? ??" << false << false << 5 << true << 5 << false;
-    QTest::newRow("text") << 1000 << QList<int>{640} << gif << "GIF8" << true << false << 0 << true
-                          << 640 << false;
+        << 1000 << QList<int>{} << "?? ??" << false << false << 5 << true << 5 << false;
+    QTest::newRow("text") << 1000 << QList<int>{640} << "GIF8" << true << false << 0 << true << 640
+                          << false;
     QTest::newRow("text: case counts")
-        << 1000 << QList<int>{640} << gif << "gif8" << true << false << 0 << true << -1 << false;
+        << 1000 << QList<int>{640} << "gif8" << true << false << 0 << true << -1 << false;
     QTest::newRow("text: any case")
-        << 1000 << QList<int>{640} << gif << "gIf8" << true << true << 0 << true << 640 << false;
+        << 1000 << QList<int>{640} << "gIf8" << true << true << 0 << true << 640 << false;
     QTest::newRow("longer than the data")
-        << 3 << QList<int>{} << gif << "47494638" << false << false << 0 << true << -1 << false;
+        << 3 << QList<int>{} << "47494638" << false << false << 0 << true << -1 << false;
     QTest::newRow("across the read window's edge")
-        << 0x20000 << QList<int>{0xFFFE} << gif << "47494638" << false << false << 0 << true
-        << 0xFFFE << false;
+        << 0x20000 << QList<int>{0xFFFE} << "47494638" << false << false << 0 << true << 0xFFFE
+        << false;
     QTest::newRow("across the read window's edge, back")
-        << 0x20000 << QList<int>{0xFFFE} << gif << "47494638" << false << false << 0x1FFFF << false
+        << 0x20000 << QList<int>{0xFFFE} << "47494638" << false << false << 0x1FFFF << false
         << 0xFFFE << false;
-    QTest::newRow("across a chunk's edge") << 3 * MiB << QList<int>{MiB - 2} << gif << "47494638"
-                                           << false << false << 0 << true << MiB - 2 << false;
+    QTest::newRow("across a chunk's edge") << 3 * MiB << QList<int>{MiB - 2} << "47494638" << false
+                                           << false << 0 << true << MiB - 2 << false;
     QTest::newRow("across a chunk's edge, back")
-        << 3 * MiB << QList<int>{2 * MiB - 3} << gif << "47494638" << false << false << 3 * MiB - 1
+        << 3 * MiB << QList<int>{2 * MiB - 3} << "47494638" << false << false << 3 * MiB - 1
         << false << 2 * MiB - 3 << false;
-    QTest::newRow("far, wrapping") << 3 * MiB << QList<int>{5} << gif << "47494638" << false
-                                   << false << 2 * MiB << true << 5 << true;
+    QTest::newRow("far, wrapping")
+        << 3 * MiB << QList<int>{5} << "47494638" << false << false << 2 * MiB << true << 5 << true;
 }
 
 void TestByteFinder::searches()
 {
     QFETCH(int, size);
     QFETCH(QList<int>, at);
-    QFETCH(QByteArray, needle);
     QFETCH(QString, pattern);
     QFETCH(bool, asText);
     QFETCH(bool, ignoreCase);
@@ -145,7 +142,7 @@ void TestByteFinder::searches()
     QFETCH(int, match);
     QFETCH(bool, wrapped);
 
-    const QByteArray bytes = Planted(size, at, needle);
+    const QByteArray bytes = Planted(size, at);
     QCOMPARE(bytes.indexOf("GIF8"), at.isEmpty() ? -1 : at.first());
     TByteStore store(dir_->filePath(QStringLiteral("F.KVTD")));
     Fill(store, bytes);

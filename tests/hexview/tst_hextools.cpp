@@ -13,7 +13,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
-#include <QTestEventList>
 
 using Cell = QPoint;
 

@@ -807,7 +807,7 @@ void TestHexUndo::writeFailsAtAnyPoint_data()
     QTest::addColumn<int>("position");
     QTest::addColumn<int>("count");
 
-    const int large = 3 * (1 << 20) + 17; // moves of four chunks
+    const int large = 3 * MiB + 17; // moves of four chunks
     for (int phase : {0, 1, 2}) {
         const char *prefix = phase == 0 ? "" : phase == 1 ? "undo of " : "redo of ";
         auto row = [&](const char *name, FailingEdit edit, int size, int selStart, int selEnd,

@@ -18,6 +18,13 @@ inline QByteArray BytesOf(const PacketCopy &copy)
     return QByteArray(reinterpret_cast<const char *>(copy.Bytes), qsizetype(copy.Length));
 }
 
+// Stages a datagram's bytes as the capture's intake does.
+inline void StageBytes(TPacketListModel &rows, const QByteArray &bytes, std::int64_t timestampUs)
+{
+    rows.Stage(reinterpret_cast<const std::uint8_t *>(bytes.constData()),
+               std::uint32_t(bytes.size()), timestampUs);
+}
+
 // The texts of a row as a view shows it, column by column.
 inline QStringList RowTexts(const TPacketListModel &rows, int row)
 {

@@ -2,9 +2,9 @@
 // The program's arguments: what each asks for, and the program run as a user runs it, with and
 // without a display: --help and usage errors never open the window, Qt's own options do.
 #include "app/commandline.h"
+#include "helperprocesses.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QProcess>
 #include <QTest>
 
@@ -62,20 +62,11 @@ TRun RunProgram(const QStringList &arguments, TDisplay display)
 // caught signals in /proc/PID/status).
 bool CatchesEndingSignals(qint64 pid)
 {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return false;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (!line.startsWith("SigCgt:"))
-            continue;
-        const quint64 caught = line.mid(7).trimmed().toULongLong(nullptr, 16);
-        const auto bit = [](int number) {
-            return quint64(1) << (number - 1);
-        };
-        const quint64 wanted = bit(SIGTERM) | bit(SIGINT) | bit(SIGHUP);
-        return (caught & wanted) == wanted;
-    }
-    return false;
+    const auto bit = [](int number) {
+        return quint64(1) << (number - 1);
+    };
+    const quint64 wanted = bit(SIGTERM) | bit(SIGINT) | bit(SIGHUP);
+    return (StatusMask(pid, "SigCgt").value_or(0) & wanted) == wanted;
 }
 
 } // namespace

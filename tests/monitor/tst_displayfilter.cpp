@@ -53,14 +53,6 @@ QList<QByteArray> TestDatagrams()
 
 constexpr std::int64_t FirstSecond = 1700000000;
 
-QString WriteCaptureFile(const QString &dir, const QList<QByteArray> &datagrams)
-{
-    const QString path = dir + QStringLiteral("/rows.pcap");
-    WriteRawCapture(path, datagrams,
-                    [](int i) { return (FirstSecond + i) * 1000000 + std::int64_t(i) * 10000; });
-    return path;
-}
-
 // The rows a view of the model shows, as indexes into all the rows.
 Rows ShownRows(const TPacketListModel &model)
 {
@@ -97,7 +89,10 @@ void TestDisplayFilter::initTestCase()
     qputenv("TZ", "UTC");
     tzset();
     QVERIFY(dir_.isValid());
-    file_ = WriteCaptureFile(dir_.path(), TestDatagrams());
+    file_ = dir_.filePath(QStringLiteral("rows.pcap"));
+    QVERIFY(WriteRawCapture(file_, TestDatagrams(), [](int i) {
+        return (FirstSecond + i) * 1000000 + std::int64_t(i) * 10000;
+    }));
 }
 
 void TestDisplayFilter::terms_data()
@@ -197,8 +192,7 @@ void TestDisplayFilter::laterBatchesAreFiltered()
     QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
     const QList<QByteArray> datagrams = TestDatagrams();
     const auto stage = [&model, &datagrams](int index) {
-        model.Stage(reinterpret_cast<const std::uint8_t *>(datagrams[index].constData()),
-                    std::uint32_t(datagrams[index].size()), index);
+        StageBytes(model, datagrams[index], index);
     };
     for (int index : {0, 1, 2, 3})
         stage(index);

@@ -26,15 +26,6 @@
 
 namespace {
 
-// A raw-IP capture file holding the datagrams, one a second.
-QString WriteCaptureFile(const QString &dir, const QList<QByteArray> &datagrams)
-{
-    const QString path = dir + QStringLiteral("/rows.pcap");
-    WriteRawCapture(path, datagrams,
-                    [](int i) { return (1700000000 + std::int64_t(i)) * 1000000; });
-    return path;
-}
-
 QByteArray Tcp60()
 {
     DatagramFields tcp;
@@ -148,12 +139,14 @@ void TestInspection::cleanup()
     SetMessageHook(previousHook_);
 }
 
-// Rows through the intake: the capture file is read as a capture is, staged and committed.
+// Rows through the intake: a raw-IP capture file of the datagrams, one a second, is read as a
+// capture is, staged and committed.
 void TestInspection::AddRows(const QList<QByteArray> &datagrams)
 {
-    QCOMPARE(
-        ReadCaptureInto(*window_->PacketList(), WriteCaptureFile(captureDir_.path(), datagrams)),
-        int(datagrams.size()));
+    const QString path = captureDir_.filePath(QStringLiteral("rows.pcap"));
+    QVERIFY(WriteRawCapture(path, datagrams,
+                            [](int i) { return (1700000000 + std::int64_t(i)) * 1000000; }));
+    QCOMPARE(ReadCaptureInto(*window_->PacketList(), path), int(datagrams.size()));
     Settle();
 }
 

@@ -4,6 +4,7 @@
 #include "app/mainwindow.h"
 #include "app/packetlistmodel.h"
 #include "datagrambuilder.h"
+#include "packetrows.h"
 #include "platform/messagebox.h"
 #include "platform/shell.h"
 #include "version.h"
@@ -278,8 +279,7 @@ void TestMainWindow::rowsShowAndClearListRemovesThem()
     const QByteArray bytes = BuildDatagram(fields);
     TPacketListModel *rows = window->PacketList();
     for (int i = 0; i < 3; ++i)
-        rows->Stage(reinterpret_cast<const std::uint8_t *>(bytes.constData()),
-                    std::uint32_t(bytes.size()), i * 1000);
+        StageBytes(*rows, bytes, i * 1000);
     rows->CommitStaged();
 
     auto *list = Control<QTableView>("ListView1");

@@ -75,8 +75,7 @@ void TestPacketListModel::batchReachesViewsInOneInsertion()
     fields.Transport = Ports(1, 2, 4);
     const QByteArray bytes = BuildDatagram(fields);
     for (int i = 0; i < 5; ++i)
-        model.Stage(reinterpret_cast<const std::uint8_t *>(bytes.constData()),
-                    std::uint32_t(bytes.size()), i);
+        StageBytes(model, bytes, i);
     QCOMPARE(model.rowCount(), 0); // staged rows are not yet the views' business
     model.CommitStaged();
     QCOMPARE(model.rowCount(), 5);
@@ -95,8 +94,7 @@ void TestPacketListModel::textsAreDerivedFromTheCopy()
     fields.Transport = Ports(5353, 53, 20);
     fields.TotalLength = 1400; // more than was received
     const QByteArray bytes = BuildDatagram(fields);
-    model.Stage(reinterpret_cast<const std::uint8_t *>(bytes.constData()),
-                std::uint32_t(bytes.size()), std::int64_t(3723) * 1000000 + 45000);
+    StageBytes(model, bytes, std::int64_t(3723) * 1000000 + 45000);
     model.CommitStaged();
     QCOMPARE(RowTexts(model, 0),
              (QStringList{"01:02:03:045", "10.0.0.1", "10.0.0.2", "UDP", "1400", "5353", "53"}));
@@ -113,8 +111,7 @@ void TestPacketListModel::clearRemovesEveryRow()
     QCOMPARE(reset.count(), 0);
     const QByteArray bytes = BuildDatagram(DatagramFields{});
     for (int i = 0; i < 3; ++i)
-        model.Stage(reinterpret_cast<const std::uint8_t *>(bytes.constData()),
-                    std::uint32_t(bytes.size()), i);
+        StageBytes(model, bytes, i);
     model.CommitStaged();
     QVERIFY(model.AllocatedBytes() > 0);
     model.Clear();

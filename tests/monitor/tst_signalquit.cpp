@@ -9,6 +9,7 @@
 #include "app/signalquit.h"
 #include "datagrambuilder.h"
 #include "hexview/hexeditor.h"
+#include "packetrows.h"
 #include "platform/messagebox.h"
 
 #include <QApplication>
@@ -50,8 +51,7 @@ int RunWindowChild(bool modal)
         if (!QTest::qWaitForWindowExposed(&window))
             return 4;
         const QByteArray bytes = TheDatagram();
-        window.PacketList()->Stage(reinterpret_cast<const std::uint8_t *>(bytes.constData()),
-                                   std::uint32_t(bytes.size()), 0);
+        StageBytes(*window.PacketList(), bytes, 0);
         window.PacketList()->CommitStaged();
         auto *list = window.findChild<TPacketListView *>(QStringLiteral("ListView1"));
         auto *hex = window.findChild<THexEditor *>(QStringLiteral("HexEditor1"));

@@ -3,18 +3,16 @@
 // opening it again, files it cannot read, standard input read as it grows, the status line
 // that says what the list holds, and copying a row or its bytes.
 #include "app/addressitemdelegate.h"
-#include "app/consoleline.h"
 #include "app/localaddresses.h"
 #include "app/mainwindow.h"
 #include "app/packetlistmodel.h"
 #include "app/packetlistview.h"
-#include "app/packettexts.h"
 #include "datagrambuilder.h"
 #include "hexeditorprobe.h"
-#include "hexview/hexeditor.h"
 #include "hexviewtesting.h"
 #include "packetrows.h"
 #include "platform/messagebox.h"
+#include "rawcapturefile.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -64,34 +62,6 @@ QList<Row> SampleRows()
     return {{BuildDatagram(tcp), 1714979289010203},   {BuildDatagram(udp), 1714979290999999},
             {BuildDatagram(icmp), 1714979291000001},  {BuildDatagram(unknown), -1500000},
             {BuildDatagram(large), 1714979292500000}, {cut, 1714979293000000}};
-}
-
-// A pcap stream's pieces, to feed through a pipe as another program would write them.
-QByteArray StreamHeader()
-{
-    QByteArray header(24, '\0');
-    const std::uint32_t magic = 0xA1B2C3D4;
-    const std::uint16_t major = 2, minor = 4;
-    const std::uint32_t snap = 65535, link = 101; // raw IPv4
-    std::memcpy(header.data(), &magic, 4);
-    std::memcpy(header.data() + 4, &major, 2);
-    std::memcpy(header.data() + 6, &minor, 2);
-    std::memcpy(header.data() + 16, &snap, 4);
-    std::memcpy(header.data() + 20, &link, 4);
-    return header;
-}
-
-QByteArray StreamRecord(const Row &row)
-{
-    QByteArray record(16, '\0');
-    const std::uint32_t seconds = std::uint32_t(row.TimestampUs / 1000000);
-    const std::uint32_t micro = std::uint32_t(row.TimestampUs % 1000000);
-    const std::uint32_t length = std::uint32_t(row.Bytes.size());
-    std::memcpy(record.data(), &seconds, 4);
-    std::memcpy(record.data() + 4, &micro, 4);
-    std::memcpy(record.data() + 8, &length, 4);
-    std::memcpy(record.data() + 12, &length, 4);
-    return record + row.Bytes;
 }
 
 } // namespace
@@ -146,8 +116,7 @@ void TestWindowFiles::cleanup()
 void TestWindowFiles::Stage(const QList<Row> &rows)
 {
     for (const Row &row : rows)
-        rows_->Stage(reinterpret_cast<const std::uint8_t *>(row.Bytes.constData()),
-                     std::uint32_t(row.Bytes.size()), row.TimestampUs);
+        StageBytes(*rows_, row.Bytes, row.TimestampUs);
     rows_->CommitStaged();
 }
 
@@ -188,20 +157,14 @@ void TestWindowFiles::savedFileReadsBackWithLibpcapAndTcpdump()
     const QString path = dir_.filePath(QStringLiteral("others.pcap"));
     QVERIFY(window_->SaveCaptureFile(path, false));
 
-    char error[PCAP_ERRBUF_SIZE] = {};
-    pcap_t *file = pcap_open_offline_with_tstamp_precision(path.toLocal8Bit().constData(),
-                                                           PCAP_TSTAMP_PRECISION_MICRO, error);
-    QVERIFY2(file != nullptr, error);
-    QCOMPARE(pcap_datalink(file), DLT_RAW);
-    pcap_pkthdr *header = nullptr;
-    const u_char *data = nullptr;
-    for (const Row &row : rows) {
-        QCOMPARE(pcap_next_ex(file, &header, &data), 1);
-        QCOMPARE(QByteArray(reinterpret_cast<const char *>(data), int(header->caplen)), row.Bytes);
-        QCOMPARE(std::int64_t(header->ts.tv_sec) * 1000000 + header->ts.tv_usec, row.TimestampUs);
+    const CaptureContents file = ReadCaptureFile(path);
+    QVERIFY2(file.Error.isEmpty(), qPrintable(file.Error));
+    QCOMPARE(file.LinkType, DLT_RAW);
+    QCOMPARE(file.Records.size(), rows.size());
+    for (int i = 0; i < rows.size(); ++i) {
+        QCOMPARE(file.Records[i].Bytes, rows[i].Bytes);
+        QCOMPARE(file.Records[i].TimeUs, rows[i].TimestampUs);
     }
-    QCOMPARE(pcap_next_ex(file, &header, &data), PCAP_ERROR_BREAK);
-    pcap_close(file);
 
     const QString tcpdump = QStandardPaths::findExecutable(QStringLiteral("tcpdump"),
                                                            {"/usr/bin", "/usr/sbin", "/sbin"});
@@ -258,19 +221,28 @@ void TestWindowFiles::standardInputShowsRowsAsTheyCome()
     close(savedInput);
     QVERIFY(opened);
 
+    // The stream another program would write, fed in two parts: two records, then two more.
     const QList<Row> rows = SampleRows();
+    const QString written = dir_.filePath(QStringLiteral("stream.pcap"));
+    QVERIFY(WriteRawCapture(written, {rows[0].Bytes, rows[1].Bytes, rows[2].Bytes, rows[4].Bytes},
+                            [&rows](int i) { return rows[i < 3 ? i : 4].TimestampUs; }));
+    QFile file(written);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray stream = file.readAll();
+    const qsizetype firstPart = PcapFileHeaderSize + 2 * PcapRecordHeaderSize + rows[0].Bytes.size()
+                                + rows[1].Bytes.size();
     const auto feed = [&](const QByteArray &bytes) {
         return write(pipeFds[1], bytes.constData(), std::size_t(bytes.size()))
                == ssize_t(bytes.size());
     };
-    QVERIFY(feed(StreamHeader() + StreamRecord(rows[0]) + StreamRecord(rows[1])));
+    QVERIFY(feed(stream.left(firstPart)));
     QTRY_COMPARE(rows_->rowCount(), 2);
     // The status line follows within a second.
     QTRY_COMPARE_WITH_TIMEOUT(window_->StatusText(),
                               QStringLiteral("Leyendo la entrada estándar · 2 filas"), 1500);
     QTest::qWait(200);
     QCOMPARE(rows_->rowCount(), 2);
-    QVERIFY(feed(StreamRecord(rows[2]) + StreamRecord(rows[4])));
+    QVERIFY(feed(stream.mid(firstPart)));
     QTRY_COMPARE(rows_->rowCount(), 4);
     close(pipeFds[1]);
     QTRY_COMPARE(window_->StatusText(), QStringLiteral("Entrada estándar terminada · 4 filas"));
@@ -404,14 +376,8 @@ void TestWindowFiles::savesTheRowsShownOrAll()
     QCOMPARE(window_->StatusText(), QStringLiteral("6 filas guardadas en all.pcap"));
     const auto read = [](const QString &path) {
         QList<QByteArray> datagrams;
-        char error[PCAP_ERRBUF_SIZE] = {};
-        pcap_t *file = pcap_open_offline(path.toLocal8Bit().constData(), error);
-        pcap_pkthdr *header = nullptr;
-        const u_char *data = nullptr;
-        while (file != nullptr && pcap_next_ex(file, &header, &data) == 1)
-            datagrams << QByteArray(reinterpret_cast<const char *>(data), int(header->caplen));
-        if (file != nullptr)
-            pcap_close(file);
+        for (const CaptureRecord &record : ReadCaptureFile(path).Records)
+            datagrams << record.Bytes;
         return datagrams;
     };
     QCOMPARE(read(shown), QList<QByteArray>{rows[2].Bytes});

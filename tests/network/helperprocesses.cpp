@@ -24,15 +24,18 @@ QList<qint64> ProcessesRunning(const QString &path)
     return found;
 }
 
-qint64 Capabilities(qint64 pid, const char *set)
+std::optional<quint64> StatusMask(qint64 pid, const char *field)
 {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray field = QByteArray(set) + ':';
+        return std::nullopt;
+    const QByteArray name = QByteArray(field) + ':';
     for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(field.size()).trimmed().toLongLong(nullptr, 16);
+        if (!line.startsWith(name))
+            continue;
+        bool ok = false;
+        const quint64 mask = line.mid(name.size()).trimmed().toULongLong(&ok, 16);
+        return ok ? std::optional<quint64>(mask) : std::nullopt;
     }
-    return -1;
+    return std::nullopt;
 }

@@ -217,7 +217,7 @@ void TestCaptureHelper::holdsNoCapabilityOnceOpen()
     helper.start(Helper, {QStringLiteral("lo")});
     QVERIFY(helper.waitForStarted());
     QVERIFY(!StatsLines(helper, 1, 5000).isEmpty());
-    QCOMPARE(Capabilities(helper.processId(), "CapEff"), 0);
+    QCOMPARE(StatusMask(helper.processId(), "CapEff"), std::optional<quint64>(0));
     helper.terminate();
     QVERIFY(helper.waitForFinished(5000));
 }

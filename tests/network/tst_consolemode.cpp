@@ -2,6 +2,7 @@
 // The program's console mode, run as a user would run it, on capture files the test writes.
 #include "capturerights.h"
 #include "datagrambuilder.h"
+#include "rawcapturefile.h"
 #include "udpendpoint.h"
 
 #include <QElapsedTimer>
@@ -63,26 +64,8 @@ bool WriteCapture(const QString &path,
                   const QList<QPair<QByteArray, int>> &frames,
                   int linkType = DLT_EN10MB)
 {
-    pcap_t *dead = pcap_open_dead(linkType, 65535);
-    pcap_dumper_t *dumper = pcap_dump_open(dead, path.toLocal8Bit().constData());
-    if (dumper == nullptr) {
-        pcap_close(dead);
-        return false;
-    }
-    for (int i = 0; i < frames.size(); ++i) {
-        const QByteArray &frame = frames[i].first;
-        const int captured = frames[i].second < 0 ? int(frame.size()) : frames[i].second;
-        pcap_pkthdr header{};
-        header.ts.tv_sec = 1714979289 + i;
-        header.ts.tv_usec = 10203;
-        header.caplen = bpf_u_int32(captured);
-        header.len = bpf_u_int32(frame.size());
-        pcap_dump(reinterpret_cast<u_char *>(dumper), &header,
-                  reinterpret_cast<const u_char *>(frame.constData()));
-    }
-    pcap_dump_close(dumper);
-    pcap_close(dead);
-    return true;
+    return WriteFrames(path, linkType, frames,
+                       [](int i) { return (1714979289 + std::int64_t(i)) * 1000000 + 10203; });
 }
 
 } // namespace
@@ -225,9 +208,7 @@ void TestConsoleMode::damagedCaptureFiles_data()
     QFile written(path);
     QVERIFY(written.open(QIODevice::ReadOnly));
     const QByteArray two = written.readAll();
-    constexpr int FileHeader = 24;
-    constexpr int RecordHeader = 16;
-    const int secondRecord = FileHeader + RecordHeader + int(ethernet.size());
+    const int secondRecord = PcapFileHeaderSize + PcapRecordHeaderSize + int(ethernet.size());
     const QByteArray firstRow = "07:08:09:010\t10.0.0.1\t10.0.0.2\tTCP\t40\t1025\t80\n";
 
     QTest::newRow("empty file") << QByteArray() << 1 << QByteArray()
@@ -235,14 +216,14 @@ void TestConsoleMode::damagedCaptureFiles_data()
     QTest::newRow("file header cut short")
         << two.left(10) << 1 << QByteArray() << QStringList{"no se puede leer"};
     QTest::newRow("file header only")
-        << two.left(FileHeader) << 0 << QByteArray() << QStringList{"0 datagramas leídos"};
+        << two.left(PcapFileHeaderSize) << 0 << QByteArray() << QStringList{"0 datagramas leídos"};
     QTest::newRow("second record's header cut short")
         << two.left(secondRecord + 9) << 1 << firstRow
         << QStringList{"error al leer", "1 datagrama leído"};
     QTest::newRow("second record's bytes cut short")
-        << two.left(secondRecord + RecordHeader + 14) << 1 << firstRow
+        << two.left(secondRecord + PcapRecordHeaderSize + 14) << 1 << firstRow
         << QStringList{"error al leer", "1 datagrama leído"};
-    QByteArray overlong = two.left(secondRecord + RecordHeader);
+    QByteArray overlong = two.left(secondRecord + PcapRecordHeaderSize);
     overlong.replace(secondRecord + 8, 4, QByteArray::fromHex("ffffff7f")); // captured length
     QTest::newRow("record longer than any capture")
         << overlong << 1 << firstRow << QStringList{"error al leer", "1 datagrama leído"};
@@ -371,10 +352,9 @@ void TestConsoleMode::readsStandardInputAsItComes()
     program.start(QStringLiteral(VQ_PROGRAM), {"--list", "--read", "-"});
     QVERIFY(program.waitForStarted());
     // The file header and the first record: the first frame is an Ethernet UDP datagram.
-    constexpr int FileHeader = 24;
     std::uint32_t captured = 0;
-    std::memcpy(&captured, stream.constData() + FileHeader + 8, 4);
-    const int firstRecordEnd = FileHeader + 16 + int(captured);
+    std::memcpy(&captured, stream.constData() + PcapFileHeaderSize + 8, 4);
+    const int firstRecordEnd = PcapFileHeaderSize + PcapRecordHeaderSize + int(captured);
     program.write(stream.left(firstRecordEnd));
     QByteArray out;
     QElapsedTimer waited;

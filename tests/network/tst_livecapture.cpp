@@ -818,8 +818,11 @@ int RunNoCapabilityChild(const QString &helper)
     while (FindRow(window.PacketList(), ours) < 0 && waited.elapsed() < RowTimeoutMs)
         QTest::qWait(20);
     const bool captured = FindRow(window.PacketList(), ours) >= 0;
-    const QByteArray effective = QByteArray::number(Capabilities(getpid(), "CapEff"));
-    const QByteArray permitted = QByteArray::number(Capabilities(getpid(), "CapPrm"));
+    const auto shown = [](std::optional<quint64> mask) {
+        return mask ? QByteArray::number(*mask) : QByteArray("?");
+    };
+    const QByteArray effective = shown(StatusMask(getpid(), "CapEff"));
+    const QByteArray permitted = shown(StatusMask(getpid(), "CapPrm"));
     std::printf("NO-CAPABILITY-CHILD: %s, CapEff %s, CapPrm %s\n",
                 captured ? "captured" : "nothing captured", effective.constData(),
                 permitted.constData());
