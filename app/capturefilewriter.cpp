@@ -43,15 +43,9 @@ bool WriteCaptureFile(const QString &path,
     for (int i = 0; i < count; ++i) {
         const PacketCopy copy = datagram(i);
         pcap_pkthdr header{};
-        // Floor division: a time before the epoch keeps its microseconds in 0..999,999.
-        std::int64_t seconds = copy.TimestampUs / 1'000'000;
-        std::int64_t micro = copy.TimestampUs % 1'000'000;
-        if (micro < 0) {
-            micro += 1'000'000;
-            --seconds;
-        }
+        const std::int64_t seconds = FloorDivide(copy.TimestampUs, 1'000'000);
         header.ts.tv_sec = time_t(seconds);
-        header.ts.tv_usec = suseconds_t(micro);
+        header.ts.tv_usec = suseconds_t(copy.TimestampUs - seconds * 1'000'000);
         header.caplen = header.len = copy.Length;
         pcap_dump(reinterpret_cast<u_char *>(dumper), &header, copy.Bytes);
     }

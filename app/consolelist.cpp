@@ -270,11 +270,8 @@ int RunConsoleList(int argc, char *argv[])
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
     const quint64 dropped = live ? session.Dropped() : 0;
-    if (!error.isEmpty()) {
+    if (!error.isEmpty())
         Fail(QStringLiteral("error al leer %1: %2").arg(source, error));
-        PrintSummary(received, live, dropped);
-        return 1;
-    }
     PrintSummary(received, live, dropped);
-    return 0;
+    return error.isEmpty() ? 0 : 1;
 }

@@ -16,3 +16,11 @@ struct PacketCopy
     std::uint32_t Length = 0;     // bytes received; the header's total length may differ
     std::int64_t TimestampUs = 0; // capture time, microseconds since the Unix epoch (UTC)
 };
+
+// Floor division, for time stamps before the epoch: their seconds round down, so that what is
+// left (the microseconds, or the milliseconds) stays in 0 .. divisor - 1.
+inline std::int64_t FloorDivide(std::int64_t value, std::int64_t divisor)
+{
+    const std::int64_t quotient = value / divisor;
+    return (value % divisor < 0) ? quotient - 1 : quotient;
+}

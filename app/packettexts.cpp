@@ -3,20 +3,10 @@
 
 #include "ipheader.h"
 #include "localaddresses.h"
+#include "packetcopy.h"
 
 #include <QDateTime>
 #include <QLocale>
-
-namespace {
-
-// Floor division, so that time stamps before the epoch still give a millisecond in 0..999.
-std::int64_t FloorDivide(std::int64_t value, std::int64_t divisor)
-{
-    const std::int64_t quotient = value / divisor;
-    return (value % divisor < 0) ? quotient - 1 : quotient;
-}
-
-} // namespace
 
 PacketTexts DecodePacket(const std::uint8_t *bytes, std::size_t length, std::int64_t timestampUs)
 {
