@@ -3,6 +3,7 @@
 // without a display: --help and usage errors never open the window, Qt's own options do.
 #include "app/commandline.h"
 #include "helperprocesses.h"
+#include "programrun.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -30,32 +31,10 @@ QProcessEnvironment Environment(TDisplay display)
     return environment;
 }
 
-struct TRun
+// A window that opened by mistake would wait for the user: not ending is a failure too.
+TProgramRun RunProgram(const QStringList &arguments, TDisplay display)
 {
-    bool Finished = false;
-    QProcess::ExitStatus Status = QProcess::CrashExit;
-    int ExitCode = -1;
-    QByteArray Out;
-    QByteArray Err;
-};
-
-TRun RunProgram(const QStringList &arguments, TDisplay display)
-{
-    QProcess program;
-    program.setProcessEnvironment(Environment(display));
-    program.start(QStringLiteral(VQ_PROGRAM), arguments);
-    TRun run;
-    // A window that opened by mistake would wait for the user: that is a failure too.
-    run.Finished = program.waitForStarted(10000) && program.waitForFinished(15000);
-    if (!run.Finished) {
-        program.kill();
-        program.waitForFinished();
-    }
-    run.Status = program.exitStatus();
-    run.ExitCode = program.exitCode();
-    run.Out = program.readAllStandardOutput();
-    run.Err = program.readAllStandardError();
-    return run;
+    return RunToEnd(QStringLiteral(VQ_PROGRAM), arguments, Environment(display), 15000);
 }
 
 // Whether the process has handlers of its own for SIGTERM, SIGINT and SIGHUP (the mask of
@@ -175,7 +154,7 @@ void TestCommandLine::helpWithoutDisplay()
 {
     QFETCH(QStringList, arguments);
     QFETCH(TDisplay, display);
-    const TRun run = RunProgram(arguments, display);
+    const TProgramRun run = RunProgram(arguments, display);
     QVERIFY2(run.Finished, "the program did not end: it opened its window");
     QCOMPARE(run.Status, QProcess::NormalExit);
     QCOMPARE(run.ExitCode, 0);
@@ -212,7 +191,7 @@ void TestCommandLine::usageErrorsNeverOpenTheWindow()
     QFETCH(QStringList, arguments);
     QFETCH(TDisplay, display);
     QFETCH(QString, message);
-    const TRun run = RunProgram(arguments, display);
+    const TProgramRun run = RunProgram(arguments, display);
     QVERIFY2(run.Finished, "the program did not end: it opened its window");
     QCOMPARE(run.Status, QProcess::NormalExit);
     QCOMPARE(run.ExitCode, 2);

@@ -3,6 +3,7 @@
 // man page, checked by the tools a distribution checks them with (each skipped, saying why,
 // where its tool is not installed). The man page documents every option --help names.
 #include "app/commandline.h"
+#include "programrun.h"
 
 #include <QFile>
 #include <QProcess>
@@ -14,30 +15,13 @@ namespace {
 
 const QString SourceDir = QStringLiteral(VQ_SOURCE_DIR);
 
-struct TToolRun
+// The tools' output in plain English and UTF-8, and man's pages 80 columns wide.
+TProgramRun RunTool(const QString &program, const QStringList &arguments)
 {
-    int ExitCode = -1;
-    QString Output; // standard output and error together
-};
-
-TToolRun RunTool(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     environment.insert(QStringLiteral("MANWIDTH"), QStringLiteral("80"));
-    process.setProcessEnvironment(environment);
-    process.start(program, arguments);
-    TToolRun run;
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.ExitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.Output = QString::fromUtf8(process.readAll());
-    return run;
+    return RunToEnd(program, arguments, environment, 60000);
 }
 
 } // namespace
@@ -60,22 +44,25 @@ void TestPackaging::validators_data()
     // What the tool may print without the file being at fault: appstreamcli's summary line and
     // its notes ("I:") about the maker's placeholder domain in the component's id.
     QTest::addColumn<QString>("allowed");
+    // The tool writes the page itself on its standard output (man); its warnings still go to
+    // standard error, where none is allowed.
+    QTest::addColumn<bool>("rendersPage");
 
     const QString desktop = SourceDir + QStringLiteral("/app/vantrel-quilvane.desktop");
     const QString metainfo = SourceDir + QStringLiteral("/app/vantrel-quilvane.metainfo.xml");
     const QString manPage = SourceDir + QStringLiteral("/docs/vantrel-quilvane.1");
     QTest::newRow("desktop entry") << "desktop-file-validate"
-                                   << "desktop-file-utils" << QStringList{desktop} << "";
+                                   << "desktop-file-utils" << QStringList{desktop} << "" << false;
     QTest::newRow("AppStream metainfo")
         << "appstreamcli"
         << "appstream" << QStringList{"validate", "--no-net", metainfo}
-        << "^(I: .*|✔ Validation was successful.*|)$";
+        << "^(I: .*|✔ Validation was successful.*|)$" << false;
     QTest::newRow("man page, groff's warnings")
         << "groff"
-        << "groff-base" << QStringList{"-k", "-man", "-ww", "-z", manPage} << "";
+        << "groff-base" << QStringList{"-k", "-man", "-ww", "-z", manPage} << "" << false;
     QTest::newRow("man page, as man renders it")
         << "man"
-        << "man-db" << QStringList{"-l", manPage} << "<rendered page>";
+        << "man-db" << QStringList{"-l", manPage} << "" << true;
 }
 
 void TestPackaging::validators()
@@ -88,36 +75,24 @@ void TestPackaging::validators()
     if (program.isEmpty())
         QSKIP(qPrintable(
             QStringLiteral("%1 is not installed (Debian package %2)").arg(tool, package)));
-    if (allowed == QLatin1String("<rendered page>")) {
-        // man writes the page on standard output and troff's warnings on standard error.
-        QProcess man;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-        environment.insert(QStringLiteral("MANWIDTH"), QStringLiteral("80"));
-        man.setProcessEnvironment(environment);
-        man.start(program, arguments);
-        QVERIFY(man.waitForFinished(60000));
-        const QByteArray warnings = man.readAllStandardError();
-        QCOMPARE(man.exitCode(), 0);
-        QVERIFY2(warnings.isEmpty(), warnings.constData());
-        const QString page = QString::fromUtf8(man.readAllStandardOutput());
-        for (const char *heading :
-             {"NOMBRE", "SINOPSIS", "DESCRIPCIÓN", "OPCIONES", "ESTADO DE SALIDA",
-              "PERMISOS DE CAPTURA", "EJEMPLOS", "VÉASE TAMBIÉN"})
-            QVERIFY2(
-                page.contains(QLatin1Char('\n') + QString::fromUtf8(heading) + QLatin1Char('\n')),
-                heading);
-        QVERIFY(page.contains(QStringLiteral("ssh host tcpdump -U -w - ip | vantrel-quilvane -")));
-        return;
-    }
-    const TToolRun run = RunTool(program, arguments);
-    QVERIFY2(run.ExitCode == 0, qPrintable(run.Output));
+    QFETCH(bool, rendersPage);
+    const TProgramRun run = RunTool(program, arguments);
+    const QString out = QString::fromUtf8(run.Out);
+    const QString err = QString::fromUtf8(run.Err);
+    QVERIFY2(run.ExitCode == 0, qPrintable(out + err));
     const QRegularExpression allowedLine(allowed);
-    for (const QString &line : run.Output.split(u'\n')) {
+    for (const QString &line : (rendersPage ? err : out + err).split(u'\n')) {
         if (line.trimmed().isEmpty())
             continue;
         QVERIFY2(!allowed.isEmpty() && allowedLine.match(line).hasMatch(), qPrintable(line));
     }
+    if (!rendersPage)
+        return;
+    for (const char *heading : {"NOMBRE", "SINOPSIS", "DESCRIPCIÓN", "OPCIONES", "ESTADO DE SALIDA",
+                                "PERMISOS DE CAPTURA", "EJEMPLOS", "VÉASE TAMBIÉN"})
+        QVERIFY2(out.contains(QLatin1Char('\n') + QString::fromUtf8(heading) + QLatin1Char('\n')),
+                 heading);
+    QVERIFY(out.contains(QStringLiteral("ssh host tcpdump -U -w - ip | vantrel-quilvane -")));
 }
 
 void TestPackaging::manPageNamesEveryOption()

@@ -2,6 +2,7 @@
 // The program's console mode, run as a user would run it, on capture files the test writes.
 #include "capturerights.h"
 #include "datagrambuilder.h"
+#include "programrun.h"
 #include "rawcapturefile.h"
 #include "udpendpoint.h"
 
@@ -15,37 +16,14 @@
 
 namespace {
 
-struct Run
+// Runs the program in UTC to its end; whileRunning, if given, is called once it has started
+// and gets a test of whether it still runs.
+TProgramRun RunProgram(const QStringList &arguments,
+                       const std::function<void(const std::function<bool()> &)> &whileRunning = {})
 {
-    int ExitCode = -1;
-    QByteArray Out;
-    QByteArray Err;
-};
-
-// Runs the program to its end; whileRunning, if given, is called once it has started and
-// gets a test of whether it still runs.
-Run RunProgram(const QStringList &arguments,
-               const std::function<void(const std::function<bool()> &)> &whileRunning = {})
-{
-    QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
-    program.setProcessEnvironment(environment);
-    program.start(QStringLiteral(VQ_PROGRAM), arguments);
-    Run run;
-    if (!program.waitForStarted(10000))
-        return run;
-    if (whileRunning)
-        whileRunning([&] { return program.state() != QProcess::NotRunning; });
-    if (program.state() != QProcess::NotRunning && !program.waitForFinished(30000)) {
-        program.kill();
-        program.waitForFinished();
-        return run;
-    }
-    run.ExitCode = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
-    run.Out = program.readAllStandardOutput();
-    run.Err = program.readAllStandardError();
-    return run;
+    return RunToEnd(QStringLiteral(VQ_PROGRAM), arguments, environment, 30000, whileRunning);
 }
 
 const QByteArray Macs = QByteArray::fromHex("00112233445566778899aabb");
@@ -126,14 +104,15 @@ void TestConsoleMode::initTestCase()
 
 void TestConsoleMode::version()
 {
-    const Run run = RunProgram({QStringLiteral("--version")});
+    const TProgramRun run = RunProgram({QStringLiteral("--version")});
     QCOMPARE(run.ExitCode, 0);
     QCOMPARE(run.Out, QByteArray("Vantrel Quilvane 1.0.1.150\n"));
 }
 
 void TestConsoleMode::listsCaptureFile()
 {
-    const Run run = RunProgram({QStringLiteral("--list"), QStringLiteral("--read"), capturePath});
+    const TProgramRun run
+        = RunProgram({QStringLiteral("--list"), QStringLiteral("--read"), capturePath});
     QVERIFY2(run.ExitCode == 0, run.Err.constData());
     QCOMPARE(run.Out, SmallFileListing);
     QCOMPARE(run.Err, QByteArray("4 datagramas leídos\n"));
@@ -187,7 +166,7 @@ void TestConsoleMode::badInvocations()
     QVERIFY(notCapture.open(QIODevice::WriteOnly));
     notCapture.write("this is not a capture file\n");
     notCapture.close();
-    const Run run = RunProgram(arguments);
+    const TProgramRun run = RunProgram(arguments);
     QCOMPARE(run.ExitCode, exitCode);
     QVERIFY2(QString::fromUtf8(run.Err).contains(message), run.Err.constData());
     QVERIFY(run.Out.isEmpty());
@@ -261,7 +240,7 @@ void TestConsoleMode::damagedCaptureFiles()
     QCOMPARE(file.write(contents), contents.size());
     file.close();
 
-    const Run run = RunProgram({QStringLiteral("--list"), QStringLiteral("--read"), path});
+    const TProgramRun run = RunProgram({QStringLiteral("--list"), QStringLiteral("--read"), path});
     QCOMPARE(run.ExitCode, exitCode);
     QCOMPARE(run.Out, rows);
     for (const QString &message : messages)
@@ -282,7 +261,8 @@ void TestConsoleMode::listsLiveCapture()
             QTest::qWait(50);
         }
     };
-    const Run run = RunProgram({"--list", "--interface", "127.0.0.1", "--count", "5"}, send);
+    const TProgramRun run
+        = RunProgram({"--list", "--interface", "127.0.0.1", "--count", "5"}, send);
     QVERIFY2(run.ExitCode == 0, run.Err.constData());
     const QList<QByteArray> lines = run.Out.trimmed().split('\n');
     QCOMPARE(lines.size(), 5);
@@ -327,8 +307,8 @@ void TestConsoleMode::filtersWhatItReads()
     QFETCH(QList<int>, rows);
     QFETCH(QString, message);
     const QList<QByteArray> lines = SmallFileListing.split('\n');
-    const Run run = RunProgram({QStringLiteral("--list"), QStringLiteral("--read"), capturePath,
-                                QStringLiteral("--filter"), filter});
+    const TProgramRun run = RunProgram({QStringLiteral("--list"), QStringLiteral("--read"),
+                                        capturePath, QStringLiteral("--filter"), filter});
     QCOMPARE(run.ExitCode, exitCode);
     QByteArray expected;
     for (const int row : rows)
@@ -389,9 +369,10 @@ void TestConsoleMode::filtersLiveCapture()
             QTest::qWait(50);
         }
     };
-    const Run run = RunProgram({"--list", "--interface", "127.0.0.1", "--count", "3", "--filter",
-                                QStringLiteral("udp dst port %1").arg(wanted.Port())},
-                               send);
+    const TProgramRun run
+        = RunProgram({"--list", "--interface", "127.0.0.1", "--count", "3", "--filter",
+                      QStringLiteral("udp dst port %1").arg(wanted.Port())},
+                     send);
     QVERIFY2(run.ExitCode == 0, run.Err.constData());
     const QList<QByteArray> lines = run.Out.trimmed().split('\n');
     QCOMPARE(lines.size(), 3);
