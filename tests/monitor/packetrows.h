@@ -9,6 +9,7 @@
 #include "app/packetlistmodel.h"
 
 #include <QByteArray>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -32,6 +33,18 @@ inline QStringList RowTexts(const TPacketListModel &rows, int row)
     for (int column = 0; column < rows.columnCount(); ++column)
         texts << rows.data(rows.index(row, column)).toString();
     return texts;
+}
+
+// How the status line ends while a capture runs: " · 12.345 filas · 1 descartado por el
+// núcleo", in Spanish digits and with each word in its number.
+inline QString CaptureCountsText(quint64 rows, quint64 drops)
+{
+    const QLocale spanish(QLocale::Spanish, QLocale::Spain);
+    return QStringLiteral(" · %1 %2 · %3 %4")
+        .arg(spanish.toString(rows), rows == 1 ? QStringLiteral("fila") : QStringLiteral("filas"),
+             spanish.toString(drops),
+             drops == 1 ? QStringLiteral("descartado por el núcleo")
+                        : QStringLiteral("descartados por el núcleo"));
 }
 
 // Stages every datagram of a capture file as the capture's intake does, and commits them;

@@ -27,7 +27,6 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QScopeGuard>
@@ -450,9 +449,7 @@ void TestCaptureFlood::loopbackOverflowCountsEachLostDatagramOnce()
     QVERIFY2(drops > 0, "the burst did not overflow the capture's buffer: nothing was tested");
     CheckBalance("burst", flood, Burst, drops, true);
     // The status line counts them too, within a second.
-    const QLocale spanish(QLocale::Spanish, QLocale::Spain);
-    const QString counts = QStringLiteral(" · %1 filas · %2 descartados por el núcleo")
-                               .arg(spanish.toString(rows_->rowCount()), spanish.toString(drops));
+    const QString counts = CaptureCountsText(quint64(rows_->rowCount()), drops);
     QTRY_VERIFY2_WITH_TIMEOUT(window_->StatusText().endsWith(counts),
                               qPrintable(window_->StatusText() + QStringLiteral(" / ") + counts),
                               1500);

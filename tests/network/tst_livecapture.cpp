@@ -656,13 +656,7 @@ void TestLiveCapture::statusLineAndChooserWhileCapturing()
         QVERIFY(sender.SendTo("127.0.0.1", receiver.Port(), QByteArray("counted")));
     QTRY_VERIFY(window->PacketList()->rowCount() >= 3);
     const auto expectedTail = [this] {
-        const int rows = window->PacketList()->rowCount();
-        return QStringLiteral(" · %1 %2 · %3 %4")
-            .arg(rows)
-            .arg(rows == 1 ? "fila" : "filas")
-            .arg(window->KernelDrops())
-            .arg(window->KernelDrops() == 1 ? "descartado por el núcleo"
-                                            : "descartados por el núcleo");
+        return CaptureCountsText(quint64(window->PacketList()->rowCount()), window->KernelDrops());
     };
     QTRY_VERIFY_WITH_TIMEOUT(window->StatusText().endsWith(expectedTail()), 1500);
     QTest::mouseClick(Button("Button2"), Qt::LeftButton);
