@@ -9,9 +9,12 @@ source scripts/deps.sh
 # iproute2 makes the network namespaces of the capture tests; libcap2-bin drops capture
 # rights for the test that checks a start without them; tzdata gives the time tests their zones;
 # desktop-file-utils, appstream, groff-base and man-db check the desktop entry, the metainfo
-# and the man page.
+# and the man page; clang-format checks the sources' format.
 vq_ensure_packages "${VQ_BUILD_PACKAGES[@]}" iproute2 libcap2-bin tzdata \
-    desktop-file-utils appstream groff-base man-db
+    desktop-file-utils appstream groff-base man-db clang-format
+
+# The house rules first: format, and includes only from the layers below.
+scripts/checkrules.sh
 
 build=build-test
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVQ_WERROR=ON -DVQ_SANITIZE=ON >/dev/null

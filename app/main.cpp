@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "app/commandline.h"
-#include "app/consolelist.h"
-#include "app/mainwindow.h"
-#include "app/signalquit.h"
-#include "app/translations.h"
+#include "console/commandline.h"
+#include "console/consolelist.h"
 #include "platform/shell.h"
 #include "version.h"
+#include "window/mainwindow.h"
+#include "window/signalquit.h"
+#include "window/translations.h"
 
 #include <QApplication>
 

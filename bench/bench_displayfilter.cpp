@@ -7,10 +7,10 @@
 //   bench_displayfilter [ROWS]        (default 1000000; no root needed)
 //
 // Build in Release (build-bench) for figures that mean anything.
-#include "app/displayfilter.h"
-#include "app/mainwindow.h"
-#include "app/packetlistmodel.h"
+#include "packets/displayfilter.h"
+#include "packets/packetlistmodel.h"
 #include "platform/shell.h"
+#include "window/mainwindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

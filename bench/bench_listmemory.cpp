@@ -9,9 +9,9 @@
 //
 // Build without sanitizers for figures that mean anything: AddressSanitizer brings its own
 // allocator, which keeps freed memory in quarantine.
-#include "app/mainwindow.h"
-#include "app/packetlistmodel.h"
+#include "packets/packetlistmodel.h"
 #include "platform/shell.h"
+#include "window/mainwindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -7,11 +7,11 @@
 //   capturebench [DATAGRAMS] [--follow]     (default 1000000; needs root or CAP_NET_RAW)
 //
 // With --follow, "Seguir" is on: the list scrolls to its newest row with every batch.
-#include "app/capturesession.h"
-#include "app/mainwindow.h"
-#include "app/packetlistmodel.h"
+#include "capture/capturesession.h"
+#include "packets/packetlistmodel.h"
 #include "platform/shell.h"
 #include "udpflood.h"
+#include "window/mainwindow.h"
 
 #include <QApplication>
 #include <QCheckBox>

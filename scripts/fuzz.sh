@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Fuzzes the path of a received frame, from link-layer removal to the row's texts and the hex
-# view's insertion (fuzz/fuzz_decoder.cpp), with libFuzzer under AddressSanitizer and
-# UndefinedBehaviorSanitizer, for a bounded time.
+# Fuzzes the path of a received frame, from link-layer removal to the row's texts
+# (fuzz/fuzz_decoder.cpp, no window) and on to the hex view's insertion
+# (fuzz/fuzz_inspection.cpp), with libFuzzer under AddressSanitizer and
+# UndefinedBehaviorSanitizer, for a bounded time: SECONDS for each target.
 #
-#   scripts/fuzz.sh [SECONDS]        (default 600)
+#   scripts/fuzz.sh [SECONDS] [TARGET]   (default 600, both targets)
 #
 # Builds with clang in build-fuzz/. The seed corpus is written afresh from the decoding
 # suite's datagrams and, where ../shared/captures exists, the frames of those capture files;
@@ -14,8 +15,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-600}
-if ! [[ "$seconds" =~ ^[1-9][0-9]*$ ]]; then
-    echo "usage: scripts/fuzz.sh [SECONDS]" >&2
+targets=(fuzz_decoder fuzz_inspection)
+[ $# -ge 2 ] && targets=("$2")
+if ! [[ "$seconds" =~ ^[1-9][0-9]*$ ]] || ! [[ "${targets[0]}" =~ ^fuzz_(decoder|inspection)$ ]]; then
+    echo "usage: scripts/fuzz.sh [SECONDS] [fuzz_decoder|fuzz_inspection]" >&2
     exit 2
 fi
 
@@ -25,7 +28,7 @@ vq_ensure_packages "${VQ_BUILD_PACKAGES[@]}" clang libclang-rt-14-dev
 build=build-fuzz
 cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DVQ_FUZZ=ON -DVQ_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j"${VQ_JOBS:-$(nproc)}" --target fuzz_decoder fuzz_seeds
+cmake --build "$build" -j"${VQ_JOBS:-$(nproc)}" --target "${targets[@]}" fuzz_seeds
 
 work=$build/fuzz-run
 mkdir -p "$work/corpus" "$work/findings"
@@ -44,13 +47,15 @@ export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 # 70,000 bytes: the largest IPv4 datagram with any link-layer header in front of it.
-status=0
-"$build/fuzz/fuzz_decoder" -max_total_time="$seconds" -max_len="${VQ_FUZZ_MAX_LEN:-70000}" \
-    -timeout=10 -print_final_stats=1 -artifact_prefix="$work/findings/" \
-    "$work/corpus" "$work/seeds" || status=$?
-if [ "$status" -ne 0 ]; then
-    echo "fuzz: a finding is saved in $work/findings/; replay it with" >&2
-    echo "  $build/fuzz/fuzz_decoder $work/findings/FILE" >&2
-    exit "$status"
-fi
-echo "fuzz: no finding in $seconds s"
+for target in "${targets[@]}"; do
+    status=0
+    "$build/fuzz/$target" -max_total_time="$seconds" -max_len="${VQ_FUZZ_MAX_LEN:-70000}" \
+        -timeout=10 -print_final_stats=1 -artifact_prefix="$work/findings/" \
+        "$work/corpus" "$work/seeds" || status=$?
+    if [ "$status" -ne 0 ]; then
+        echo "fuzz: a finding is saved in $work/findings/; replay it with" >&2
+        echo "  $build/fuzz/$target $work/findings/FILE" >&2
+        exit "$status"
+    fi
+    echo "fuzz: $target: no finding in $seconds s"
+done

@@ -4,7 +4,7 @@
 // right to capture, so it is kept small: no Qt, no files, no environment, arguments checked
 // before anything is opened, and every capability dropped as soon as the capture is open.
 // The protocol with its reader is described in captureprotocol.h.
-#include "app/captureprotocol.h"
+#include "capture/captureprotocol.h"
 
 #include <pcap/pcap.h>
 #include <sys/capability.h>

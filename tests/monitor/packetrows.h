@@ -4,9 +4,9 @@
 // The packet list's rows as the suites read them: a row's bytes and texts, and the rows of a
 // capture file brought in as the capture's intake brings them.
 
-#include "app/packetcapture.h"
-#include "app/packetcopy.h"
-#include "app/packetlistmodel.h"
+#include "capture/packetcapture.h"
+#include "capture/packetcopy.h"
+#include "packets/packetlistmodel.h"
 
 #include <QByteArray>
 #include <QLocale>

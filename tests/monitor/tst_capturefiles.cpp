@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Real capture files from the tcpdump project, read through the capture and decoding path
 // the console mode uses. Expected values are those tcpdump prints for the same files.
-#include "app/captureerror.h"
-#include "app/packetcapture.h"
-#include "app/packettexts.h"
+#include "capture/captureerror.h"
+#include "capture/packetcapture.h"
+#include "packets/packettexts.h"
 
 #include <QDir>
 #include <QTest>

@@ -8,11 +8,11 @@
 // (blanks, characters outside ASCII and labels over 63 characters cannot be put into a
 // query; IPv6 addresses are not looked up for IPv4; a NUL character is refused before the
 // resolver), so no query leaves the machine and no capture rights are needed.
-#include "app/capturesession.h"
-#include "app/localaddresses.h"
-#include "app/mainwindow.h"
+#include "capture/capturesession.h"
+#include "capture/localaddresses.h"
 #include "capturerights.h"
 #include "platform/messagebox.h"
+#include "window/mainwindow.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The program's arguments: what each asks for, and the program run as a user runs it, with and
 // without a display: --help and usage errors never open the window, Qt's own options do.
-#include "app/commandline.h"
+#include "console/commandline.h"
 #include "helperprocesses.h"
 #include "programrun.h"
 

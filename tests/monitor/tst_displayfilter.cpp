@@ -2,11 +2,11 @@
 // The display filter: terms against the rows of a capture file the test writes, the model's
 // shown rows (views, later batches, clearing, memory), and every row of the shared captures
 // against a filter read from the rows' own texts.
-#include "app/displayfilter.h"
-#include "app/packetlistmodel.h"
-#include "app/packettexts.h"
 #include "datagrambuilder.h"
 #include "packetrows.h"
+#include "packets/displayfilter.h"
+#include "packets/packetlistmodel.h"
+#include "packets/packettexts.h"
 #include "rawcapturefile.h"
 
 #include <QDir>

@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: MIT
 // A click on the packet list shows the row's datagram in the hex view, end to end on a
 // shown window: rows come in through the capture intake from a capture file the test writes.
-#include "app/mainwindow.h"
-#include "app/packetlistmodel.h"
-#include "app/packetlistview.h"
 #include "datagrambuilder.h"
 #include "hexeditorprobe.h"
 #include "hexview/hexprompt.h"
 #include "hexviewtesting.h"
 #include "packetrows.h"
+#include "packets/packetlistmodel.h"
 #include "platform/messagebox.h"
 #include "rawcapturefile.h"
+#include "window/mainwindow.h"
+#include "window/packetlistview.h"
 
 #include <QDir>
 #include <QLineEdit>

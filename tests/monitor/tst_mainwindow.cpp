@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The main window as a user meets it: layout, captions, start-up state, the link, the list.
-#include "app/localaddresses.h"
-#include "app/mainwindow.h"
-#include "app/packetlistmodel.h"
+#include "capture/localaddresses.h"
 #include "datagrambuilder.h"
 #include "packetrows.h"
+#include "packets/packetlistmodel.h"
 #include "platform/messagebox.h"
 #include "platform/shell.h"
 #include "version.h"
+#include "window/mainwindow.h"
 
 #include <QApplication>
 #include <QComboBox>

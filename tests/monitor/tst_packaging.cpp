@@ -2,7 +2,7 @@
 // The files installed beside the program: the desktop entry, the AppStream metainfo and the
 // man page, checked by the tools a distribution checks them with (each skipped, saying why,
 // where its tool is not installed). The man page documents every option --help names.
-#include "app/commandline.h"
+#include "console/commandline.h"
 #include "programrun.h"
 
 #include <QFile>

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 // Decoding of datagrams into row texts, the time format and the removal of link headers.
-#include "app/consoleline.h"
-#include "app/ipheader.h"
-#include "app/linklayer.h"
-#include "app/packettexts.h"
+#include "capture/linklayer.h"
 #include "datagrambuilder.h"
 #include "decodingcases.h"
+#include "packets/consoleline.h"
+#include "packets/ipheader.h"
+#include "packets/packettexts.h"
 
 #include <QDateTime>
 #include <QLocale>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The packet list's rows: storage of the copies, batched insertion, derived texts, clearing.
-#include "app/packetlistmodel.h"
-#include "app/packetstore.h"
 #include "datagrambuilder.h"
 #include "packetrows.h"
+#include "packets/packetlistmodel.h"
+#include "packets/packetstore.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -3,14 +3,14 @@
 // the hex view's working file, which holds the bytes of the datagram last shown, is deleted.
 // The window runs in a child: this program started again with --window-child, in a temporary
 // folder of the test's own.
-#include "app/mainwindow.h"
-#include "app/packetlistmodel.h"
-#include "app/packetlistview.h"
-#include "app/signalquit.h"
 #include "datagrambuilder.h"
 #include "hexview/hexeditor.h"
 #include "packetrows.h"
+#include "packets/packetlistmodel.h"
 #include "platform/messagebox.h"
+#include "window/mainwindow.h"
+#include "window/packetlistview.h"
+#include "window/signalquit.h"
 
 #include <QApplication>
 #include <QDir>

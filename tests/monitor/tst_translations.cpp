@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Qt's own dialog texts in Spanish: the message box's button reads "Aceptar" once Debian's Qt
 // translations are installed, and "OK" before.
-#include "app/translations.h"
 #include "platform/messagebox.h"
+#include "window/translations.h"
 
 #include <QApplication>
 #include <QFileInfo>

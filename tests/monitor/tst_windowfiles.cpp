@@ -2,17 +2,17 @@
 // The window's files and copies, as a user meets them on a shown window: saving the list and
 // opening it again, files it cannot read, standard input read as it grows, the status line
 // that says what the list holds, and copying a row or its bytes.
-#include "app/addressitemdelegate.h"
-#include "app/localaddresses.h"
-#include "app/mainwindow.h"
-#include "app/packetlistmodel.h"
-#include "app/packetlistview.h"
+#include "capture/localaddresses.h"
 #include "datagrambuilder.h"
 #include "hexeditorprobe.h"
 #include "hexviewtesting.h"
 #include "packetrows.h"
+#include "packets/packetlistmodel.h"
 #include "platform/messagebox.h"
 #include "rawcapturefile.h"
+#include "window/addressitemdelegate.h"
+#include "window/mainwindow.h"
+#include "window/packetlistview.h"
 
 #include <QApplication>
 #include <QClipboard>

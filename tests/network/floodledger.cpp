@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "floodledger.h"
 
-#include "app/packetlistmodel.h"
 #include "floodpattern.h"
+#include "packets/packetlistmodel.h"
 
 #include <algorithm>
 #include <cstring>

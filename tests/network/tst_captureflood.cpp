@@ -7,10 +7,7 @@
 // interface going away in the middle of a flood must end the capture cleanly.
 // Needs root (raw sockets and capture rights); every send is bounded in count and time and
 // goes to loopback or the test's own namespace.
-#include "app/capturesession.h"
-#include "app/mainwindow.h"
-#include "app/packetlistmodel.h"
-#include "app/packetlistview.h"
+#include "capture/capturesession.h"
 #include "capturerights.h"
 #include "floodledger.h"
 #include "floodpattern.h"
@@ -20,8 +17,11 @@
 #include "hexeditorprobe.h"
 #include "hexviewtesting.h"
 #include "packetrows.h"
+#include "packets/packetlistmodel.h"
 #include "platform/messagebox.h"
 #include "testnetwork.h"
+#include "window/mainwindow.h"
+#include "window/packetlistview.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -2,9 +2,9 @@
 // The capture helper, vantrel-quilvane-capture, run as the window and the console run it: what
 // it refuses before opening anything, what it writes while it captures, and how it ends.
 // The cases that open a capture need root or CAP_NET_RAW and skip without.
-#include "app/captureprotocol.h"
-#include "app/capturesession.h"
-#include "app/helperprocess.h"
+#include "capture/captureprotocol.h"
+#include "capture/capturesession.h"
+#include "capture/helperprocess.h"
 #include "capturerights.h"
 #include "helperprocesses.h"
 #include "udpendpoint.h"

@@ -3,15 +3,15 @@
 // namespace of the test's own, failures to start, and Stop racing a queued read event.
 // Needs root or CAP_NET_RAW; every send loop is bounded and goes to loopback or the
 // test's own namespace.
-#include "app/capturesession.h"
-#include "app/mainwindow.h"
-#include "app/packetlistmodel.h"
+#include "capture/capturesession.h"
 #include "capturerights.h"
 #include "helperprocesses.h"
 #include "packetrows.h"
+#include "packets/packetlistmodel.h"
 #include "platform/messagebox.h"
 #include "testnetwork.h"
 #include "udpendpoint.h"
+#include "window/mainwindow.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -4,16 +4,16 @@
 // application's event loop ends. In the sanitizer build LeakSanitizer checks the heap when the
 // process exits and a leak fails the suite; scripts/leakcheck.sh runs the same session under
 // valgrind. Needs root or CAP_NET_RAW for the capture; every send goes to loopback.
-#include "app/capturesession.h"
-#include "app/mainwindow.h"
-#include "app/packetlistmodel.h"
-#include "app/packetlistview.h"
+#include "capture/capturesession.h"
 #include "capturerights.h"
 #include "hexeditorprobe.h"
 #include "hexviewtesting.h"
 #include "packetrows.h"
+#include "packets/packetlistmodel.h"
 #include "platform/messagebox.h"
 #include "udpendpoint.h"
+#include "window/mainwindow.h"
+#include "window/packetlistview.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "statustext.h"
 
-#include "localaddresses.h"
+#include "capture/localaddresses.h"
 
 #include <QLocale>
 

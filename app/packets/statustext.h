@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "capturesession.h"
+#include "capture/capturesession.h"
 
 #include <QString>
 

@@ -4,8 +4,8 @@
 #include "mainwindow.h"
 
 #include "hexview/hexeditor.h"
-#include "packetlistmodel.h"
 #include "packetlistview.h"
+#include "packets/packetlistmodel.h"
 #include "platform/exception.h"
 #include "platform/messagebox.h"
 

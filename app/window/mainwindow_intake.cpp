@@ -2,8 +2,8 @@
 // Intake of the captured datagrams into the packet list.
 #include "mainwindow.h"
 
-#include "packetlistmodel.h"
-#include "packetsource.h"
+#include "capture/packetsource.h"
+#include "packets/packetlistmodel.h"
 
 #include <QCoreApplication>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "capture/packetcopy.h"
 #include "displayfilter.h"
-#include "packetcopy.h"
 #include "packetstore.h"
 #include "packettexts.h"
 

@@ -3,12 +3,12 @@
 // readiness messages.
 #include "mainwindow.h"
 
-#include "capturesession.h"
-#include "packetcapture.h"
-#include "packetlistmodel.h"
-#include "packetsource.h"
+#include "capture/capturesession.h"
+#include "capture/packetcapture.h"
+#include "capture/packetsource.h"
+#include "packets/packetlistmodel.h"
+#include "packets/statustext.h"
 #include "platform/messagebox.h"
-#include "statustext.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "packettexts.h"
 
+#include "capture/localaddresses.h"
+#include "capture/packetcopy.h"
 #include "ipheader.h"
-#include "localaddresses.h"
-#include "packetcopy.h"
 
 #include <QDateTime>
 #include <QLocale>

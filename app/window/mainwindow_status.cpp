@@ -2,17 +2,17 @@
 // The status line, following the newest row, copying rows, and the list's files.
 #include "mainwindow.h"
 
-#include "capturefilewriter.h"
-#include "capturesession.h"
-#include "consoleline.h"
-#include "displayfilter.h"
+#include "capture/capturefilewriter.h"
+#include "capture/capturesession.h"
+#include "capture/localaddresses.h"
+#include "capture/packetcapture.h"
+#include "capture/packetsource.h"
 #include "hexview/hexeditor.h"
-#include "localaddresses.h"
-#include "packetcapture.h"
-#include "packetlistmodel.h"
 #include "packetlistview.h"
-#include "packetsource.h"
-#include "statustext.h"
+#include "packets/consoleline.h"
+#include "packets/displayfilter.h"
+#include "packets/packetlistmodel.h"
+#include "packets/statustext.h"
 
 #include <QApplication>
 #include <QCheckBox>

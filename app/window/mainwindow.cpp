@@ -2,11 +2,11 @@
 #include "mainwindow.h"
 
 #include "addressitemdelegate.h"
+#include "capture/localaddresses.h"
+#include "capture/packetsource.h"
 #include "hexview/hexeditor.h"
-#include "localaddresses.h"
-#include "packetlistmodel.h"
 #include "packetlistview.h"
-#include "packetsource.h"
+#include "packets/packetlistmodel.h"
 #include "platform/shell.h"
 #include "version.h"
 

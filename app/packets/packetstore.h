@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "packetcopy.h"
+#include "capture/packetcopy.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "consolelist.h"
 
-#include "captureerror.h"
-#include "capturesession.h"
+#include "capture/captureerror.h"
+#include "capture/capturesession.h"
+#include "capture/localaddresses.h"
+#include "capture/packetcapture.h"
+#include "capture/streaminput.h"
 #include "commandline.h"
-#include "consoleline.h"
-#include "localaddresses.h"
-#include "packetcapture.h"
-#include "streaminput.h"
+#include "packets/consoleline.h"
 
 #include <QString>
 
