@@ -25,7 +25,7 @@ int main(int argc, char *argv[])
     case TCommandLine::TMode::UsageError:
         return ReportUsageError(commandLine.Error());
     case TCommandLine::TMode::Console:
-        return RunConsoleList(argc, argv);
+        return RunConsoleList(commandLine.Console());
     case TCommandLine::TMode::Window:
         break;
     }

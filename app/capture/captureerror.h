@@ -18,3 +18,18 @@ public:
 private:
     QString detail_;
 };
+
+// Why a capture could not start, or why it ended by itself.
+enum class TCaptureFailure {
+    None,
+    NoHost,          // the text names no host, or none with an IPv4 address
+    NotLocal,        // no interface of this machine has the address
+    HelperMissing,   // the capture helper cannot be found or started
+    NoRights,        // the helper may not capture (no CAP_NET_RAW)
+    NoSuchInterface, // the interface is gone
+    SettingsRefused, // the interface refused the capture's settings
+    FilterRefused,   // libpcap refused the capture filter
+    OpenFailed,      // the capture, a file or a stream could not be opened for another reason
+    CaptureLost,     // the capture ended by itself: the interface went away
+    HelperEnded,     // the helper ended for another reason (killed, failed)
+};

@@ -15,14 +15,13 @@ constexpr std::size_t HandOverBytes = 1 << 20;
 
 } // namespace
 
-TCaptureReader::TCaptureReader(TStreamInput &stream,
-                               TPacketStaging &staging,
-                               Notify staged,
-                               Notify ended)
+TCaptureReader::TCaptureReader(
+    TStreamInput &stream, TPacketStaging &staging, Notify staged, Notify ended, QString filter)
     : stream_(stream)
     , staging_(staging)
     , staged_(std::move(staged))
     , ended_(std::move(ended))
+    , filter_(std::move(filter))
     , thread_([this] { Run(); })
 {}
 
@@ -49,8 +48,14 @@ void TCaptureReader::Run()
     std::unique_ptr<TPacketCapture> capture;
     try {
         capture = TPacketCapture::OpenStream(stream_.OpenFile());
+        if (!filter_.isEmpty())
+            capture->SetFilter(filter_);
     } catch (const CaptureError &error) {
         errorText_ = error.Detail();
+        openFailure_ = error.Message() == TPacketCapture::FilterFailure()
+                           ? TCaptureFailure::FilterRefused
+                           : TCaptureFailure::OpenFailed;
+        capture.reset();
     }
     if (capture) {
         const TPacketCapture::Sink stage = [this, &handOver](const std::uint8_t *bytes,

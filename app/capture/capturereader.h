@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "captureerror.h"
+
 #include <QString>
 
 #include <atomic>
@@ -20,8 +22,14 @@ public:
 
     // Starts reading at once. `staged` is called on the reading thread when datagrams were
     // handed over and the window has not been told since it last took everything; `ended` once
-    // when the stream has ended by itself (not after Stop).
-    TCaptureReader(TStreamInput &stream, TPacketStaging &staging, Notify staged, Notify ended);
+    // when the stream has ended by itself (not after Stop). A filter (libpcap's syntax, combined
+    // with "ip") lets only the frames through that it takes; a filter libpcap refuses ends the
+    // stream at once.
+    TCaptureReader(TStreamInput &stream,
+                   TPacketStaging &staging,
+                   Notify staged,
+                   Notify ended,
+                   QString filter = QString());
     ~TCaptureReader();
     TCaptureReader(const TCaptureReader &) = delete;
     TCaptureReader &operator=(const TCaptureReader &) = delete;
@@ -31,6 +39,9 @@ public:
 
     // Why the stream could not be read, once it has ended; empty for a plain end.
     QString ErrorText() const { return errorText_; }
+    // Once the stream has ended: OpenFailed when it was no capture stream libpcap reads,
+    // FilterRefused when its filter was refused (ErrorText says why), None otherwise.
+    TCaptureFailure OpenFailure() const { return openFailure_; }
     // True once the stream has ended by itself (just before `ended` is called).
     bool Ended() const { return endedFlag_.load(); }
 
@@ -41,7 +52,9 @@ private:
     TPacketStaging &staging_;
     Notify staged_;
     Notify ended_;
+    const QString filter_;
     QString errorText_;
+    TCaptureFailure openFailure_ = TCaptureFailure::None;
     std::atomic<bool> endedFlag_{false};
     std::thread thread_;
 };

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "captureerror.h"
 #include "helperprocess.h"
 
 #include <QString>
@@ -9,21 +10,6 @@
 #include <memory>
 
 class TStreamInput;
-
-// Why a capture could not start, or why it ended by itself.
-enum class TCaptureFailure {
-    None,
-    NoHost,          // the text names no host, or none with an IPv4 address
-    NotLocal,        // no interface of this machine has the address
-    HelperMissing,   // the capture helper cannot be found or started
-    NoRights,        // the helper may not capture (no CAP_NET_RAW)
-    NoSuchInterface, // the interface is gone
-    SettingsRefused, // the interface refused the capture's settings
-    FilterRefused,   // libpcap refused the capture filter
-    OpenFailed,      // the capture could not be opened for another reason
-    CaptureLost,     // the capture ended by itself: the interface went away
-    HelperEnded,     // the helper ended for another reason (killed, failed)
-};
 
 // A live capture on the interface that owns an address: the address resolved, its interface
 // found and the capture helper started on it, whose pcap stream then arrives through Stream().

@@ -22,12 +22,12 @@ TPacketSource::~TPacketSource()
     Close();
 }
 
-void TPacketSource::StartReader(TStreamInput &stream)
+void TPacketSource::StartReader(TStreamInput &stream, const QString &filter)
 {
     try {
         reader_ = std::make_unique<TCaptureReader>(
-            stream, staging_, [this, descriptor = stream.DataFd()] { staged_(descriptor); },
-            ended_);
+            stream, staging_, [this, descriptor = stream.DataFd()] { staged_(descriptor); }, ended_,
+            filter);
     } catch (...) {
         Close();
         throw;
@@ -49,32 +49,37 @@ bool TPacketSource::StartLive(const QString &addressText, const QString &filter)
     return true;
 }
 
-bool TPacketSource::OpenFile(const QString &path, QString &error)
+TCaptureFailure TPacketSource::OpenFile(const QString &path, QString &detail, const QString &filter)
 {
     int fd = -1;
     if (path == QLatin1String("-")) {
         fd = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
     } else {
-        // Read once up front, so that a file libpcap cannot read is refused here, with its
-        // reason, instead of ending a read that has already begun.
+        // Read once up front, so that a file libpcap cannot read, or a filter it refuses for
+        // the file's link type, is refused here with its reason instead of ending a read that
+        // has already begun.
         try {
-            TPacketCapture::OpenFile(path);
+            const std::unique_ptr<TPacketCapture> capture = TPacketCapture::OpenFile(path);
+            if (!filter.isEmpty())
+                capture->SetFilter(filter);
         } catch (const CaptureError &failure) {
-            error = failure.Detail();
-            return false;
+            detail = failure.Detail();
+            return failure.Message() == TPacketCapture::FilterFailure()
+                       ? TCaptureFailure::FilterRefused
+                       : TCaptureFailure::OpenFailed;
         }
         fd = open(path.toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
     }
     if (fd < 0) {
-        error = QString::fromLocal8Bit(std::strerror(errno));
-        return false;
+        detail = QString::fromLocal8Bit(std::strerror(errno));
+        return TCaptureFailure::OpenFailed;
     }
     Close();
     lastDrops_ = 0;
     fileInput_ = std::make_unique<TStreamInput>(fd);
     fileName_ = path;
-    StartReader(*fileInput_);
-    return true;
+    StartReader(*fileInput_, filter);
+    return TCaptureFailure::None;
 }
 
 void TPacketSource::Close()
@@ -125,12 +130,14 @@ TCaptureFailure TPacketSource::Finish(QString &error)
     if (!reader_)
         return TCaptureFailure::None;
     error = reader_->ErrorText();
+    TCaptureFailure failure = reader_->OpenFailure();
     reader_.reset();
-    TCaptureFailure failure = TCaptureFailure::None;
     if (session_) {
-        failure = session_->Finish();
-        if (failure == TCaptureFailure::CaptureLost)
+        const TCaptureFailure ended = session_->Finish();
+        if (ended == TCaptureFailure::CaptureLost)
             error = session_->FailureDetail();
+        if (failure == TCaptureFailure::None)
+            failure = ended;
     }
     ReleaseStream();
     return failure;

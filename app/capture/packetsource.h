@@ -34,9 +34,13 @@ public:
     // Starts a live capture on the interface owning the address (see TCaptureSession::Start),
     // ending what ran before; on failure nothing changes and FailedStart() tells why.
     bool StartLive(const QString &addressText, const QString &filter);
-    // Starts reading a pcap or pcapng file, or standard input for "-"; on failure nothing
-    // changes and the reason is returned through `error`.
-    bool OpenFile(const QString &path, QString &error);
+    // Starts reading a pcap or pcapng file, or standard input for "-", through the filter if one
+    // is given (libpcap's syntax, combined with "ip"). Returns None once reading has begun; on
+    // failure nothing changes, and it returns OpenFailed or FilterRefused with the reason
+    // through `detail`. A filter that standard input's link type refuses ends the reading
+    // instead, and Finish tells FilterRefused.
+    TCaptureFailure
+    OpenFile(const QString &path, QString &detail, const QString &filter = QString());
     // Ends whatever runs; what was read and not yet taken is dropped.
     void Close();
 
@@ -57,8 +61,10 @@ public:
     bool Take(const TPacketStaging::Sink &sink, std::int64_t maxNs);
     std::size_t Waiting() const { return staging_.Waiting(); }
 
-    // After `ended`: lets go of the ended source and tells why a live capture ended
-    // (None for a file read to its end) with the reader's error text, if any.
+    // After `ended`: lets go of the ended source and tells why it ended, with the reader's
+    // error text, if any: OpenFailed for a stream that was no capture, FilterRefused for one
+    // whose link type the filter does not fit; for a live capture CaptureLost or HelperEnded;
+    // None for a file or stream read to its end.
     TCaptureFailure Finish(QString &error);
 
     // The kernel's drops in the live capture under way or, after it, in the last one.
@@ -67,7 +73,7 @@ public:
 private:
     // Starts the reading thread on the stream; when that throws, the source is closed before
     // the exception goes on.
-    void StartReader(TStreamInput &stream);
+    void StartReader(TStreamInput &stream, const QString &filter = QString());
     // Lets go of the stream ended or stopped, keeping a live capture's last drop count.
     void ReleaseStream();
 

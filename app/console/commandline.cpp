@@ -91,10 +91,56 @@ const char *const Details
 
 } // namespace
 
-bool IsConsoleOption(const char *argument)
+namespace {
+
+// The console mode's options read as it takes them, from left to right; the first argument it
+// cannot take stops the reading with its reason in Error.
+TConsoleOptions ReadConsoleOptions(int argc, const char *const argv[])
 {
-    return OneOf(argument, ConsoleFlags) || OneOf(argument, ConsoleValueOptions);
+    TConsoleOptions options;
+    bool list = false;
+    bool countGiven = false;
+    const auto refuse = [&options](const QString &error) {
+        options.Error = error;
+        return options;
+    };
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        const QString name = QString::fromLocal8Bit(argv[i]);
+        if (argument == "--list") {
+            list = true;
+            continue;
+        }
+        if (!OneOf(argument, ConsoleValueOptions))
+            return refuse(QStringLiteral("argumento desconocido: %1").arg(name));
+        const QString value = i + 1 < argc ? QString::fromLocal8Bit(argv[++i]) : QString();
+        if (value.isEmpty())
+            return refuse(QStringLiteral("falta el valor de %1").arg(name));
+        if (argument == "--interface") {
+            options.Interface = value;
+        } else if (argument == "--filter") {
+            options.Filter = value;
+        } else if (argument == "--read") {
+            options.File = value;
+        } else {
+            bool ok = false;
+            options.Count = value.toULongLong(&ok);
+            if (!ok || options.Count == 0)
+                return refuse(QStringLiteral("--count necesita un número entero positivo, no «%1»")
+                                  .arg(value));
+            countGiven = true;
+        }
+    }
+    if (!list)
+        return refuse(QStringLiteral("falta --list"));
+    if (options.Interface.isEmpty() == options.File.isEmpty())
+        return refuse(QStringLiteral("indique exactamente uno de --interface y --read"));
+    if (countGiven && !options.File.isEmpty())
+        return refuse(QStringLiteral("--count solo vale con --interface"));
+    return options;
 }
+
+} // namespace
 
 TCommandLine TCommandLine::Parse(int argc, const char *const argv[])
 {
@@ -114,7 +160,7 @@ TCommandLine TCommandLine::Parse(int argc, const char *const argv[])
             console = true;
         } else if (OneOf(argument, ConsoleValueOptions)) {
             console = true;
-            ++i; // its value, whatever it looks like; the console mode checks it
+            ++i; // its value, whatever it looks like; the console's reading checks it
         } else if (OneOf(qtName, QtValueOptions)) {
             ++i;
         } else if (OneOf(qtName, QtFlags)
@@ -137,6 +183,7 @@ TCommandLine TCommandLine::Parse(int argc, const char *const argv[])
         line.mode_ = TMode::Version;
     } else if (console) {
         line.mode_ = TMode::Console; // it reports its own unknown and extra arguments
+        line.console_ = ReadConsoleOptions(argc, argv);
     } else if (!unknown.isEmpty()) {
         line.mode_ = TMode::UsageError;
         line.error_ = QStringLiteral("opción desconocida: %1").arg(unknown);

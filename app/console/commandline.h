@@ -3,17 +3,29 @@
 
 #include <QString>
 
-// What the program's arguments ask for, worked out before anything graphical starts, so that
-// --help, --version and a usage error never need a display. The console mode's own options
-// are recognised here and checked in detail by the console mode itself; Qt's window options
-// (-platform X, -style X, -reverse, ...) are left for QApplication, which takes them out of
-// argv itself.
+// What the console mode is asked to do, as the command line gave it.
+struct TConsoleOptions
+{
+    QString Interface;
+    QString File; // "-": standard input
+    QString Filter;
+    quint64 Count = 0; // 0: until interrupted
+    // The console mode's own usage error (a missing --list, a bad --count, an argument it does
+    // not take), in Spanish, without the program's name; empty when the options are sound. The
+    // console mode reports it, as it reports everything else about its run.
+    QString Error;
+};
+
+// What the program's arguments ask for, worked out in one pass before anything graphical
+// starts, so that --help, --version and a usage error never need a display. Qt's window
+// options (-platform X, -style X, -reverse, ...) are left for QApplication, which takes them
+// out of argv itself.
 class TCommandLine
 {
 public:
     enum class TMode {
         Window,     // open the window, with CaptureFile() when one is named
-        Console,    // the console mode: hand argv to RunConsoleList
+        Console,    // the console mode: hand Console() to RunConsoleList
         Help,       // print HelpText() on standard output, exit 0
         Version,    // print the version, exit 0
         UsageError, // print Error() and the synopsis on standard error, exit 2
@@ -26,11 +38,14 @@ public:
     const QString &CaptureFile() const { return captureFile_; }
     // Why the arguments were refused, in Spanish, without the program's name.
     const QString &Error() const { return error_; }
+    // The console mode's options, for TMode::Console.
+    const TConsoleOptions &Console() const { return console_; }
 
 private:
     TMode mode_ = TMode::Window;
     QString captureFile_;
     QString error_;
+    TConsoleOptions console_;
 };
 
 // The whole --help text: the synopsis, the options and the exit statuses, UTF-8.
@@ -39,6 +54,3 @@ const char *HelpText();
 // Prints "vantrel-quilvane: <error>" and the synopsis on standard error; returns 2, the exit
 // status of a usage error.
 int ReportUsageError(const QString &error);
-
-// The options that select the console mode rather than the window.
-bool IsConsoleOption(const char *argument);

@@ -31,7 +31,10 @@ void TformMenuPrincipal::Button1Click()
     const QString filter = CaptureFilterEdit->text().trimmed();
     const QString filterError = TPacketCapture::FilterError(filter);
     if (!filterError.isEmpty()) {
-        ShowStatusNote(FilterRefusedText(filterError));
+        TFailureFacts facts;
+        facts.Detail = filterError;
+        ShowStatusNote(FailureText(TFailureStep::Start, TCaptureFailure::FilterRefused, facts,
+                                   TFailureReader::Window));
         return;
     }
     bool started = false;
@@ -42,8 +45,9 @@ void TformMenuPrincipal::Button1Click()
         return;
     }
     if (!started) {
-        ShowStatusNote(
-            StartFailureText(*source_->FailedStart(), text, TCaptureSession::HelperProgram()));
+        const TCaptureSession &attempt = *source_->FailedStart();
+        ShowStatusNote(FailureText(TFailureStep::Start, attempt.Failure(),
+                                   FactsOf(attempt, text, filter), TFailureReader::Window));
         return;
     }
     SetCapturingControls(true);
@@ -95,15 +99,16 @@ bool TformMenuPrincipal::OpenCaptureFile(const QString &path)
 {
     if (Capturing())
         Button2Click();
-    QString error;
-    bool opened = false;
+    TFailureFacts facts;
+    facts.Source = path;
+    TCaptureFailure failure = TCaptureFailure::OpenFailed;
     try {
-        opened = source_->OpenFile(path, error);
+        failure = source_->OpenFile(path, facts.Detail);
     } catch (const std::system_error &exception) {
-        error = QString::fromLocal8Bit(exception.what());
+        facts.Detail = QString::fromLocal8Bit(exception.what());
     }
-    if (!opened) {
-        ShowStatusNote(QStringLiteral("No se puede abrir %1: %2").arg(path, error));
+    if (failure != TCaptureFailure::None) {
+        ShowStatusNote(FailureText(TFailureStep::Open, failure, facts, TFailureReader::Window));
         return false;
     }
     // The file's rows take the list's place; the hex view keeps what it shows.
@@ -133,14 +138,18 @@ void TformMenuPrincipal::SourceEnded()
     const QString file = source_->FileName();
     QString error;
     const TCaptureFailure failure = source_->Finish(error);
+    TFailureFacts facts;
+    facts.Source = file;
+    facts.Detail = error;
+    facts.Rows = quint64(packetList_->TotalRows());
     if (live) {
         SetCapturingControls(false);
         UpdateStatus();
-        ShowMessage(
-            failure == TCaptureFailure::CaptureLost
-                ? QStringLiteral("La captura se ha detenido: la interfaz ya no está disponible.")
-                : QStringLiteral(
-                    "La captura se ha detenido: el programa de captura ha terminado."));
+        // A capture that ended by itself is told in a message box, whatever the reason.
+        ShowMessage(FailureText(
+            TFailureStep::Read,
+            failure == TCaptureFailure::CaptureLost ? failure : TCaptureFailure::HelperEnded, facts,
+            TFailureReader::Window));
         return;
     }
     statusTimer_->stop();
@@ -149,10 +158,7 @@ void TformMenuPrincipal::SourceEnded()
         UpdateStatus();
     else
         ShowStatusNote(
-            QStringLiteral("Error al leer %1: %2 (%3)")
-                .arg(file == QLatin1String("-") ? QStringLiteral("la entrada estándar") : file,
-                     error,
-                     CountText(quint64(packetList_->TotalRows()), "fila leída", "filas leídas")));
+            FailureText(TFailureStep::Read, TCaptureFailure::None, facts, TFailureReader::Window));
 }
 
 bool TformMenuPrincipal::event(QEvent *event)
