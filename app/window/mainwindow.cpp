@@ -3,14 +3,18 @@
 
 #include "addressitemdelegate.h"
 #include "capture/localaddresses.h"
-#include "capture/packetsource.h"
+#include "capture/packetcapture.h"
+#include "fieldmark.h"
 #include "hexview/hexeditor.h"
+#include "listbar.h"
 #include "packetlistview.h"
+#include "packets/displayfilter.h"
+#include "packets/packetfeed.h"
 #include "packets/packetlistmodel.h"
 #include "platform/shell.h"
+#include "statusline.h"
 #include "version.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -18,10 +22,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollBar>
 #include <QSplitter>
-#include <QStatusBar>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -35,8 +36,10 @@ constexpr int HexEditorHeight = 116;
 constexpr int LinkHeight = 13;
 constexpr int ColumnWidths[] = {90, 100, 100, 90, 60, 90, 100};
 constexpr int FilterBarHeight = 30;
-constexpr int StatusBarHeight = 34; // two lines: the list's state, the values at the cursor
-constexpr int StatusIntervalMs = 500;
+constexpr int StatusBarHeight = 34;
+
+const QString CaptureFilterTip
+    = QStringLiteral("Sintaxis de libpcap (pcap-filter), combinada con «ip»; vacío: todo");
 
 QFont ClassicFont(const char *family, int pixelHeight)
 {
@@ -53,17 +56,15 @@ TformMenuPrincipal::TformMenuPrincipal(QWidget *parent)
     setObjectName(QStringLiteral("formMenuPrincipal"));
     setWindowTitle(QStringLiteral("Vantrel Quilvane"));
     setFont(ClassicFont("MS Sans Serif", 11));
-    // Called on the reading thread: they only post to this window.
-    const auto readEvent = [this](int descriptor) {
-        PostMessage(this, WM_SOCKET_EVENT, std::uintptr_t(descriptor), FD_READ);
-    };
-    const auto ended = [this] {
-        QMetaObject::invokeMethod(this, &TformMenuPrincipal::SourceEnded, Qt::QueuedConnection);
-    };
-    source_ = std::make_unique<TPacketSource>(readEvent, ended);
-    statusTimer_ = new QTimer(this);
-    statusTimer_->setInterval(StatusIntervalMs);
-    connect(statusTimer_, &QTimer::timeout, this, &TformMenuPrincipal::UpdateStatus);
+    packetList_ = new TPacketListModel(this);
+    // The read events, posted from the reading thread and by the feed itself, come back to this
+    // window, which hands each to the feed.
+    feed_ = new TPacketFeed(
+        *packetList_,
+        [this](int descriptor) {
+            PostMessage(this, WM_SOCKET_EVENT, std::uintptr_t(descriptor), FD_READ);
+        },
+        this);
     CreateControls();
     // The controls laid out above the bar of files and filters keep their own area; the bar
     // and the status line are added below it.
@@ -74,10 +75,10 @@ TformMenuPrincipal::TformMenuPrincipal(QWidget *parent)
     FormCreate();
 }
 
-// Out of line, where the capture's classes are complete; closing the window ends any capture.
+// Closing the window ends any capture; the feed goes before the list it fills.
 TformMenuPrincipal::~TformMenuPrincipal()
 {
-    CloseCapture();
+    delete feed_;
 }
 
 void TformMenuPrincipal::CreateControls()
@@ -117,10 +118,21 @@ void TformMenuPrincipal::CreateControls()
     LWEB->installEventFilter(this);
     layout->addWidget(LWEB);
 
-    CreateFilterBar();
+    Panel2 = new TListBar(this);
+    connect(Panel2, &TListBar::OpenClicked, this, &TformMenuPrincipal::OpenButtonClick);
+    connect(Panel2, &TListBar::SaveClicked, this, &TformMenuPrincipal::SaveButtonClick);
+    connect(Panel2, &TListBar::DisplayFilterEdited, this, &TformMenuPrincipal::DisplayFilterEdited);
+    connect(Panel2, &TListBar::FollowToggled, ListView1, &TPacketListView::SetFollowing);
     layout->addWidget(Panel2);
-    CreateStatusBar();
+    StatusBar1 = new TStatusLine(*feed_, *packetList_, this);
     layout->addWidget(StatusBar1);
+    // Every cursor move and edit posts a state change, and stateChanged comes with each.
+    connect(HexEditor1, &THexEditor::stateChanged, this,
+            [this] { StatusBar1->ShowCursorValues(HexEditor1->CursorValuesText()); });
+
+    connect(feed_, &TPacketFeed::Started, this, &TformMenuPrincipal::SourceStarted);
+    connect(feed_, &TPacketFeed::RowsAdded, ListView1, &TPacketListView::FollowNewRows);
+    connect(feed_, &TPacketFeed::Ended, this, &TformMenuPrincipal::SourceEnded);
 
     setTabOrder(ListView1, HexEditor1);
     setTabOrder(HexEditor1, Button1);
@@ -128,13 +140,9 @@ void TformMenuPrincipal::CreateControls()
     setTabOrder(Button2, Button3);
     setTabOrder(Button3, ComboBox1);
     setTabOrder(ComboBox1, CaptureFilterEdit);
-    setTabOrder(CaptureFilterEdit, OpenButton);
-    setTabOrder(OpenButton, SaveButton);
-    setTabOrder(SaveButton, DisplayFilterEdit);
-    setTabOrder(DisplayFilterEdit, FollowCheck);
-    // The filter fields' tooltips say what they take.
+    Panel2->ChainTabOrder(CaptureFilterEdit);
+    // The capture filter's tooltip says what it takes.
     CaptureFilterEdited();
-    DisplayFilterEdited();
 }
 
 void TformMenuPrincipal::CreatePanel()
@@ -183,80 +191,8 @@ void TformMenuPrincipal::CreatePanel()
     Panel1->installEventFilter(this);
 }
 
-void TformMenuPrincipal::CreateFilterBar()
-{
-    Panel2 = new QWidget(this);
-    Panel2->setObjectName(QStringLiteral("Panel2"));
-    Panel2->setFixedHeight(FilterBarHeight);
-    auto *bar = new QHBoxLayout(Panel2);
-    bar->setContentsMargins(2, 2, 4, 3);
-    bar->setSpacing(4);
-    const auto makeButton = [this](const char *name, const char *caption) {
-        auto *button = new QPushButton(QString::fromUtf8(caption), Panel2);
-        button->setObjectName(QString::fromLatin1(name));
-        button->setFixedSize(75, 25);
-        return button;
-    };
-    OpenButton = makeButton("OpenButton", "Abrir…");
-    SaveButton = makeButton("SaveButton", "Guardar…");
-    OpenButton->setToolTip(QStringLiteral("Leer un archivo pcap o pcapng en la lista"));
-    SaveButton->setToolTip(QStringLiteral("Guardar las filas como archivo pcap"));
-    connect(OpenButton, &QPushButton::clicked, this, &TformMenuPrincipal::OpenButtonClick);
-    connect(SaveButton, &QPushButton::clicked, this, &TformMenuPrincipal::SaveButtonClick);
-    bar->addWidget(OpenButton);
-    bar->addWidget(SaveButton);
-    bar->addSpacing(8);
-    DisplayFilterLabel = new QLabel(QStringLiteral("Mostrar"), Panel2);
-    DisplayFilterLabel->setObjectName(QStringLiteral("DisplayFilterLabel"));
-    bar->addWidget(DisplayFilterLabel);
-    DisplayFilterEdit = new QLineEdit(Panel2);
-    DisplayFilterEdit->setObjectName(QStringLiteral("DisplayFilterEdit"));
-    DisplayFilterEdit->setPlaceholderText(QStringLiteral("p. ej. udp port=53 ip=10.0.0.1 len>100"));
-    DisplayFilterEdit->setClearButtonEnabled(true);
-    DisplayFilterLabel->setBuddy(DisplayFilterEdit);
-    connect(DisplayFilterEdit, &QLineEdit::textChanged, this,
-            &TformMenuPrincipal::DisplayFilterEdited);
-    bar->addWidget(DisplayFilterEdit, 1);
-    bar->addSpacing(8);
-    FollowCheck = new QCheckBox(QStringLiteral("Seguir"), Panel2);
-    FollowCheck->setObjectName(QStringLiteral("FollowCheck"));
-    FollowCheck->setToolTip(
-        QStringLiteral("Mantener a la vista la fila más reciente mientras llegan datagramas"));
-    connect(FollowCheck, &QCheckBox::toggled, this, [this](bool on) {
-        followPaused_ = false;
-        if (on)
-            ListView1->scrollToBottom();
-    });
-    bar->addWidget(FollowCheck);
-}
-
-void TformMenuPrincipal::CreateStatusBar()
-{
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setFixedHeight(StatusBarHeight);
-    StatusBar1->setSizeGripEnabled(false);
-    auto *lines = new QWidget(StatusBar1);
-    auto *stack = new QVBoxLayout(lines);
-    stack->setContentsMargins(2, 0, 2, 0);
-    stack->setSpacing(0);
-    StatusLabel = new QLabel(lines);
-    StatusLabel->setObjectName(QStringLiteral("StatusLabel"));
-    StatusLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    stack->addWidget(StatusLabel);
-    // The bytes at the hex view's cursor read as numbers and as an address, as it moves.
-    CursorValueLabel = new QLabel(lines);
-    CursorValueLabel->setObjectName(QStringLiteral("CursorValueLabel"));
-    CursorValueLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    stack->addWidget(CursorValueLabel);
-    StatusBar1->addWidget(lines, 1);
-    // Every cursor move and edit posts a state change, and stateChanged comes with each.
-    connect(HexEditor1, &THexEditor::stateChanged, this, &TformMenuPrincipal::ShowCursorValues);
-}
-
 void TformMenuPrincipal::CreateListView()
 {
-    packetList_ = new TPacketListModel(this);
     ListView1 = new TPacketListView(this);
     ListView1->setObjectName(QStringLiteral("ListView1"));
     ListView1->setFont(ClassicFont("Arial", 11));
@@ -273,12 +209,6 @@ void TformMenuPrincipal::CreateListView()
     connect(ListView1, &TPacketListView::Clicked, this, &TformMenuPrincipal::ListView1Click);
     connect(ListView1, &TPacketListView::CurrentRowMoved, this,
             &TformMenuPrincipal::ListView1Click);
-    connect(ListView1, &TPacketListView::CopyRequested, this, &TformMenuPrincipal::CopySelectedRow);
-    ListView1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(ListView1, &QWidget::customContextMenuRequested, this,
-            &TformMenuPrincipal::ShowListMenu);
-    connect(ListView1->verticalScrollBar(), &QScrollBar::valueChanged, this,
-            &TformMenuPrincipal::ListScrolled);
 }
 
 void TformMenuPrincipal::CenterOnScreen()
@@ -294,7 +224,7 @@ void TformMenuPrincipal::FormCreate()
         ComboBox1->setCurrentIndex(0);
     Button1->setEnabled(true);
     Button2->setEnabled(false);
-    UpdateStatus();
+    StatusBar1->Update();
 }
 
 void TformMenuPrincipal::ListLocalAddresses()
@@ -309,6 +239,22 @@ void TformMenuPrincipal::ListLocalAddresses()
 void TformMenuPrincipal::LWEBClick2()
 {
     ShellOpen(LWEB->text());
+}
+
+void TformMenuPrincipal::CaptureFilterEdited()
+{
+    MarkField(CaptureFilterEdit, TPacketCapture::FilterError(CaptureFilterEdit->text().trimmed()),
+              CaptureFilterTip);
+}
+
+// Applied as typed. The chosen row stays selected when it is still shown, and in view.
+void TformMenuPrincipal::DisplayFilterEdited(const TDisplayFilter &filter)
+{
+    if (filter.SameTerms(packetList_->DisplayFilter()))
+        return;
+    packetList_->SetDisplayFilter(filter);
+    ListView1->ShowChosenRow();
+    StatusBar1->Update();
 }
 
 bool TformMenuPrincipal::eventFilter(QObject *watched, QEvent *event)

@@ -8,18 +8,19 @@
 #include <cstdint>
 #include <memory>
 
-class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSplitter;
-class QStatusBar;
-class QTimer;
 class THexEditor;
+class TListBar;
+class TPacketFeed;
 class TPacketListModel;
 class TPacketListView;
-class TPacketSource;
+class TStatusLine;
+class TDisplayFilter;
+enum class TCaptureFailure;
 
 // Posted to the main window when the capture has datagrams waiting: wParam the capture's
 // handle (the descriptor its stream arrives on), the low word of lParam the event code.
@@ -27,8 +28,10 @@ constexpr std::uint32_t WM_SOCKET_EVENT = WM_USER;
 constexpr int FD_READ = 1;
 
 // The monitor's main window: the tool panel, the packet list, the area of the hex view and
-// the maker's link, and below them the bar of the list's filter and files and the status
-// line; it starts and stops the capture and turns its datagrams into rows.
+// the maker's link, and below them the bar of the list's filter and files (TListBar) and the
+// status line (TStatusLine). It composes them with the feed that brings the datagrams into the
+// list (TPacketFeed), and holds the handlers of its controls: start and stop the capture, clear
+// the list, show a row in the hex view, open and save files.
 class TformMenuPrincipal : public QWidget
 {
     Q_OBJECT
@@ -51,7 +54,7 @@ public:
 
     // The handle of the last capture started (the descriptor its stream arrives on); -1
     // before any.
-    int CaptureSocket() const { return captureSocket_; }
+    int CaptureSocket() const;
     bool Capturing() const;
     // Datagrams the kernel dropped in the capture under way or, after it, in the last one.
     std::uint64_t KernelDrops() const;
@@ -83,37 +86,14 @@ private:
     void CreateControls();
     void CreatePanel();
     void CreateListView();
-    void CreateFilterBar();
-    void CreateStatusBar();
     void SetUpHexEditor();
     void CenterOnScreen();
     void WMSocketEvent(const TWindowMessage &message);
-    void ReceiveBatch();
-    // Moves staged datagrams into the list for at most maxNs; true when some are left.
-    bool TakeStaged(std::int64_t maxNs);
-    // A capture or file has started: its read events are the ones taken, the list follows
-    // its newest rows again, and the status line tells its state.
     void SourceStarted();
-    void SourceEnded();
-    void CloseCapture();
+    void SourceEnded(bool live, TCaptureFailure failure, const QString &error, const QString &file);
     void SetCapturingControls(bool capturing);
-
-    // The status line.
-    void UpdateStatus();
-    void ShowCursorValues();
-    void ShowStatusNote(const QString &note);
     void CaptureFilterEdited();
-    void DisplayFilterEdited();
-
-    // Following the newest row.
-    void FollowNewRows();
-    void ListScrolled(int value);
-
-    // Copying rows, and the list's menu.
-    void CopySelectedRow();
-    void CopySelectedBytes();
-    void ShowListMenu(const QPoint &position);
-
+    void DisplayFilterEdited(const TDisplayFilter &filter);
     void OpenButtonClick();
     void SaveButtonClick();
 
@@ -131,28 +111,9 @@ private:
     QLabel *CaptureFilterLabel = nullptr;
     QLineEdit *CaptureFilterEdit = nullptr;
     // Below the link: files, what the list shows, and whether it follows the newest row.
-    QWidget *Panel2 = nullptr;
-    QPushButton *OpenButton = nullptr;
-    QPushButton *SaveButton = nullptr;
-    QLabel *DisplayFilterLabel = nullptr;
-    QLineEdit *DisplayFilterEdit = nullptr;
-    QCheckBox *FollowCheck = nullptr;
-    QStatusBar *StatusBar1 = nullptr;
-    QLabel *StatusLabel = nullptr;
-    QLabel *CursorValueLabel = nullptr;
+    TListBar *Panel2 = nullptr;
+    TStatusLine *StatusBar1 = nullptr;
 
     TPacketListModel *packetList_ = nullptr;
-    std::unique_ptr<TPacketSource> source_;
-    QTimer *statusTimer_ = nullptr;
-    // What the status line says instead of the state, until the state changes.
-    QString statusNote_;
-    // The source shown on the status line once it has ended: a file's name, empty for none.
-    QString endedFile_;
-    int captureSocket_ = -1;
-    bool receiving_ = false;
-    bool followPaused_ = false;
-    // The row the user last chose, by its place among all rows (-1: none): chosen again
-    // whenever the display filter shows it.
-    int chosenRow_ = -1;
-    bool following_ = false; // the window itself scrolls to the newest row
+    TPacketFeed *feed_ = nullptr;
 };

@@ -3,9 +3,12 @@
 // readiness messages.
 #include "mainwindow.h"
 
-#include "capture/capturesession.h"
+#include "listbar.h"
+#include "packetlistview.h"
+#include "statusline.h"
+
 #include "capture/packetcapture.h"
-#include "capture/packetsource.h"
+#include "packets/packetfeed.h"
 #include "packets/packetlistmodel.h"
 #include "packets/statustext.h"
 #include "platform/messagebox.h"
@@ -13,10 +16,12 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 
-#include <limits>
 #include <system_error>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 void TformMenuPrincipal::Button1Click()
 {
@@ -29,36 +34,47 @@ void TformMenuPrincipal::Button1Click()
     // Every failure up to the registration ends here in the Idle state, with no message box;
     // the status line says why.
     const QString filter = CaptureFilterEdit->text().trimmed();
-    const QString filterError = TPacketCapture::FilterError(filter);
-    if (!filterError.isEmpty()) {
-        TFailureFacts facts;
-        facts.Detail = filterError;
-        ShowStatusNote(FailureText(TFailureStep::Start, TCaptureFailure::FilterRefused, facts,
-                                   TFailureReader::Window));
+    TFailureFacts facts;
+    facts.Detail = TPacketCapture::FilterError(filter);
+    if (!facts.Detail.isEmpty()) {
+        StatusBar1->ShowNote(FailureText(TFailureStep::Start, TCaptureFailure::FilterRefused, facts,
+                                         TFailureReader::Window));
         return;
     }
     bool started = false;
     try {
-        started = source_->StartLive(text, filter);
+        started = feed_->StartLive(text, filter);
     } catch (const std::system_error &) {
         ShowMessage(QStringLiteral("Error en puerto."));
         return;
     }
     if (!started) {
-        const TCaptureSession &attempt = *source_->FailedStart();
-        ShowStatusNote(FailureText(TFailureStep::Start, attempt.Failure(),
-                                   FactsOf(attempt, text, filter), TFailureReader::Window));
+        const TCaptureSession &attempt = *feed_->Source().FailedStart();
+        StatusBar1->ShowNote(FailureText(TFailureStep::Start, attempt.Failure(),
+                                         FactsOf(attempt, text, filter), TFailureReader::Window));
         return;
     }
     SetCapturingControls(true);
-    SourceStarted();
 }
 
 void TformMenuPrincipal::Button2Click()
 {
-    CloseCapture();
+    feed_->Close();
     SetCapturingControls(false);
-    UpdateStatus();
+    StatusBar1->Update();
+}
+
+void TformMenuPrincipal::Button3Click()
+{
+    packetList_->Clear();
+    ListView1->ForgetChosenRow();
+    feed_->ForgetEndedFile();
+    StatusBar1->ShowNote(QString());
+#ifdef __GLIBC__
+    // glibc keeps freed blocks for reuse, and after some earlier allocations it holds tens of
+    // MiB of a cleared list that way; a clear is the moment to give those pages back.
+    malloc_trim(0);
+#endif
 }
 
 void TformMenuPrincipal::SetCapturingControls(bool capturing)
@@ -68,31 +84,28 @@ void TformMenuPrincipal::SetCapturingControls(bool capturing)
     // The chooser and the filter name the capture under way: they stay as it was started.
     ComboBox1->setEnabled(!capturing);
     CaptureFilterEdit->setEnabled(!capturing);
-    OpenButton->setEnabled(!capturing);
-    if (capturing)
-        statusTimer_->start();
-    else
-        statusTimer_->stop();
+    Panel2->SetOpenEnabled(!capturing);
+    StatusBar1->SetRunning(capturing);
 }
 
-void TformMenuPrincipal::CloseCapture()
+int TformMenuPrincipal::CaptureSocket() const
 {
-    source_->Close();
+    return feed_->Descriptor();
 }
 
 bool TformMenuPrincipal::Capturing() const
 {
-    return source_->Running() == TPacketSource::Kind::Live;
+    return feed_->Running() == TPacketSource::Kind::Live;
 }
 
 std::uint64_t TformMenuPrincipal::KernelDrops() const
 {
-    return source_->KernelDrops();
+    return feed_->Source().KernelDrops();
 }
 
 std::size_t TformMenuPrincipal::StagedDatagrams() const
 {
-    return source_->Waiting();
+    return feed_->Source().Waiting();
 }
 
 bool TformMenuPrincipal::OpenCaptureFile(const QString &path)
@@ -103,48 +116,43 @@ bool TformMenuPrincipal::OpenCaptureFile(const QString &path)
     facts.Source = path;
     TCaptureFailure failure = TCaptureFailure::OpenFailed;
     try {
-        failure = source_->OpenFile(path, facts.Detail);
+        failure = feed_->OpenFile(path, facts.Detail);
     } catch (const std::system_error &exception) {
         facts.Detail = QString::fromLocal8Bit(exception.what());
     }
     if (failure != TCaptureFailure::None) {
-        ShowStatusNote(FailureText(TFailureStep::Open, failure, facts, TFailureReader::Window));
+        StatusBar1->ShowNote(
+            FailureText(TFailureStep::Open, failure, facts, TFailureReader::Window));
         return false;
     }
     // The file's rows take the list's place; the hex view keeps what it shows.
     Button3Click();
-    statusTimer_->start();
-    SourceStarted();
+    StatusBar1->SetRunning(true);
     return true;
 }
 
+// A capture or file has started: the list follows its newest rows again, and the status line
+// tells its state.
 void TformMenuPrincipal::SourceStarted()
 {
-    captureSocket_ = source_->Descriptor();
-    endedFile_.clear();
-    followPaused_ = false;
-    ShowStatusNote(QString());
+    ListView1->ResumeFollowing();
+    StatusBar1->ShowNote(QString());
 }
 
 // The source ended without Stop: the helper lost its capture or was ended from outside, or a
 // file or stream was read to its end.
-void TformMenuPrincipal::SourceEnded()
+void TformMenuPrincipal::SourceEnded(bool live,
+                                     TCaptureFailure failure,
+                                     const QString &error,
+                                     const QString &file)
 {
-    if (!source_->Ended())
-        return; // a late notice of a source already closed
-    // The rows read before the end are shown, all of them now: no read event follows.
-    TakeStaged(std::numeric_limits<std::int64_t>::max());
-    const bool live = Capturing();
-    const QString file = source_->FileName();
-    QString error;
-    const TCaptureFailure failure = source_->Finish(error);
     TFailureFacts facts;
     facts.Source = file;
     facts.Detail = error;
     facts.Rows = quint64(packetList_->TotalRows());
     if (live) {
         SetCapturingControls(false);
-        UpdateStatus();
+        StatusBar1->Update();
         // A capture that ended by itself is told in a message box, whatever the reason.
         ShowMessage(FailureText(
             TFailureStep::Read,
@@ -152,13 +160,17 @@ void TformMenuPrincipal::SourceEnded()
             TFailureReader::Window));
         return;
     }
-    statusTimer_->stop();
-    endedFile_ = file;
+    StatusBar1->SetRunning(false);
     if (error.isEmpty())
-        UpdateStatus();
+        StatusBar1->Update();
     else
-        ShowStatusNote(
+        StatusBar1->ShowNote(
             FailureText(TFailureStep::Read, TCaptureFailure::None, facts, TFailureReader::Window));
+}
+
+void TformMenuPrincipal::ReceivePacket()
+{
+    feed_->ReceivePacket();
 }
 
 bool TformMenuPrincipal::event(QEvent *event)

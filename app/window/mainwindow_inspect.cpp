@@ -84,8 +84,5 @@ void TformMenuPrincipal::ListView1Click()
     HexEditor1->ResetUndo();
     // A row chosen by the user holds the list where it is, and stays chosen through the
     // display filter's changes.
-    const int selected = ListView1->SelectedRow();
-    chosenRow_ = selected >= 0 ? packetList_->SourceRow(selected) : -1;
-    if (selected >= 0)
-        followPaused_ = true;
+    ListView1->RememberChosenRow();
 }

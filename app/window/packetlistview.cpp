@@ -1,8 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "packetlistview.h"
 
+#include "packets/consoleline.h"
+#include "packets/packetlistmodel.h"
+
+#include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
 
@@ -18,6 +24,14 @@ TPacketListView::TPacketListView(QWidget *parent)
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     horizontalHeader()->setHighlightSections(false);
     FitRowHeight();
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this, &TPacketListView::ShowListMenu);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TPacketListView::ListScrolled);
+}
+
+TPacketListModel *TPacketListView::PacketList() const
+{
+    return qobject_cast<TPacketListModel *>(model());
 }
 
 void TPacketListView::FitRowHeight()
@@ -63,6 +77,92 @@ int TPacketListView::SelectedRow() const
     return rows.isEmpty() ? -1 : rows.first().row();
 }
 
+void TPacketListView::RememberChosenRow()
+{
+    const int selected = SelectedRow();
+    chosenRow_ = selected >= 0 ? PacketList()->SourceRow(selected) : -1;
+    if (selected >= 0)
+        followPaused_ = true;
+}
+
+void TPacketListView::ForgetChosenRow()
+{
+    chosenRow_ = -1;
+}
+
+void TPacketListView::ShowChosenRow()
+{
+    const int row = chosenRow_ >= 0 ? PacketList()->ViewRow(chosenRow_) : -1;
+    if (row < 0)
+        return;
+    const QModelIndex index = model()->index(row, 0);
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect
+                                                 | QItemSelectionModel::Rows);
+    scrollTo(index, QAbstractItemView::PositionAtCenter);
+}
+
+void TPacketListView::SetFollowing(bool on)
+{
+    followOn_ = on;
+    followPaused_ = false;
+    if (on)
+        scrollToBottom();
+}
+
+// One scroll per batch, to the newest row, while following and not paused.
+void TPacketListView::FollowNewRows()
+{
+    if (!followOn_ || followPaused_)
+        return;
+    following_ = true;
+    scrollToBottom();
+    following_ = false;
+}
+
+// Scrolled by the user: away from the end pauses following, back to the end resumes it.
+void TPacketListView::ListScrolled(int value)
+{
+    if (following_)
+        return;
+    followPaused_ = value < verticalScrollBar()->maximum();
+}
+
+void TPacketListView::CopySelectedRow()
+{
+    const int row = SelectedRow();
+    if (row < 0)
+        return;
+    const PacketCopy copy = PacketList()->Packet(row);
+    TConsoleLineFormat format;
+    std::string line;
+    format.Append(line, DecodeFields(copy.Bytes, copy.Length, copy.TimestampUs));
+    line.pop_back(); // the line feed
+    QApplication::clipboard()->setText(QString::fromStdString(line));
+}
+
+void TPacketListView::CopySelectedBytes()
+{
+    const int row = SelectedRow();
+    if (row < 0)
+        return;
+    const PacketCopy copy = PacketList()->Packet(row);
+    const QByteArray bytes(reinterpret_cast<const char *>(copy.Bytes), qsizetype(copy.Length));
+    QApplication::clipboard()->setText(QString::fromLatin1(bytes.toHex()));
+}
+
+void TPacketListView::ShowListMenu(const QPoint &position)
+{
+    QMenu menu(this);
+    const bool selected = SelectedRow() >= 0;
+    QAction *row
+        = menu.addAction(QStringLiteral("Copiar fila"), this, &TPacketListView::CopySelectedRow);
+    row->setShortcut(QKeySequence::Copy);
+    row->setEnabled(selected);
+    menu.addAction(QStringLiteral("Copiar bytes (hex)"), this, &TPacketListView::CopySelectedBytes)
+        ->setEnabled(selected);
+    menu.exec(viewport()->mapToGlobal(position));
+}
+
 void TPacketListView::mousePressEvent(QMouseEvent *event)
 {
     const QModelIndex before = currentIndex();
@@ -95,7 +195,7 @@ void TPacketListView::mouseReleaseEvent(QMouseEvent *event)
 void TPacketListView::keyPressEvent(QKeyEvent *event)
 {
     if (event->matches(QKeySequence::Copy)) {
-        emit CopyRequested();
+        CopySelectedRow();
         event->accept();
         return;
     }

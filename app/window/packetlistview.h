@@ -3,6 +3,8 @@
 
 #include <QTableView>
 
+class TPacketListModel;
+
 // The packet list as the user works it: a report of whole rows under a header of columns, one
 // row selected at a time, no grid and no row numbers. A table view rather than a tree: it keeps
 // no record of its own per row, so a million rows cost only what the model holds, and adding
@@ -10,6 +12,10 @@
 // Clicked fires for every left click in the list, on a row or on empty space (which leaves
 // no row selected); CurrentRowMoved fires when the keyboard, or a right click that opens the
 // list's menu, moves the current row.
+//
+// The view also keeps what the user did with the rows: the row last chosen, chosen again when a
+// display filter shows it; following the newest row; copies of the selected row (Ctrl+C, and
+// the list's menu).
 class TPacketListView : public QTableView
 {
     Q_OBJECT
@@ -17,14 +23,33 @@ class TPacketListView : public QTableView
 public:
     explicit TPacketListView(QWidget *parent = nullptr);
 
+    // The packet list shown (the model set with setModel).
+    TPacketListModel *PacketList() const;
+
     // The selected row, or -1 when none is.
     int SelectedRow() const;
+
+    // The row the user chose: by its place among all rows, it is chosen again whenever the
+    // display filter shows it (ShowChosenRow), and a chosen row pauses following.
+    void RememberChosenRow();
+    void ForgetChosenRow();
+    // After the display filter changed: selects the chosen row, when shown, in the middle.
+    void ShowChosenRow();
+
+    // Following: while on and not paused, each batch of new rows scrolls to the newest. Turning
+    // it on resumes it and scrolls there; scrolling away from the end pauses it, and scrolling
+    // back to the end resumes it.
+    void SetFollowing(bool on);
+    void FollowNewRows();
+    void ResumeFollowing() { followPaused_ = false; }
+
+    // The selected row as the console mode's line (tab-separated), and its bytes in hex.
+    void CopySelectedRow();
+    void CopySelectedBytes();
 
 signals:
     void Clicked();
     void CurrentRowMoved();
-    // Ctrl+C (or the platform's copy key): the window copies the selected row as a whole.
-    void CopyRequested();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -36,6 +61,12 @@ protected:
 
 private:
     void FitRowHeight();
+    void ShowListMenu(const QPoint &position);
+    void ListScrolled(int value);
 
     bool pressed_ = false;
+    int chosenRow_ = -1;
+    bool followOn_ = false;
+    bool followPaused_ = false;
+    bool following_ = false; // the view itself scrolls to the newest row
 };

@@ -1,0 +1,108 @@
+// SPDX-License-Identifier: MIT
+#include "packetfeed.h"
+
+#include "packetlistmodel.h"
+
+#include <QCoreApplication>
+
+#include <limits>
+
+namespace {
+
+// One read event takes at most this long, so that a flood never holds the window up; what is
+// left waits for the next event, posted at once.
+constexpr std::int64_t MaxReceiveNs = 10'000'000;
+
+} // namespace
+
+TPacketFeed::TPacketFeed(TPacketListModel &list,
+                         std::function<void(int descriptor)> readEvent,
+                         QObject *parent)
+    : QObject(parent)
+    , list_(list)
+    , readEvent_(std::move(readEvent))
+{
+    // Both called on the reading thread: the first only posts, the second queues its work.
+    source_ = std::make_unique<TPacketSource>(
+        [this](int descriptor) { readEvent_(descriptor); },
+        [this] {
+            QMetaObject::invokeMethod(this, &TPacketFeed::SourceEnded, Qt::QueuedConnection);
+        });
+}
+
+// Out of line, where the source's classes are complete; any capture ends with the feed.
+TPacketFeed::~TPacketFeed()
+{
+    Close();
+}
+
+bool TPacketFeed::StartLive(const QString &addressText, const QString &filter)
+{
+    if (!source_->StartLive(addressText, filter))
+        return false;
+    Begin();
+    return true;
+}
+
+TCaptureFailure TPacketFeed::OpenFile(const QString &path, QString &detail)
+{
+    const TCaptureFailure failure = source_->OpenFile(path, detail);
+    if (failure == TCaptureFailure::None)
+        Begin();
+    return failure;
+}
+
+void TPacketFeed::Begin()
+{
+    descriptor_ = source_->Descriptor();
+    endedFile_.clear();
+    emit Started();
+}
+
+void TPacketFeed::Close()
+{
+    source_->Close();
+}
+
+void TPacketFeed::ReceivePacket()
+{
+    // A read event dispatched while an earlier one lets events run finds the intake busy; the
+    // outer call takes everything staged, and a hand-over after that posts a new event.
+    if (receiving_)
+        return;
+    receiving_ = true;
+    QCoreApplication::processEvents();
+    // Stop (or Stop and Start) may have run just now: only the source open at this moment is
+    // read, and none when it was closed.
+    if (source_->Running() != TPacketSource::Kind::None && TakeStaged(MaxReceiveNs))
+        readEvent_(descriptor_);
+    receiving_ = false;
+}
+
+bool TPacketFeed::TakeStaged(std::int64_t maxNs)
+{
+    const TPacketStaging::Sink stage
+        = [this](const std::uint8_t *bytes, std::uint32_t length, std::int64_t timestampUs) {
+              list_.Stage(bytes, length, timestampUs);
+          };
+    const int before = list_.rowCount();
+    const bool more = source_->Take(stage, maxNs);
+    list_.CommitStaged();
+    if (list_.rowCount() != before)
+        emit RowsAdded();
+    return more;
+}
+
+void TPacketFeed::SourceEnded()
+{
+    if (!source_->Ended())
+        return; // a late notice of a source already closed
+    // The rows read before the end are shown, all of them now: no read event follows.
+    TakeStaged(std::numeric_limits<std::int64_t>::max());
+    const bool live = source_->Running() == TPacketSource::Kind::Live;
+    const QString file = live ? QString() : source_->FileName();
+    QString error;
+    const TCaptureFailure failure = source_->Finish(error);
+    endedFile_ = file;
+    emit Ended(live, failure, error, file);
+}

@@ -1,0 +1,99 @@
+// SPDX-License-Identifier: MIT
+#include "listbar.h"
+
+#include "fieldmark.h"
+
+#include "packets/displayfilter.h"
+#include "packets/statustext.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+constexpr int FilterBarHeight = 30;
+
+const QString DisplayFilterTip = QStringLiteral(
+    "Muestra solo las filas que cumplen todos los términos: un texto de columna (udp, "
+    "10.0.0.1, 53) o src=, dst=, ip=, port=, proto=, len>, len<");
+
+} // namespace
+
+TListBar::TListBar(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("Panel2"));
+    setFixedHeight(FilterBarHeight);
+    auto *bar = new QHBoxLayout(this);
+    bar->setContentsMargins(2, 2, 4, 3);
+    bar->setSpacing(4);
+    const auto makeButton = [this](const char *name, const char *caption) {
+        auto *button = new QPushButton(QString::fromUtf8(caption), this);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setFixedSize(75, 25);
+        return button;
+    };
+    OpenButton = makeButton("OpenButton", "Abrir…");
+    SaveButton = makeButton("SaveButton", "Guardar…");
+    OpenButton->setToolTip(QStringLiteral("Leer un archivo pcap o pcapng en la lista"));
+    SaveButton->setToolTip(QStringLiteral("Guardar las filas como archivo pcap"));
+    connect(OpenButton, &QPushButton::clicked, this, &TListBar::OpenClicked);
+    connect(SaveButton, &QPushButton::clicked, this, &TListBar::SaveClicked);
+    bar->addWidget(OpenButton);
+    bar->addWidget(SaveButton);
+    bar->addSpacing(8);
+    DisplayFilterLabel = new QLabel(QStringLiteral("Mostrar"), this);
+    DisplayFilterLabel->setObjectName(QStringLiteral("DisplayFilterLabel"));
+    bar->addWidget(DisplayFilterLabel);
+    DisplayFilterEdit = new QLineEdit(this);
+    DisplayFilterEdit->setObjectName(QStringLiteral("DisplayFilterEdit"));
+    DisplayFilterEdit->setPlaceholderText(QStringLiteral("p. ej. udp port=53 ip=10.0.0.1 len>100"));
+    DisplayFilterEdit->setClearButtonEnabled(true);
+    DisplayFilterLabel->setBuddy(DisplayFilterEdit);
+    connect(DisplayFilterEdit, &QLineEdit::textChanged, this, &TListBar::DisplayFilterTextChanged);
+    bar->addWidget(DisplayFilterEdit, 1);
+    bar->addSpacing(8);
+    FollowCheck = new QCheckBox(QStringLiteral("Seguir"), this);
+    FollowCheck->setObjectName(QStringLiteral("FollowCheck"));
+    FollowCheck->setToolTip(
+        QStringLiteral("Mantener a la vista la fila más reciente mientras llegan datagramas"));
+    connect(FollowCheck, &QCheckBox::toggled, this, &TListBar::FollowToggled);
+    bar->addWidget(FollowCheck);
+    MarkField(DisplayFilterEdit, QString(), DisplayFilterTip);
+}
+
+void TListBar::SetOpenEnabled(bool enabled)
+{
+    OpenButton->setEnabled(enabled);
+}
+
+QWidget *TListBar::ChainTabOrder(QWidget *previous)
+{
+    for (QWidget *control :
+         {static_cast<QWidget *>(OpenButton), static_cast<QWidget *>(SaveButton),
+          static_cast<QWidget *>(DisplayFilterEdit), static_cast<QWidget *>(FollowCheck)}) {
+        setTabOrder(previous, control);
+        previous = control;
+    }
+    return previous;
+}
+
+// Applied as typed; the terms it cannot read are underlined and named, and hide nothing.
+void TListBar::DisplayFilterTextChanged()
+{
+    const TDisplayFilter filter = TDisplayFilter::Parse(DisplayFilterEdit->text());
+    QStringList unreadable;
+    for (const auto &[start, length] : filter.UnreadableTerms())
+        unreadable << QuotedText(filter.Text().mid(start, length));
+    MarkField(
+        DisplayFilterEdit,
+        unreadable.isEmpty()
+            ? QString()
+            : QStringLiteral("No se entiende %1: no oculta nada.").arg(unreadable.join(u", ")),
+        DisplayFilterTip);
+    UnderlineSpans(DisplayFilterEdit, filter.UnreadableTerms());
+    emit DisplayFilterEdited(filter);
+}

@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QWidget>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class TDisplayFilter;
+
+// The bar below the maker's link: the list's files ("Abrir…", "Guardar…"), what it shows
+// ("Mostrar", a display filter applied as it is typed, its unreadable terms underlined and
+// named in the tooltip) and whether it follows the newest row ("Seguir").
+class TListBar : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TListBar(QWidget *parent = nullptr);
+
+    void SetOpenEnabled(bool enabled);
+    // Puts the bar's controls in the tab order after `previous`; returns the last of them.
+    QWidget *ChainTabOrder(QWidget *previous);
+
+signals:
+    void OpenClicked();
+    void SaveClicked();
+    // The display filter as it stands after each edit of its field.
+    void DisplayFilterEdited(const TDisplayFilter &filter);
+    void FollowToggled(bool on);
+
+private:
+    void DisplayFilterTextChanged();
+
+    QPushButton *OpenButton = nullptr;
+    QPushButton *SaveButton = nullptr;
+    QLabel *DisplayFilterLabel = nullptr;
+    QLineEdit *DisplayFilterEdit = nullptr;
+    QCheckBox *FollowCheck = nullptr;
+};

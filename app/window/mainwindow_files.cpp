@@ -1,0 +1,86 @@
+// SPDX-License-Identifier: MIT
+// The list's files: "Abrir…" and "Guardar…", and what the status line says of them.
+#include "mainwindow.h"
+
+#include "statusline.h"
+
+#include "capture/capturefilewriter.h"
+#include "packets/packetlistmodel.h"
+#include "packets/statustext.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+
+QString TformMenuPrincipal::StatusText() const
+{
+    return StatusBar1->Text();
+}
+
+QString TformMenuPrincipal::CursorValuesText() const
+{
+    return StatusBar1->CursorValuesText();
+}
+
+void TformMenuPrincipal::OpenButtonClick()
+{
+    const QString path = QFileDialog::getOpenFileName(
+        this, QStringLiteral("Abrir captura"), QString(),
+        QStringLiteral("Capturas (*.pcap *.pcapng *.cap *.dmp);;Todos los archivos (*)"));
+    if (!path.isEmpty())
+        OpenCaptureFile(path);
+}
+
+void TformMenuPrincipal::SaveButtonClick()
+{
+    bool onlyShown = false;
+    if (packetList_->rowCount() < packetList_->TotalRows()) {
+        QMessageBox question(QMessageBox::Question, QStringLiteral("Guardar captura"),
+                             QStringLiteral("El filtro «Mostrar» oculta filas. ¿Qué filas "
+                                            "quiere guardar?"),
+                             QMessageBox::NoButton, this);
+        QPushButton *shown
+            = question.addButton(QStringLiteral("Las %1").arg(CountText(
+                                     quint64(packetList_->rowCount()), "mostrada", "mostradas")),
+                                 QMessageBox::AcceptRole);
+        QPushButton *all = question.addButton(
+            QStringLiteral("Todas (%1)")
+                .arg(CountText(quint64(packetList_->TotalRows()), "fila", "filas")),
+            QMessageBox::AcceptRole);
+        question.addButton(QMessageBox::Cancel);
+        question.setDefaultButton(shown);
+        question.exec();
+        if (question.clickedButton() != shown && question.clickedButton() != all)
+            return;
+        onlyShown = question.clickedButton() == shown;
+    }
+    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Guardar captura"),
+                                                QStringLiteral("captura.pcap"),
+                                                QStringLiteral("Capturas pcap (*.pcap)"));
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".pcap");
+    SaveCaptureFile(path, onlyShown);
+}
+
+bool TformMenuPrincipal::SaveCaptureFile(const QString &path, bool onlyShown)
+{
+    const int count = onlyShown ? packetList_->rowCount() : packetList_->TotalRows();
+    QString error;
+    const bool written = WriteCaptureFile(
+        path, count,
+        [this, onlyShown](int row) {
+            return onlyShown ? packetList_->Packet(row) : packetList_->StoredPacket(row);
+        },
+        error);
+    if (!written) {
+        StatusBar1->ShowNote(QStringLiteral("No se puede guardar %1: %2").arg(path, error));
+        return false;
+    }
+    StatusBar1->ShowNotice(QStringLiteral("%1 en %2")
+                               .arg(CountText(quint64(count), "fila guardada", "filas guardadas"),
+                                    QFileInfo(path).fileName()));
+    return true;
+}

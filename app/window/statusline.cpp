@@ -1,0 +1,133 @@
+// SPDX-License-Identifier: MIT
+#include "statusline.h"
+
+#include "capture/localaddresses.h"
+#include "packets/packetfeed.h"
+#include "packets/packetlistmodel.h"
+#include "packets/statustext.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int StatusBarHeight = 34; // two lines: the list's state, the values at the cursor
+constexpr int StatusIntervalMs = 500;
+constexpr int NoticeMs = 8000;
+
+QString FileLabel(const QString &path)
+{
+    return path == QLatin1String("-") ? QStringLiteral("la entrada estándar")
+                                      : QFileInfo(path).fileName();
+}
+
+} // namespace
+
+TStatusLine::TStatusLine(const TPacketFeed &feed, const TPacketListModel &list, QWidget *parent)
+    : QStatusBar(parent)
+    , feed_(feed)
+    , list_(list)
+{
+    setObjectName(QStringLiteral("StatusBar1"));
+    setFixedHeight(StatusBarHeight);
+    setSizeGripEnabled(false);
+    auto *lines = new QWidget(this);
+    auto *stack = new QVBoxLayout(lines);
+    stack->setContentsMargins(2, 0, 2, 0);
+    stack->setSpacing(0);
+    StatusLabel = new QLabel(lines);
+    StatusLabel->setObjectName(QStringLiteral("StatusLabel"));
+    StatusLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    stack->addWidget(StatusLabel);
+    CursorValueLabel = new QLabel(lines);
+    CursorValueLabel->setObjectName(QStringLiteral("CursorValueLabel"));
+    CursorValueLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    stack->addWidget(CursorValueLabel);
+    addWidget(lines, 1);
+    timer_ = new QTimer(this);
+    timer_->setInterval(StatusIntervalMs);
+    connect(timer_, &QTimer::timeout, this, &TStatusLine::Update);
+}
+
+QString TStatusLine::Text() const
+{
+    const QString message = currentMessage();
+    return message.isEmpty() ? StatusLabel->text() : message;
+}
+
+QString TStatusLine::CursorValuesText() const
+{
+    return CursorValueLabel->text();
+}
+
+void TStatusLine::ShowCursorValues(const QString &text)
+{
+    CursorValueLabel->setText(text);
+}
+
+void TStatusLine::ShowNote(const QString &note)
+{
+    note_ = note;
+    Update();
+}
+
+void TStatusLine::ShowNotice(const QString &notice)
+{
+    ShowNote(QString());
+    showMessage(notice, NoticeMs);
+}
+
+void TStatusLine::SetRunning(bool running)
+{
+    if (running)
+        timer_->start();
+    else
+        timer_->stop();
+}
+
+void TStatusLine::Update()
+{
+    StatusLabel->setText(note_.isEmpty() ? StateText() : note_);
+}
+
+QString TStatusLine::StateText() const
+{
+    const TPacketSource &source = feed_.Source();
+    QString state;
+    bool showDrops = false;
+    switch (source.Running()) {
+    case TPacketSource::Kind::Live: {
+        const TCaptureSession &session = *source.Session();
+        state = QStringLiteral("Capturando en %1 (%2) desde %3")
+                    .arg(session.InterfaceName(), DottedText(session.Address()),
+                         source.Started().toString(QStringLiteral("HH:mm:ss")));
+        showDrops = true;
+        break;
+    }
+    case TPacketSource::Kind::File:
+        state = QStringLiteral("Leyendo %1").arg(FileLabel(source.FileName()));
+        break;
+    case TPacketSource::Kind::None: {
+        const QString &ended = feed_.EndedFile();
+        if (ended == QLatin1String("-"))
+            state = QStringLiteral("Entrada estándar terminada");
+        else if (!ended.isEmpty())
+            state = QStringLiteral("Archivo: %1").arg(FileLabel(ended));
+        else
+            state = QStringLiteral("Detenido");
+        break;
+    }
+    }
+    QString text
+        = state + QStringLiteral(" · ") + CountText(quint64(list_.TotalRows()), "fila", "filas");
+    if (!list_.DisplayFilter().IsEmpty())
+        text
+            += QStringLiteral(", ") + CountText(quint64(list_.rowCount()), "mostrada", "mostradas");
+    if (showDrops)
+        text += QStringLiteral(" · ")
+                + CountText(source.KernelDrops(), "descartado por el núcleo",
+                            "descartados por el núcleo");
+    return text;
+}

@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QStatusBar>
+
+class QLabel;
+class QTimer;
+class TPacketFeed;
+class TPacketListModel;
+
+// The window's status line, two lines high. The first tells what the list holds and where it
+// comes from ("Capturando en lo (127.0.0.1) desde 10:22:33 · 12.345 filas · 0 descartados por
+// el núcleo"), refreshed twice a second while a source runs, or a note in its place (why a
+// capture did not start) until the state changes; a notice (a file saved) shows over it for a
+// few seconds. The second line reads the values at the hex view's cursor.
+class TStatusLine : public QStatusBar
+{
+    Q_OBJECT
+
+public:
+    TStatusLine(const TPacketFeed &feed, const TPacketListModel &list, QWidget *parent = nullptr);
+
+    // The first line as it stands (a notice while one shows), and the second.
+    QString Text() const;
+    QString CursorValuesText() const;
+
+    // Shows the note in place of the state until the next note; an empty note shows the state.
+    void ShowNote(const QString &note);
+    // Shows the notice over the first line for a few seconds.
+    void ShowNotice(const QString &notice);
+    // Refreshes the first line now; with `running`, twice a second from now on, else no more.
+    void Update();
+    void SetRunning(bool running);
+    void ShowCursorValues(const QString &text);
+
+private:
+    QString StateText() const;
+
+    const TPacketFeed &feed_;
+    const TPacketListModel &list_;
+    QLabel *StatusLabel = nullptr;
+    QLabel *CursorValueLabel = nullptr;
+    QTimer *timer_ = nullptr;
+    QString note_;
+};
