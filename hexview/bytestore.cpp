@@ -5,44 +5,167 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
 
 constexpr qint64 MoveChunk = 1 << 20;
+// Names drawn before a store gives up creating its file. A draw meets a taken name only when
+// someone planted files by the million; each draw is a fresh random name, never a wait.
+constexpr int NameDraws = 16;
+constexpr int NameDigits = 8;
+constexpr char NameSuffix[] = ".KVTD";
 
 QByteArray NativePath(const QString &name)
 {
     return QFile::encodeName(name);
 }
 
+// Eight upper-case hexadecimal digits and ".KVTD", as MakeWorkFileName makes them.
+bool IsWorkFileLeaf(const char *leaf)
+{
+    if (std::strlen(leaf) != std::size_t(NameDigits) + std::strlen(NameSuffix))
+        return false;
+    for (int i = 0; i < NameDigits; ++i) {
+        const char c = leaf[i];
+        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')))
+            return false;
+    }
+    return std::strcmp(leaf + NameDigits, NameSuffix) == 0;
+}
+
+QString RandomName(const QString &folder)
+{
+    const quint32 draw = QRandomGenerator::system()->generate();
+    return folder + QStringLiteral("%1").arg(draw, NameDigits, 16, QChar(u'0')).toUpper()
+           + QLatin1StringView(NameSuffix);
+}
+
+// A random name in the folder (ending in '/') that no file takes now, as far as a few draws go.
+QString FreshName(const QString &folder)
+{
+    QString name = RandomName(folder);
+    struct stat st
+    {
+    };
+    for (int draw = 1; draw < NameDraws && ::lstat(NativePath(name).constData(), &st) == 0; ++draw)
+        name = RandomName(folder);
+    return name;
+}
+
+// $XDG_RUNTIME_DIR if it is this user's private folder, else the temporary directory; with
+// one '/' at the end.
+QString WorkFolder()
+{
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    struct stat st
+    {
+    };
+    QString folder;
+    if (runtime.startsWith('/') && ::stat(runtime.constData(), &st) == 0 && S_ISDIR(st.st_mode)
+        && st.st_uid == ::geteuid() && (st.st_mode & 07777) == 0700) {
+        folder = QFile::decodeName(runtime);
+    } else {
+        folder = QStandardPaths::writableLocation(QStandardPaths::TempLocation).trimmed();
+        if (folder.isEmpty())
+            folder = QDir::tempPath();
+    }
+    if (!folder.endsWith(u'/'))
+        folder += u'/';
+    return folder;
+}
+
+// Deletes the working files in the folder that a view of this user left when it was killed:
+// regular files of the user under a working file's name that no live store holds locked.
+// Anything else (another user's file, a link, a FIFO, a locked file) is left as it is, and
+// only the user's own regular files are ever opened.
+void SweepLeftFiles(const QString &folder)
+{
+    const int dirFd = ::open(NativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return;
+    DIR *dir = ::fdopendir(dirFd);
+    if (dir == nullptr) {
+        ::close(dirFd);
+        return;
+    }
+    const uid_t user = ::geteuid();
+    while (const dirent *entry = ::readdir(dir)) {
+        struct stat named
+        {
+        };
+        if (!IsWorkFileLeaf(entry->d_name)
+            || ::fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0
+            || !S_ISREG(named.st_mode) || named.st_uid != user)
+            continue;
+        // Non-blocking and not through a link, should the name have changed hands meanwhile.
+        const int fd = ::openat(dirFd, entry->d_name,
+                                O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat opened
+        {
+        };
+        if (::fstat(fd, &opened) == 0 && opened.st_dev == named.st_dev
+            && opened.st_ino == named.st_ino && ::flock(fd, LOCK_EX | LOCK_NB) == 0
+            && ::fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0
+            && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino)
+            ::unlinkat(dirFd, entry->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
+
+// Creates the file at `path`: new, owner-only, never through a link, and locked before it
+// appears under its name, so that a view starting meanwhile never takes it for a left one.
+// Where the file system cannot make an unnamed file, it is created under its name and locked
+// at once; where it cannot lock, the file goes unlocked (and so is never swept either).
+// -1 with errno set on failure (EEXIST: the name is taken).
+int CreateLockedFile(const QByteArray &path)
+{
+    const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(path)).path());
+    int fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        (void)::fchmod(fd, 0600);
+        (void)::flock(fd, LOCK_EX | LOCK_NB);
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, path.constData(), AT_SYMLINK_FOLLOW)
+            == 0)
+            return fd;
+        const int error = errno;
+        ::close(fd);
+        if (error == EEXIST) {
+            errno = error;
+            return -1;
+        }
+    }
+    fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        (void)::fchmod(fd, 0600);
+        (void)::flock(fd, LOCK_EX | LOCK_NB);
+    }
+    return fd;
+}
+
 } // namespace
 
 QString MakeWorkFileName()
 {
-    QString dir = QStandardPaths::writableLocation(QStandardPaths::TempLocation).trimmed();
-    if (dir.isEmpty())
-        dir = QDir::tempPath();
-    if (!dir.endsWith(u'/'))
-        dir += u'/';
-    QString candidate;
-    do {
-        // The monotonic millisecond count, as a tick count of the system.
-        const auto now = std::chrono::steady_clock::now().time_since_epoch();
-        const quint32 ticks
-            = quint32(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
-        candidate = dir + QStringLiteral("%1.KVTD").arg(ticks, 8, 16, QChar(u'0')).toUpper();
-    } while (QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink());
-    return candidate;
+    const QString folder = WorkFolder();
+    SweepLeftFiles(folder);
+    return FreshName(folder);
 }
 
 TByteStore::TByteStore(QString fileName)
@@ -52,8 +175,10 @@ TByteStore::TByteStore(QString fileName)
 
 TByteStore::~TByteStore()
 {
-    if (fd_ >= 0)
-        ::close(fd_);
+    for (const int fd : {fd_, heldFd_}) {
+        if (fd >= 0)
+            ::close(fd);
+    }
 }
 
 void TByteStore::Fail(const char *what) const
@@ -68,13 +193,21 @@ void TByteStore::Create()
 {
     if (fd_ >= 0)
         return;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QByteArray path = NativePath(fileName_);
-        // Our own file from before is replaced; anything else under the name is left alone.
-        if (IsOwnFile())
-            ::unlink(path.constData());
-        const int fd
-            = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    // Our own file from before, emptied by Close and still locked, is taken again.
+    if (heldFd_ >= 0) {
+        if (IsOwnFile() && ::ftruncate(heldFd_, 0) == 0) {
+            fd_ = std::exchange(heldFd_, -1);
+            return;
+        }
+        ::close(std::exchange(heldFd_, -1));
+    }
+    ownInode_ = 0;
+    QString folder = QFileInfo(fileName_).path();
+    if (!folder.endsWith(u'/'))
+        folder += u'/';
+    for (int draw = 0; draw < NameDraws; ++draw) {
+        // Anything under the name (another view's or user's file, a link) is left alone.
+        const int fd = CreateLockedFile(NativePath(fileName_));
         if (fd >= 0) {
             struct stat st
             {
@@ -87,7 +220,7 @@ void TByteStore::Create()
         }
         if (errno != EEXIST && errno != ELOOP)
             break;
-        fileName_ = MakeWorkFileName();
+        fileName_ = FreshName(folder);
     }
     throw Exception(QStringLiteral("Cannot create file %1").arg(fileName_));
 }
@@ -97,8 +230,7 @@ void TByteStore::Close()
     if (fd_ < 0)
         return;
     (void)::ftruncate(fd_, 0);
-    ::close(fd_);
-    fd_ = -1;
+    heldFd_ = std::exchange(fd_, -1);
 }
 
 void TByteStore::Remove()
@@ -106,10 +238,12 @@ void TByteStore::Remove()
     if (IsOwnFile())
         ::unlink(NativePath(fileName_).constData());
     ownInode_ = 0;
+    if (heldFd_ >= 0)
+        ::close(std::exchange(heldFd_, -1));
 }
 
 // Whether the name still leads to the file this store created, not to one that another
-// view (given the same name in the same millisecond) or another user put there.
+// view or another user put there.
 bool TByteStore::IsOwnFile() const
 {
     struct stat st

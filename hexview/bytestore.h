@@ -16,8 +16,11 @@
 // view agree.
 //
 // The file is created exclusively (new, owner-only, never through a symbolic link); if its
-// name is taken, a fresh name is chosen. Failures raise Exception with a message naming the
-// file. Positions and sizes are 32-bit: data beyond 2 GiB is outside the design.
+// name is taken, a fresh name is chosen. From its creation until Remove the store holds an
+// exclusive lock (flock) on it, which tells a view that starts later that the file is in use:
+// an unlocked working file of the user is one whose view was killed, and goes (see
+// MakeWorkFileName). Failures raise Exception with a message naming the file. Positions and
+// sizes are 32-bit: data beyond 2 GiB is outside the design.
 class TByteStore
 {
 public:
@@ -32,12 +35,13 @@ public:
     bool IsOpen() const { return fd_ >= 0; }
 
     // Creates the working file anew, empty. The file this store created before under the
-    // name is replaced; anything else there (another view's or user's file, a link) makes
-    // the store choose a new name.
+    // name is taken again, emptied; anything else there (another view's or user's file, a
+    // link) makes the store choose a new name.
     void Create();
-    // Empties and closes the file; the empty file stays on disk.
+    // Empties and closes the file; the empty file stays on disk, still locked by the store.
     void Close();
-    // Deletes the file by name (after Close) if it is still the one this store created.
+    // Deletes the file by name (after Close) if it is still the one this store created, and
+    // lets go of its lock.
     void Remove();
 
     qint64 FileSize() const;
@@ -93,6 +97,8 @@ private:
 
     QString fileName_;
     int fd_ = -1;
+    // The closed file's descriptor, kept for its lock until Remove or a new Create.
+    int heldFd_ = -1;
     // Identity of the file this store created under fileName_; inode 0 while there is none.
     dev_t ownDevice_ = 0;
     ino_t ownInode_ = 0;
@@ -104,6 +110,9 @@ private:
     int failAfter_ = -1;
 };
 
-// A fresh working-file name in the user's temporary directory: eight upper-case hexadecimal
-// digits of the millisecond tick count and ".KVTD", not yet taken by any file.
+// A fresh working-file name: eight random upper-case hexadecimal digits and ".KVTD", drawn
+// from the system's random source, so that no other user can foretell it. The folder is
+// $XDG_RUNTIME_DIR when it is the user's own private folder (a directory owned by the user,
+// mode 0700), else the temporary directory. Working files that views of this user left there
+// when they were killed (the user's own, unlocked) are deleted first.
 QString MakeWorkFileName();

@@ -25,7 +25,8 @@ enum class TCaptureFailure {
     NoHost,          // the text names no host, or none with an IPv4 address
     NotLocal,        // no interface of this machine has the address
     HelperMissing,   // the capture helper cannot be found or started
-    NoRights,        // the helper may not capture (no CAP_NET_RAW)
+    NoRights,        // the helper may not capture (no CAP_NET_RAW), or this user may not
+                     // run it (a helper kept for a group the user is not in)
     NoSuchInterface, // the interface is gone
     SettingsRefused, // the interface refused the capture's settings
     FilterRefused,   // libpcap refused the capture filter

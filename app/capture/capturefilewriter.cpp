@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "capturefilewriter.h"
 
-#include <QSaveFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <pcap/pcap.h>
 
@@ -9,25 +10,92 @@
 #include <cstdio>
 #include <cstring>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-bool WriteCaptureFile(const QString &path,
-                      int count,
-                      const std::function<PacketCopy(int)> &datagram,
-                      QString &error)
+namespace {
+
+// Names drawn for the temporary file before giving up; one is taken only by a planted file.
+constexpr int TemporaryNameDraws = 16;
+
+QString SystemError(int error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = file.errorString();
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// A descriptor closed when it goes.
+class Descriptor
+{
+public:
+    explicit Descriptor(int fd)
+        : fd_(fd)
+    {}
+    ~Descriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    int Get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// The mode the saved file gets: a file of the user's own that it replaces keeps its
+// permission bits; anything else is for its owner alone. False, with the reason, for a name
+// that must not be written through: a link (its target is never touched) or no regular file.
+bool ModeFor(int folder, const QByteArray &leaf, mode_t &mode, QString &error)
+{
+    mode = 0600;
+    struct stat old
+    {
+    };
+    if (::fstatat(folder, leaf.constData(), &old, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT)
+            return true;
+        error = SystemError(errno);
         return false;
     }
-    const int fd = dup(int(file.handle()));
-    FILE *stream = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+    if (S_ISLNK(old.st_mode)) {
+        error = QStringLiteral(
+            "es un enlace simbólico; no se escribe a través de él. Elija otro nombre.");
+        return false;
+    }
+    if (!S_ISREG(old.st_mode)) {
+        error = QStringLiteral("no es un archivo normal. Elija otro nombre.");
+        return false;
+    }
+    if (old.st_uid == ::geteuid())
+        mode = old.st_mode & 0777;
+    return true;
+}
+
+// A new file, owner-only, under a fresh random name in the folder.
+int CreateTemporary(int folder, QByteArray &name)
+{
+    for (int draw = 0; draw < TemporaryNameDraws; ++draw) {
+        const quint64 random = QRandomGenerator::system()->generate64();
+        name = ".vq-save-" + QByteArray::number(random, 16) + ".tmp";
+        const int fd = ::openat(folder, name.constData(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+// Writes the datagrams into the open file (which it closes), then gives it its mode and
+// flushes it to disk. False with the reason on failure.
+bool WriteRecords(
+    int fd, mode_t mode, int count, const std::function<PacketCopy(int)> &datagram, QString &error)
+{
+    FILE *stream = ::fdopen(fd, "wb");
     if (stream == nullptr) {
-        error = QString::fromLocal8Bit(std::strerror(errno));
-        if (fd >= 0)
-            close(fd);
-        file.cancelWriting();
+        error = SystemError(errno);
+        ::close(fd);
         return false;
     }
     pcap_t *dead
@@ -37,7 +105,6 @@ bool WriteCaptureFile(const QString &path,
         error = QString::fromLocal8Bit(pcap_geterr(dead));
         std::fclose(stream);
         pcap_close(dead);
-        file.cancelWriting();
         return false;
     }
     for (int i = 0; i < count; ++i) {
@@ -49,16 +116,54 @@ bool WriteCaptureFile(const QString &path,
         header.caplen = header.len = copy.Length;
         pcap_dump(reinterpret_cast<u_char *>(dumper), &header, copy.Bytes);
     }
-    const bool written = pcap_dump_flush(dumper) == 0 && !std::ferror(stream);
-    pcap_dump_close(dumper); // closes the stream
+    bool written = pcap_dump_flush(dumper) == 0 && !std::ferror(stream) && ::fchmod(fd, mode) == 0
+                   && ::fsync(fd) == 0;
+    const int failure = errno;
+    pcap_dump_close(dumper); // closes the stream and the descriptor
     pcap_close(dead);
-    if (!written) {
-        error = QString::fromLocal8Bit(std::strerror(errno));
-        file.cancelWriting();
+    if (!written)
+        error = SystemError(failure);
+    return written;
+}
+
+} // namespace
+
+bool WriteCaptureFile(const QString &path,
+                      int count,
+                      const std::function<PacketCopy(int)> &datagram,
+                      QString &error)
+{
+    error.clear();
+    const QFileInfo info(path);
+    const QByteArray leaf = QFile::encodeName(info.fileName());
+    if (leaf.isEmpty() || leaf == "." || leaf == "..") {
+        error = SystemError(EISDIR);
         return false;
     }
-    if (!file.commit()) {
-        error = file.errorString();
+    // The folder is opened once: the checks, the temporary file and the rename all happen
+    // in that same folder, whatever becomes of its path meanwhile.
+    const Descriptor folder(
+        ::open(QFile::encodeName(info.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.Get() < 0) {
+        error = SystemError(errno);
+        return false;
+    }
+    mode_t mode = 0600;
+    if (!ModeFor(folder.Get(), leaf, mode, error))
+        return false;
+    QByteArray temporary;
+    const int fd = CreateTemporary(folder.Get(), temporary);
+    if (fd < 0) {
+        error = SystemError(errno);
+        return false;
+    }
+    // A link planted under the name after the check is replaced itself by the rename, never
+    // followed.
+    if (!WriteRecords(fd, mode, count, datagram, error)
+        || ::renameat(folder.Get(), temporary.constData(), folder.Get(), leaf.constData()) != 0) {
+        if (error.isEmpty())
+            error = SystemError(errno);
+        ::unlinkat(folder.Get(), temporary.constData(), 0);
         return false;
     }
     return true;

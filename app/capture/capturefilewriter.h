@@ -8,9 +8,12 @@
 #include <functional>
 
 // Writes datagrams to a pcap file of raw IPv4 (link type RAW) with their capture times, as
-// tcpdump and tshark read them. The file appears whole or not at all: it is written beside
-// its place and renamed there at the end. False, with the reason in `error`, on failure.
-// `datagram(i)` gives the i-th of `count` datagrams.
+// tcpdump and tshark read them. The file appears whole or not at all: it is written under a
+// random name in the chosen folder and renamed there at the end, through one descriptor of
+// the folder. A name that is a symbolic link or no regular file is refused (the link's target
+// is never written); a new file is 0600, and a file of the user's own that it replaces keeps
+// its permission bits. False, with the reason in `error` (in Spanish for a refused name), on
+// failure. `datagram(i)` gives the i-th of `count` datagrams.
 bool WriteCaptureFile(const QString &path,
                       int count,
                       const std::function<PacketCopy(int)> &datagram,

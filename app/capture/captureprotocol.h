@@ -24,8 +24,9 @@
 // second, and a last one when the helper ends. A failure is one line of another form, the
 // reason in plain words, followed by the exit status below.
 //
-// The helper ends when its reader goes away (standard output closed) and on SIGTERM, SIGINT or
-// SIGHUP; the kernel's capture buffer goes with it.
+// The helper ends when its reader goes away (standard output closed) and on the first SIGTERM,
+// SIGINT or SIGHUP, at once whatever its reader does: after the signal no write waits, and
+// what the reader has not taken by then is dropped. The kernel's capture buffer goes with it.
 #include <cstring>
 
 namespace CaptureProtocol {

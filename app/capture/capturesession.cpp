@@ -2,6 +2,7 @@
 #include "capturesession.h"
 
 #include "captureprotocol.h"
+#include "helpergroup.h"
 #include "localaddresses.h"
 #include "packetcapture.h"
 #include "streaminput.h"
@@ -44,7 +45,10 @@ QString TCaptureSession::HelperProgram()
     const QString name = QString::fromLatin1(CaptureProtocol::HelperName);
     const QFileInfo self(QStringLiteral("/proc/self/exe"));
     const QFileInfo beside(QFileInfo(self.canonicalFilePath()).absolutePath() + u'/' + name);
-    if (beside.isFile() && beside.isExecutable())
+    // The helper beside the program belongs to it: when there is one, no other is tried, even
+    // when it cannot be run, so that the reason it gives is its own and a program of the same
+    // name elsewhere on PATH never speaks in its place.
+    if (beside.exists() || beside.isSymLink())
         return beside.filePath();
     const QString onPath = QStandardPaths::findExecutable(name);
     return onPath.isEmpty() ? name : onPath;
@@ -99,9 +103,15 @@ bool TCaptureSession::Start(const QString &addressText, const QString &filter)
     std::vector<std::string> arguments{interface_.toStdString()};
     if (!filter.isEmpty())
         arguments.push_back(filter.toStdString());
-    if (!helper_.Start(program.toStdString(), arguments))
-        return Fail(TCaptureFailure::HelperMissing,
-                    program + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));
+    if (!helper_.Start(program.toStdString(), arguments)) {
+        const int error = errno;
+        const QString detail
+            = program + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error));
+        // A helper kept for the members of a group that this user is not in.
+        if (error == EACCES && !HelperGroupLacked(program).isEmpty())
+            return Fail(TCaptureFailure::NoRights, detail);
+        return Fail(TCaptureFailure::HelperMissing, detail);
+    }
     auto stream = std::make_unique<TStreamInput>(helper_.TakeOutput(), helper_.TakeErrors());
     if (!stream->WaitForFirstStats(StartTimeoutMs)) {
         helper_.Terminate();

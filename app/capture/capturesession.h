@@ -23,7 +23,8 @@ public:
     TCaptureSession(const TCaptureSession &) = delete;
     TCaptureSession &operator=(const TCaptureSession &) = delete;
 
-    // The helper program to start; by default the one beside this program, else the one on PATH.
+    // The helper program to start; by default the one beside this program whenever there is
+    // one there (runnable or not), else the one on PATH.
     static QString HelperProgram();
     // Overrides the helper program (tests and benchmarks run from other folders).
     static void SetHelperProgram(const QString &path);

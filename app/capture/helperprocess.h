@@ -30,6 +30,8 @@ public:
     void Terminate();
     // Waits up to timeoutMs for the child to end, then kills it; returns its wait status.
     int Wait(int timeoutMs);
+    // The child's process id while it runs (or has ended unreaped); -1 otherwise.
+    pid_t Pid() const { return pid_; }
     // True once the child has ended and been reaped.
     bool Reaped() const { return pid_ <= 0; }
     // The wait status from Wait.

@@ -21,6 +21,7 @@
 #include <linux/if_packet.h>
 #include <net/if.h>
 #include <poll.h>
+#include <stdio_ext.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -44,16 +45,39 @@ constexpr std::size_t OutputBufferSize = 256 << 10;
 constexpr long FlushIntervalNs = 10'000'000;
 
 volatile std::sig_atomic_t stopRequested = 0;
+// The file status flags of standard output and error as the helper found them.
+int outputFlags = -1;
+int errorFlags = -1;
 
+// Once asked to stop, the helper writes nothing that could make it wait: standard output and
+// error turn non-blocking, so that a write held up by a reader that does not read returns at
+// once (here, when the signal interrupts it, or as soon as it starts) and the last writes take
+// what fits. The flags go back before the helper ends (RestoreOutputFlags), since the streams
+// may be shared with other processes.
 void RequestStop(int)
 {
+    const int savedErrno = errno;
     stopRequested = 1;
+    if (outputFlags >= 0)
+        fcntl(STDOUT_FILENO, F_SETFL, outputFlags | O_NONBLOCK);
+    if (errorFlags >= 0)
+        fcntl(STDERR_FILENO, F_SETFL, errorFlags | O_NONBLOCK);
+    errno = savedErrno;
+}
+
+void RestoreOutputFlags()
+{
+    if (outputFlags >= 0)
+        fcntl(STDOUT_FILENO, F_SETFL, outputFlags);
+    if (errorFlags >= 0)
+        fcntl(STDERR_FILENO, F_SETFL, errorFlags);
 }
 
 [[noreturn]] void Fail(int status, const std::string &reason)
 {
     std::fprintf(stderr, "%s: %s\n", HelperName, reason.c_str());
     std::fflush(stderr);
+    RestoreOutputFlags();
     std::_Exit(status);
 }
 
@@ -69,19 +93,21 @@ void ForgetInheritedState()
         if (signal != SIGKILL && signal != SIGSTOP)
             std::signal(signal, SIG_DFL);
     }
-    struct sigaction stop = {};
-    stop.sa_handler = RequestStop; // no SA_RESTART: a blocked write returns and the loop ends
-    sigemptyset(&stop.sa_mask);
-    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
-        sigaction(signal, &stop, nullptr);
     std::signal(SIGPIPE, SIG_IGN); // a reader that went away is seen as a failed write
     close_range(3, ~0U, 0);
     umask(077);
     if (chdir("/") != 0)
         std::_Exit(Failed);
     // Standard output and error must be there: nothing else is opened in their place.
-    if (fcntl(STDOUT_FILENO, F_GETFD) < 0 || fcntl(STDERR_FILENO, F_GETFD) < 0)
+    outputFlags = fcntl(STDOUT_FILENO, F_GETFL);
+    errorFlags = fcntl(STDERR_FILENO, F_GETFL);
+    if (outputFlags < 0 || errorFlags < 0)
         std::_Exit(Failed);
+    struct sigaction stop = {};
+    stop.sa_handler = RequestStop; // no SA_RESTART: a blocked write returns and the loop ends
+    sigfillset(&stop.sa_mask);
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(signal, &stop, nullptr);
 }
 
 struct Arguments
@@ -212,14 +238,27 @@ void ReportStats(pcap_t *handle)
     std::fflush(stderr);
 }
 
-// Waits until frames wait, the reader goes away, a signal arrives or the timeout passes.
-// False when the reader has gone.
+// Waits until frames wait, the reader goes away, a stop is requested or the timeout passes.
+// False when the reader has gone. The stop signals are let in only while it waits, so that
+// one arriving just before the wait ends it at once instead of after the timeout.
 bool WaitForFrames(int captureFd, int timeoutMs)
 {
-    pollfd fds[2] = {{captureFd, POLLIN, 0}, {STDOUT_FILENO, 0, 0}};
-    if (poll(fds, 2, timeoutMs) < 0)
-        return true; // interrupted: the caller looks at stopRequested
-    return (fds[1].revents & (POLLERR | POLLHUP | POLLNVAL)) == 0;
+    sigset_t stops;
+    sigemptyset(&stops);
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+        sigaddset(&stops, signal);
+    sigset_t before;
+    sigprocmask(SIG_BLOCK, &stops, &before);
+    bool readerThere = true;
+    if (!stopRequested) {
+        pollfd fds[2] = {{captureFd, POLLIN, 0}, {STDOUT_FILENO, 0, 0}};
+        const timespec timeout{timeoutMs / 1000, long(timeoutMs % 1000) * 1'000'000};
+        // Interrupted: the caller looks at stopRequested.
+        if (ppoll(fds, 2, &timeout, &before) >= 0)
+            readerThere = (fds[1].revents & (POLLERR | POLLHUP | POLLNVAL)) == 0;
+    }
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    return readerThere;
 }
 
 int Run(pcap_t *handle)
@@ -268,8 +307,12 @@ int Run(pcap_t *handle)
                 break;
         }
     }
-    std::fflush(stdout);
+    // After a stop request neither write waits: what the reader does not take now is dropped,
+    // and not tried again when the process ends.
+    if (std::fflush(stdout) != 0)
+        __fpurge(stdout);
     ReportStats(handle);
+    RestoreOutputFlags();
     return status;
 }
 

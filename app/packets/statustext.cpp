@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "statustext.h"
 
+#include "capture/helpergroup.h"
 #include "capture/localaddresses.h"
 
 #include <QLocale>
@@ -17,66 +18,80 @@ bool IsIPv6Address(const QString &text)
     return !text.contains(QChar(0)) && inet_pton(AF_INET6, bare.constData(), &address) == 1;
 }
 
+// What sets a failure apart from others of its kind, for a text of its own.
+enum class TVariant {
+    Plain,
+    IPv6Address, // NoHost: the text typed is an IPv6 address
+    GroupLacked, // NoRights: the helper is kept for a group the user is not in
+};
+
 // A failure's texts for the window and the console. In them, {typed} is the text typed or
 // chosen, {quoted} the same as QuotedText gives it, {interface}, {address} (dotted), {detail},
-// {helper}, {filter}, {source} (a file's path or "-"), {label} (a file's path or "la entrada
-// estándar") and {rows} ("12 filas leídas"). An IPv6 address where none is found has a row of
-// its own. A window text of the Start step begins with "No se pudo iniciar la captura: ".
+// {helper}, {group}, {filter}, {source} (a file's path or "-"), {label} (a file's path or "la
+// entrada estándar") and {rows} ("12 filas leídas"). A window text of the Start step begins
+// with "No se pudo iniciar la captura: ".
 struct TFailureRow
 {
     TFailureStep Step;
     TCaptureFailure Failure; // None: any failure of the step without a row of its own
-    bool IPv6;               // the text typed is an IPv6 address
+    TVariant Variant;
     const char *Window;
     const char *Console;
 };
 
 using F = TCaptureFailure;
 using S = TFailureStep;
+using V = TVariant;
 
 constexpr TFailureRow FailureRows[] = {
-    {S::Start, F::NoHost, false, "no se encuentra la dirección {quoted}.",
+    {S::Start, F::NoHost, V::Plain, "no se encuentra la dirección {quoted}.",
      "no se encuentra la dirección {typed}"},
-    {S::Start, F::NoHost, true, "{quoted} es una dirección IPv6; solo se captura IPv4.",
+    {S::Start, F::NoHost, V::IPv6Address, "{quoted} es una dirección IPv6; solo se captura IPv4.",
      "no se encuentra la dirección {typed}"},
-    {S::Start, F::NotLocal, false, "ninguna interfaz de esta máquina tiene la dirección {address}.",
+    {S::Start, F::NotLocal, V::Plain,
+     "ninguna interfaz de esta máquina tiene la dirección {address}.",
      "ninguna interfaz de esta máquina tiene la dirección {address}"},
-    {S::Start, F::HelperMissing, false,
+    {S::Start, F::HelperMissing, V::Plain,
      "no se puede ejecutar el programa de captura ({detail}). Compílelo con ./run.sh.",
      "no se puede iniciar el programa de captura {detail}"},
-    {S::Start, F::NoRights, false,
+    {S::Start, F::NoRights, V::Plain,
      "sin permiso para capturar en {interface}. Ejecute ./run.sh una vez como root, o: sudo "
      "setcap cap_net_raw=ep {helper}",
      "no se puede capturar en {interface}: {detail}"},
-    {S::Start, F::NoSuchInterface, false, "la interfaz {interface} ya no existe ({detail}).",
+    {S::Start, F::NoRights, V::GroupLacked,
+     "sin permiso para capturar en {interface}: solo capturan los miembros del grupo {group}. "
+     "Pida que le añadan (sudo usermod -aG {group} $USER) y vuelva a iniciar la sesión.",
+     "no se puede capturar en {interface}: solo capturan los miembros del grupo {group} (sudo "
+     "usermod -aG {group} $USER, y vuelva a iniciar la sesión)"},
+    {S::Start, F::NoSuchInterface, V::Plain, "la interfaz {interface} ya no existe ({detail}).",
      "no se puede capturar en {interface}: {detail}"},
-    {S::Start, F::SettingsRefused, false,
+    {S::Start, F::SettingsRefused, V::Plain,
      "la interfaz {interface} no admite la captura ({detail}).",
      "no se puede capturar en {interface}: {detail}"},
-    {S::Start, F::FilterRefused, false, "el filtro de captura no es válido ({detail}).",
+    {S::Start, F::FilterRefused, V::Plain, "el filtro de captura no es válido ({detail}).",
      "el filtro de captura «{filter}» no es válido: {detail}"},
-    {S::Start, F::None, false, "no se puede capturar en {interface} ({detail}).",
+    {S::Start, F::None, V::Plain, "no se puede capturar en {interface} ({detail}).",
      "no se puede capturar en {interface}: {detail}"},
-    {S::Open, F::FilterRefused, false, "el filtro «{filter}» no es válido: {detail}",
+    {S::Open, F::FilterRefused, V::Plain, "el filtro «{filter}» no es válido: {detail}",
      "el filtro «{filter}» no es válido: {detail}"},
-    {S::Open, F::None, false, "No se puede abrir {source}: {detail}",
+    {S::Open, F::None, V::Plain, "No se puede abrir {source}: {detail}",
      "no se puede leer {source}: {detail}"},
-    {S::Read, F::CaptureLost, false,
+    {S::Read, F::CaptureLost, V::Plain,
      "La captura se ha detenido: la interfaz ya no está disponible.",
      "error al leer {source}: {detail}"},
-    {S::Read, F::HelperEnded, false,
+    {S::Read, F::HelperEnded, V::Plain,
      "La captura se ha detenido: el programa de captura ha terminado.",
      "error al leer {source}: {detail}"},
-    {S::Read, F::None, false, "Error al leer {label}: {detail} ({rows})",
+    {S::Read, F::None, V::Plain, "Error al leer {label}: {detail} ({rows})",
      "error al leer {source}: {detail}"},
 };
 
 // The step's row for the failure, else the step's row for any failure (every step has one).
-const TFailureRow &RowOf(TFailureStep step, TCaptureFailure failure, bool ipv6)
+const TFailureRow &RowOf(TFailureStep step, TCaptureFailure failure, TVariant variant)
 {
     const TFailureRow *any = nullptr;
     for (const TFailureRow &row : FailureRows) {
-        if (row.Step == step && row.Failure == failure && row.IPv6 == ipv6)
+        if (row.Step == step && row.Failure == failure && row.Variant == variant)
             return row;
         if (row.Step == step && row.Failure == TCaptureFailure::None)
             any = &row;
@@ -114,6 +129,8 @@ TFailureFacts FactsOf(const TCaptureSession &attempt, const QString &typed, cons
     facts.Address = attempt.Address();
     facts.Detail = attempt.FailureDetail();
     facts.Helper = TCaptureSession::HelperProgram();
+    if (attempt.Failure() == TCaptureFailure::NoRights)
+        facts.Group = HelperGroupLacked(facts.Helper);
     facts.Filter = filter;
     return facts;
 }
@@ -123,8 +140,12 @@ QString FailureText(TFailureStep step,
                     const TFailureFacts &facts,
                     TFailureReader reader)
 {
-    const bool ipv6 = failure == TCaptureFailure::NoHost && IsIPv6Address(facts.Typed);
-    const TFailureRow &row = RowOf(step, failure, ipv6);
+    TVariant variant = TVariant::Plain;
+    if (failure == TCaptureFailure::NoHost && IsIPv6Address(facts.Typed))
+        variant = TVariant::IPv6Address;
+    else if (failure == TCaptureFailure::NoRights && !facts.Group.isEmpty())
+        variant = TVariant::GroupLacked;
+    const TFailureRow &row = RowOf(step, failure, variant);
     QString text = QString::fromUtf8(reader == TFailureReader::Window ? row.Window : row.Console);
     if (reader == TFailureReader::Window && step == TFailureStep::Start)
         text.prepend(QStringLiteral("No se pudo iniciar la captura: "));
@@ -136,6 +157,7 @@ QString FailureText(TFailureStep step,
         {"{address}", DottedText(facts.Address)},
         {"{detail}", facts.Detail},
         {"{helper}", facts.Helper},
+        {"{group}", facts.Group},
         {"{filter}", facts.Filter},
         {"{source}", facts.Source},
         {"{label}", standardInput ? QStringLiteral("la entrada estándar") : facts.Source},

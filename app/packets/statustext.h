@@ -43,6 +43,7 @@ struct TFailureFacts
     std::uint32_t Address = 0; // network byte order
     QString Detail;            // what the resolver, libpcap, the system or the helper said
     QString Helper;            // the capture helper's file
+    QString Group;             // the group the helper is kept for, when this user is not in it
     QString Filter;            // the capture filter
     QString Source;            // the capture file's path, "-" for standard input
     quint64 Rows = 0;          // rows read before a read failed

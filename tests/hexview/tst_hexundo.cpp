@@ -18,6 +18,7 @@
 #include <QTestEventList>
 
 #include <csignal>
+#include <sys/file.h>
 #include <sys/resource.h>
 
 namespace {
@@ -937,6 +938,8 @@ void TestHexUndo::workFileNameHeldElsewhere()
     const QString name = view_->WorkFileName();
     QFile held(name);
     QVERIFY(held.open(QIODevice::ReadWrite | QIODevice::NewOnly));
+    // Locked as a live view holds its file, so that the views started below leave it be.
+    QCOMPARE(::flock(held.handle(), LOCK_EX | LOCK_NB), 0);
     held.write("not yours");
     held.flush();
 

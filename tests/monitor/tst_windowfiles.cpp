@@ -29,6 +29,8 @@
 #include <pcap/pcap.h>
 
 #include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -83,6 +85,10 @@ private slots:
     void displayFilterShowsRowsThatClicksAndKeysUse();
     void unreadableDisplayFilterTermHidesNothing();
     void savesTheRowsShownOrAll();
+    void saveRefusesAPlantedLink_data();
+    void saveRefusesAPlantedLink();
+    void savedFileIsPrivateOrKeepsTheModeOfTheUsersOwn_data();
+    void savedFileIsPrivateOrKeepsTheModeOfTheUsersOwn();
 
 private:
     void Stage(const QList<Row> &rows);
@@ -385,6 +391,113 @@ void TestWindowFiles::savesTheRowsShownOrAll()
     for (const Row &row : rows)
         everything << row.Bytes;
     QCOMPARE(read(all), everything);
+}
+
+void TestWindowFiles::saveRefusesAPlantedLink_data()
+{
+    QTest::addColumn<bool>("targetExists");
+    QTest::newRow("link to another's file") << true;
+    QTest::newRow("dangling link") << false;
+}
+
+// In a shared folder, another user plants a link under the name the user saves to: the save
+// is refused with the reason on the status line; the link's target keeps its bytes and its
+// mode (or is not created), the link stays, and nothing else is left in the folder.
+void TestWindowFiles::saveRefusesAPlantedLink()
+{
+    QFETCH(bool, targetExists);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString target = folder.filePath(QStringLiteral("precious.txt"));
+    if (targetExists) {
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("precious");
+        file.close();
+        QCOMPARE(::chmod(QFile::encodeName(target).constData(), 0640), 0);
+    }
+    const QString link = folder.filePath(QStringLiteral("captura.pcap"));
+    QVERIFY(QFile::link(target, link));
+    Stage(SampleRows());
+
+    QVERIFY(!window_->SaveCaptureFile(link, false));
+    QCOMPARE(window_->StatusText(),
+             QStringLiteral("No se puede guardar %1: es un enlace simbólico; no se escribe a "
+                            "través de él. Elija otro nombre.")
+                 .arg(link));
+    QCOMPARE(QFileInfo(link).symLinkTarget(), target);
+    const QStringList expected
+        = targetExists ? QStringList{"captura.pcap", "precious.txt"} : QStringList{"captura.pcap"};
+    QCOMPARE(QDir(folder.path())
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                            QDir::Name),
+             expected);
+    if (targetExists) {
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("precious"));
+        struct stat st
+        {
+        };
+        QCOMPARE(::stat(QFile::encodeName(target).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 07777, mode_t(0640));
+    }
+    QVERIFY(messages_.isEmpty());
+}
+
+void TestWindowFiles::savedFileIsPrivateOrKeepsTheModeOfTheUsersOwn_data()
+{
+    QTest::addColumn<int>("oldMode"); // of the file replaced; 0: a new file
+    QTest::addColumn<bool>("othersFile");
+    QTest::addColumn<int>("mode");
+    QTest::newRow("new file") << 0 << false << 0600;
+    QTest::newRow("the user's file, 0640") << 0640 << false << 0640;
+    QTest::newRow("the user's file, 0604") << 0604 << false << 0604;
+    QTest::newRow("another user's file, 0666") << 0666 << true << 0600;
+}
+
+// A saved capture holds other people's traffic: a new file is for its owner alone whatever
+// the umask; a file of the user's own that it replaces keeps the mode the user gave it. A
+// file that another user made, open to all, is not: the save is the user's, 0600.
+void TestWindowFiles::savedFileIsPrivateOrKeepsTheModeOfTheUsersOwn()
+{
+    QFETCH(int, oldMode);
+    QFETCH(bool, othersFile);
+    QFETCH(int, mode);
+    const passwd *nobody = ::getpwnam("nobody");
+    if (othersFile && (::geteuid() != 0 || nobody == nullptr))
+        QSKIP("a file of another user needs root to make");
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("saved.pcap"));
+    const QByteArray native = QFile::encodeName(path);
+    if (oldMode != 0) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("old contents");
+        file.close();
+        QCOMPARE(::chmod(native.constData(), mode_t(oldMode)), 0);
+        if (othersFile)
+            QCOMPARE(::chown(native.constData(), nobody->pw_uid, nobody->pw_gid), 0);
+    }
+    const QList<Row> rows = SampleRows();
+    Stage(rows);
+    const mode_t oldMask = ::umask(022);
+    const bool saved = window_->SaveCaptureFile(path, false);
+    ::umask(oldMask);
+    QVERIFY2(saved, qPrintable(window_->StatusText()));
+
+    struct stat st
+    {
+    };
+    QCOMPARE(::lstat(native.constData(), &st), 0);
+    QVERIFY(S_ISREG(st.st_mode));
+    QCOMPARE(st.st_mode & 07777, mode_t(mode));
+    QCOMPARE(st.st_uid, ::geteuid());
+    QCOMPARE(ReadCaptureFile(path).Records.size(), rows.size());
+    QCOMPARE(QDir(folder.path())
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList{"saved.pcap"});
 }
 
 QTEST_MAIN(TestWindowFiles)

@@ -10,13 +10,16 @@
 #include "udpendpoint.h"
 
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <pcap/pcap.h>
 
 #include <csignal>
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -70,6 +73,8 @@ private slots:
     void endsWhenItsReaderGoes();
     void endsOnSignals_data();
     void endsOnSignals();
+    void endsOnFirstSignalWhenItsReaderDoesNotRead_data();
+    void endsOnFirstSignalWhenItsReaderDoesNotRead();
 
 private:
     bool CaptureRights();
@@ -268,6 +273,56 @@ void TestCaptureHelper::endsOnSignals()
     QCOMPARE(helper.exitStatus(), QProcess::NormalExit);
     QCOMPARE(helper.exitCode(), int(CaptureProtocol::Ended));
     QVERIFY(helper.readAllStandardError().startsWith(CaptureProtocol::StatsPrefix));
+    QVERIFY(ProcessesRunning(Helper).isEmpty());
+}
+
+void TestCaptureHelper::endsOnFirstSignalWhenItsReaderDoesNotRead_data()
+{
+    endsOnSignals_data();
+}
+
+// The reader stops reading while datagrams keep coming: the pipe fills, and the helper waits in
+// a write with more of the stream in hand. One signal ends it all the same, at once: what the
+// reader did not take is dropped.
+void TestCaptureHelper::endsOnFirstSignalWhenItsReaderDoesNotRead()
+{
+    QFETCH(int, signal);
+    if (!CaptureRights())
+        return;
+    THelperProcess helper;
+    QVERIFY(helper.Start(Helper.toStdString(), {"lo", "udp port 9"}));
+    const int output = helper.TakeOutput();
+    const int errors = helper.TakeErrors();
+    const auto closeBoth = qScopeGuard([&] {
+        ::close(output);
+        ::close(errors);
+    });
+    pollfd opened{errors, POLLIN, 0};
+    QVERIFY2(poll(&opened, 1, 5000) == 1, "the capture did not open");
+
+    // More than the pipe and the helper's own output buffer hold together.
+    const int pipeSize = fcntl(output, F_GETPIPE_SZ);
+    QVERIFY(pipeSize > 0);
+    UdpEndpoint sender("127.0.0.1");
+    const QByteArray payload(60000, 'x');
+    const int datagrams = 2 * pipeSize / payload.size() + 20;
+    for (int i = 0; i < datagrams; ++i)
+        QVERIFY(sender.SendTo("127.0.0.1", 9, payload));
+    const auto waiting = [output] {
+        int bytes = 0;
+        return ::ioctl(output, FIONREAD, &bytes) == 0 ? bytes : -1;
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(waiting() > pipeSize - int(payload.size()) - 100,
+                              "the pipe did not fill", 5000);
+    QTest::qWait(100); // the helper is now stuck in a write
+
+    QCOMPARE(::kill(helper.Pid(), signal), 0);
+    QElapsedTimer waited;
+    waited.start();
+    const int status = helper.Wait(3000);
+    QVERIFY2(waited.elapsed() < 3000, "the helper went on writing after the signal");
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), int(CaptureProtocol::Ended));
     QVERIFY(ProcessesRunning(Helper).isEmpty());
 }
 
