@@ -35,6 +35,7 @@ constexpr int SplitterHeight = 5;
 constexpr int HexEditorHeight = 116;
 constexpr int LinkHeight = 13;
 constexpr int ColumnWidths[] = {90, 100, 100, 90, 60, 90, 100};
+constexpr int ProcessColumnWidth = 150;
 constexpr int FilterBarHeight = 30;
 constexpr int StatusBarHeight = 34;
 
@@ -206,6 +207,7 @@ void TformMenuPrincipal::CreateListView()
     header->setSectionsMovable(false);
     for (int column = 0; column < int(std::size(ColumnWidths)); ++column)
         header->resizeSection(column, ColumnWidths[column]);
+    header->resizeSection(TPacketListModel::ProcessColumn, ProcessColumnWidth);
     connect(ListView1, &TPacketListView::Clicked, this, &TformMenuPrincipal::ListView1Click);
     connect(ListView1, &TPacketListView::CurrentRowMoved, this,
             &TformMenuPrincipal::ListView1Click);

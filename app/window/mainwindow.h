@@ -68,7 +68,8 @@ public:
     // line, when the file cannot be read.
     bool OpenCaptureFile(const QString &path);
     // Writes the list's rows (those shown, or all) to a pcap file of raw IPv4 datagrams with
-    // their capture times. False, with the reason on the status line, when it cannot.
+    // their capture times, or to a pcapng file with each datagram's owner as its comment when
+    // the name ends in ".pcapng". False, with the reason on the status line, when it cannot.
     bool SaveCaptureFile(const QString &path, bool onlyShown);
     // The status line's text as it stands, and its second line: the values at the hex view's
     // cursor.
