@@ -12,7 +12,10 @@ namespace {
 
 using namespace std::string_view_literals;
 
-constexpr std::string_view ConsoleFlags[] = {"--list"sv};
+constexpr std::string_view ConsoleFlags[] = {
+    "--list"sv,
+    "--process"sv,
+};
 constexpr std::string_view ConsoleValueOptions[]
     = {"--interface"sv, "--read"sv, "--count"sv, "--filter"sv};
 
@@ -60,7 +63,8 @@ std::string_view QtOptionName(std::string_view argument)
 const char *const Synopsis
     = "uso: vantrel-quilvane [OPCIONES DE QT] [FICHERO|-]\n"
       "     vantrel-quilvane --list --interface DIRECCIÓN [--count N] [--filter EXPRESIÓN]\n"
-      "     vantrel-quilvane --list --read FICHERO|- [--filter EXPRESIÓN]\n"
+      "                      [--process]\n"
+      "     vantrel-quilvane --list --read FICHERO|- [--filter EXPRESIÓN] [--process]\n"
       "     vantrel-quilvane --help | --version\n";
 
 const char *const Details
@@ -77,6 +81,8 @@ const char *const Details
       "  --count N               termina tras N datagramas\n"
       "  --read FICHERO|-        lee un fichero de captura, o la entrada estándar con «-»\n"
       "  --filter EXPRESIÓN      filtro de libpcap, combinado con «ip» (p. ej. «udp port 53»)\n"
+      "  --process               añade al final de cada línea el proceso dueño del datagrama,\n"
+      "                          «nombre (PID)», o «usuario NOMBRE» si es de otro usuario\n"
       "\n"
       "  -h, --help              muestra esta ayuda y termina\n"
       "  --version               muestra la versión y termina\n"
@@ -109,6 +115,10 @@ TConsoleOptions ReadConsoleOptions(int argc, const char *const argv[])
         const QString name = QString::fromLocal8Bit(argv[i]);
         if (argument == "--list") {
             list = true;
+            continue;
+        }
+        if (argument == "--process") {
+            options.Process = true;
             continue;
         }
         if (!OneOf(argument, ConsoleValueOptions))

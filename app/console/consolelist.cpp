@@ -5,6 +5,8 @@
 
 #include "capture/localaddresses.h"
 #include "capture/packetsource.h"
+#include "capture/pcapngcomments.h"
+#include "owners/ownertracker.h"
 #include "packets/consoleline.h"
 #include "packets/statustext.h"
 
@@ -86,13 +88,32 @@ private:
     int eventFd_ = -1;
 };
 
-// Prints one row; false when standard output no longer takes lines.
-bool PrintRow(const std::uint8_t *bytes, std::uint32_t length, std::int64_t timestampUs)
+// The longest a line waits for its flow's owner to be looked up (the owners helper's word
+// included) before it is printed without one.
+constexpr int OwnerWaitMs = 1000;
+
+// Prints one row, with the column "Proceso" last when `owners` is given; false when standard
+// output no longer takes lines.
+bool PrintRow(const std::uint8_t *bytes,
+              std::uint32_t length,
+              std::int64_t timestampUs,
+              const TOwnerTracker *owners)
 {
     static TConsoleLineFormat format;
     static std::string line;
+    static const std::int64_t ownUid = geteuid();
     line.clear();
     format.Append(line, DecodeFields(bytes, length, timestampUs));
+    if (owners != nullptr) {
+        line.pop_back(); // the line feed goes after the last field
+        line += '\t';
+        const std::uint32_t flow = owners->FlowOf(bytes, length, timestampUs);
+        if (flow != TOwnerTracker::NoFlow) {
+            owners->WaitResolved(flow, OwnerWaitMs);
+            line += OwnerText(owners->Owner(flow), ownUid).toStdString();
+        }
+        line += '\n';
+    }
     return fwrite_unlocked(line.data(), 1, line.size(), stdout) == line.size();
 }
 
@@ -128,6 +149,26 @@ int RunConsoleList(const TConsoleOptions &options)
     if (!wait.Ready())
         return Fail(QString::fromLocal8Bit(std::strerror(errno)));
     TPacketSource source([&wait](int) { wait.Wake(); }, [&wait] { wait.Wake(); });
+    // With --process, each flow's owner: looked up as its first datagram is read, or taken
+    // from a pcapng file's comments.
+    std::unique_ptr<TOwnerTracker> owners;
+    if (options.Process) {
+        owners = std::make_unique<TOwnerTracker>();
+        source.SetLiveObserver([tracker = owners.get()](const std::uint8_t *bytes,
+                                                        std::uint32_t length,
+                                                        std::int64_t timestampUs) {
+            tracker->Observe(bytes, length, timestampUs);
+        });
+        if (!options.File.isEmpty() && options.File != QLatin1String("-"))
+            ReadPcapngComments(
+                options.File, [&owners](const std::uint8_t *bytes, std::uint32_t length,
+                                        std::int64_t timestampUs, const QString &comment) {
+                    const std::optional<TFlowKey> key = FlowKeyOf(bytes, length);
+                    const std::optional<TFlowOwner> owner = ParseOwnerComment(comment);
+                    if (key && owner)
+                        owners->AddSavedOwner(*key, timestampUs, *owner);
+                });
+    }
 
     const bool live = options.File.isEmpty();
     TFailureFacts facts;
@@ -161,7 +202,7 @@ int RunConsoleList(const TConsoleOptions &options)
               if (done())
                   return;
               ++listed;
-              if (!PrintRow(bytes, length, timestampUs))
+              if (!PrintRow(bytes, length, timestampUs, owners.get()))
                   outputFailed = true;
           };
 
