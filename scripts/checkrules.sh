@@ -71,5 +71,12 @@ check_layer app/helper 1 capture
 if grep -n '^#include <Q' app/helper/*.cpp >/dev/null 2>&1; then
     fail "the capture helper includes Qt: $(grep -ln '^#include <Q' app/helper/*.cpp)"
 fi
+check_layer app/ownerhelper 1 owners
+if grep -n '^#include <Q' app/ownerhelper/*.cpp >/dev/null 2>&1; then
+    fail "the owners helper includes Qt: $(grep -ln '^#include <Q' app/ownerhelper/*.cpp)"
+fi
+if grep -n '^#include "owners/' app/ownerhelper/*.cpp | grep -v 'owners/ownerprotocol.h"' >/dev/null; then
+    fail "the owners helper includes more of the owners layer than its protocol"
+fi
 
 exit $status

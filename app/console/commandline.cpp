@@ -15,6 +15,7 @@ using namespace std::string_view_literals;
 constexpr std::string_view ConsoleFlags[] = {
     "--list"sv,
     "--process"sv,
+    "--process-helper"sv,
 };
 constexpr std::string_view ConsoleValueOptions[]
     = {"--interface"sv, "--read"sv, "--count"sv, "--filter"sv};
@@ -63,7 +64,7 @@ std::string_view QtOptionName(std::string_view argument)
 const char *const Synopsis
     = "uso: vantrel-quilvane [OPCIONES DE QT] [FICHERO|-]\n"
       "     vantrel-quilvane --list --interface DIRECCIÓN [--count N] [--filter EXPRESIÓN]\n"
-      "                      [--process]\n"
+      "                      [--process | --process-helper]\n"
       "     vantrel-quilvane --list --read FICHERO|- [--filter EXPRESIÓN] [--process]\n"
       "     vantrel-quilvane --help | --version\n";
 
@@ -83,6 +84,9 @@ const char *const Details
       "  --filter EXPRESIÓN      filtro de libpcap, combinado con «ip» (p. ej. «udp port 53»)\n"
       "  --process               añade al final de cada línea el proceso dueño del datagrama,\n"
       "                          «nombre (PID)», o «usuario NOMBRE» si es de otro usuario\n"
+      "  --process-helper        como --process, con el programa auxiliar\n"
+      "                          vantrel-quilvane-owners, que nombra también los procesos\n"
+      "                          breves (necesita CAP_BPF y CAP_NET_ADMIN)\n"
       "\n"
       "  -h, --help              muestra esta ayuda y termina\n"
       "  --version               muestra la versión y termina\n"
@@ -117,8 +121,9 @@ TConsoleOptions ReadConsoleOptions(int argc, const char *const argv[])
             list = true;
             continue;
         }
-        if (argument == "--process") {
+        if (argument == "--process" || argument == "--process-helper") {
             options.Process = true;
+            options.ProcessHelper = options.ProcessHelper || argument == "--process-helper";
             continue;
         }
         if (!OneOf(argument, ConsoleValueOptions))

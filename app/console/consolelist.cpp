@@ -6,6 +6,7 @@
 #include "capture/localaddresses.h"
 #include "capture/packetsource.h"
 #include "capture/pcapngcomments.h"
+#include "owners/ownerevents.h"
 #include "owners/ownertracker.h"
 #include "packets/consoleline.h"
 #include "packets/statustext.h"
@@ -131,6 +132,23 @@ void PrintSummary(quint64 listed, bool live, quint64 dropped)
     std::fprintf(stderr, "%s\n", summary.toLocal8Bit().constData());
 }
 
+// With --process: the flows seen, and what finding their owners cost.
+void PrintOwnersSummary(const TOwnerTracker &owners, const TOwnerEvents *events)
+{
+    constexpr TDigitGrouping plain = TDigitGrouping::None;
+    QString summary = QStringLiteral("procesos: %1, %2 ms de CPU en buscarlos (%3, %4)")
+                          .arg(CountText(owners.FlowCount(), "flujo", "flujos", plain))
+                          .arg(double(owners.ResolverCpuNs()) / 1e6, 0, 'f', 1)
+                          .arg(CountText(owners.TableReads(), "lectura de la tabla de sockets",
+                                         "lecturas de la tabla de sockets", plain),
+                               CountText(owners.ProcessScans(), "recorrido de /proc",
+                                         "recorridos de /proc", plain));
+    if (events != nullptr && events->Records() > 0)
+        summary += QStringLiteral("; %1 del programa auxiliar")
+                       .arg(CountText(events->Records(), "aviso", "avisos", plain));
+    std::fprintf(stderr, "%s\n", summary.toLocal8Bit().constData());
+}
+
 } // namespace
 
 int RunConsoleList(const TConsoleOptions &options)
@@ -152,6 +170,7 @@ int RunConsoleList(const TConsoleOptions &options)
     // With --process, each flow's owner: looked up as its first datagram is read, or taken
     // from a pcapng file's comments.
     std::unique_ptr<TOwnerTracker> owners;
+    std::unique_ptr<TOwnerEvents> ownerEvents;
     if (options.Process) {
         owners = std::make_unique<TOwnerTracker>();
         source.SetLiveObserver([tracker = owners.get()](const std::uint8_t *bytes,
@@ -168,6 +187,13 @@ int RunConsoleList(const TConsoleOptions &options)
                     if (key && owner)
                         owners->AddSavedOwner(*key, timestampUs, *owner);
                 });
+        // Started before the capture, so that it sees the flows from their first datagram.
+        if (options.ProcessHelper && options.File.isEmpty()) {
+            ownerEvents = std::make_unique<TOwnerEvents>(*owners);
+            if (!ownerEvents->Start())
+                std::fprintf(stderr, "vantrel-quilvane: sin el programa auxiliar de procesos: %s\n",
+                             ownerEvents->FailureText().toLocal8Bit().constData());
+        }
     }
 
     const bool live = options.File.isEmpty();
@@ -240,5 +266,7 @@ int RunConsoleList(const TConsoleOptions &options)
         Fail(FailureText(TFailureStep::Read, failure, facts, TFailureReader::Console));
     }
     PrintSummary(listed, live, live ? source.KernelDrops() : 0);
+    if (owners != nullptr)
+        PrintOwnersSummary(*owners, ownerEvents.get());
     return error.isEmpty() ? 0 : 1;
 }
