@@ -4,6 +4,9 @@
 //   ownerworkload tcp-server PORT          accepts connections one at a time, answers each
 //                                          request until the client closes
 //   ownerworkload udp-server PORT          takes datagrams
+//   ownerworkload udp-echo PORT            sends each datagram back
+//   ownerworkload udp-burst PORT COUNT     one datagram; after a line on standard input,
+//                                          COUNT more at once, then exit
 //   ownerworkload tcp-client PORT          one connection: a request, the answer, exit
 //   ownerworkload udp-client PORT          one datagram, exit
 //   ownerworkload tcp-chat PORT COUNT MS   one connection, COUNT requests and answers MS apart
@@ -76,6 +79,42 @@ int UdpServer(int port)
         [[maybe_unused]] const ssize_t got = recv(fd, buffer, sizeof buffer, 0);
 }
 
+int UdpEcho(int port)
+{
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    const sockaddr_in address = Loopback(port);
+    if (bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0)
+        Die("bind");
+    char buffer[2048];
+    for (;;) {
+        sockaddr_in peer{};
+        socklen_t size = sizeof peer;
+        const ssize_t got
+            = recvfrom(fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr *>(&peer), &size);
+        if (got > 0)
+            sendto(fd, buffer, std::size_t(got), 0, reinterpret_cast<sockaddr *>(&peer), size);
+    }
+}
+
+int UdpBurst(int port, int count)
+{
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    const sockaddr_in address = Loopback(port);
+    const auto send = [&] {
+        if (sendto(fd, Request, sizeof Request - 1, 0, reinterpret_cast<const sockaddr *>(&address),
+                   sizeof address)
+            < 0)
+            Die("sendto");
+    };
+    send();
+    char line[16];
+    if (!std::fgets(line, sizeof line, stdin))
+        return 1;
+    for (int i = 0; i < count; ++i)
+        send();
+    return 0; // the socket closes as the process ends
+}
+
 int TcpClient(int port, int count, int pauseMs)
 {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -126,6 +165,10 @@ int main(int argc, char *argv[])
         return TcpServer(port);
     if (mode == "udp-server")
         return UdpServer(port);
+    if (mode == "udp-echo")
+        return UdpEcho(port);
+    if (mode == "udp-burst")
+        return UdpBurst(port, count);
     if (mode == "tcp-client")
         return TcpClient(port, 1, 0);
     if (mode == "udp-client")
