@@ -7,6 +7,7 @@
 #include "fieldmark.h"
 #include "hexview/hexeditor.h"
 #include "listbar.h"
+#include "openportsdialog.h"
 #include "packetlistview.h"
 #include "packets/displayfilter.h"
 #include "packets/packetfeed.h"
@@ -15,6 +16,7 @@
 #include "statusline.h"
 #include "version.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -135,6 +137,13 @@ void TformMenuPrincipal::CreateControls()
     connect(feed_, &TPacketFeed::RowsAdded, ListView1, &TPacketListView::FollowNewRows);
     connect(feed_, &TPacketFeed::Ended, this, &TformMenuPrincipal::SourceEnded);
 
+    auto *openPorts = new QAction(QStringLiteral("Puertos abiertos…"), this);
+    openPorts->setObjectName(QStringLiteral("OpenPortsAction"));
+    openPorts->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
+    connect(openPorts, &QAction::triggered, this, &TformMenuPrincipal::ShowOpenPorts);
+    addAction(openPorts);
+    ListView1->addAction(openPorts);
+
     setTabOrder(ListView1, HexEditor1);
     setTabOrder(HexEditor1, Button1);
     setTabOrder(Button1, Button2);
@@ -236,6 +245,15 @@ void TformMenuPrincipal::ListLocalAddresses()
         ComboBox1->setItemData(ComboBox1->count() - 1, address.Interface,
                                TAddressItemDelegate::InterfaceRole);
     }
+}
+
+void TformMenuPrincipal::ShowOpenPorts()
+{
+    if (OpenPortsDialog == nullptr)
+        OpenPortsDialog = new TOpenPortsDialog(this);
+    OpenPortsDialog->show();
+    OpenPortsDialog->raise();
+    OpenPortsDialog->activateWindow();
 }
 
 void TformMenuPrincipal::LWEBClick2()

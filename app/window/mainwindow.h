@@ -15,6 +15,7 @@ class QPushButton;
 class QSplitter;
 class THexEditor;
 class TListBar;
+class TOpenPortsDialog;
 class TPacketFeed;
 class TPacketListModel;
 class TPacketListView;
@@ -79,6 +80,10 @@ public:
     // Takes the waiting datagrams into the list; called once per read event.
     void ReceivePacket();
 
+    // Shows "Puertos abiertos" (Ctrl+Mayús+P, and the list's menu), made the first time.
+    void ShowOpenPorts();
+    TOpenPortsDialog *OpenPorts() const { return OpenPortsDialog; }
+
 protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -114,6 +119,7 @@ private:
     // Below the link: files, what the list shows, and whether it follows the newest row.
     TListBar *Panel2 = nullptr;
     TStatusLine *StatusBar1 = nullptr;
+    TOpenPortsDialog *OpenPortsDialog = nullptr;
 
     TPacketListModel *packetList_ = nullptr;
     TPacketFeed *feed_ = nullptr;

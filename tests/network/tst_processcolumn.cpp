@@ -13,13 +13,16 @@
 #include "packets/packetlistmodel.h"
 #include "programrun.h"
 #include "window/mainwindow.h"
+#include "window/openportsdialog.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -41,6 +44,8 @@ constexpr int UdpPort = 47412;
 constexpr int NobodyPort = 47413;
 constexpr int BurstPort = 47414;
 constexpr int ShortPort = 47415;
+constexpr int ListenPort = 47416;
+constexpr int BoundPort = 47417;
 constexpr std::uint16_t IcmpId = 0x4761;
 
 } // namespace
@@ -60,6 +65,7 @@ private slots:
     void endedProcessKeepsItsName();
     void pcapngBringsTheColumnBack();
     void consoleNamesShortLivedProcesses();
+    void openPortsListsServers();
 
 private:
     // Starts the workload program under the name, with its arguments; its PID.
@@ -417,6 +423,53 @@ void TestProcessColumn::consoleNamesShortLivedProcesses()
     }
     QCOMPARE(named, Clients);
 #endif
+}
+
+// "Puertos abiertos" lists a listening server by its program and PID, another user's bound UDP
+// socket by its user alone, and drops a port that closes while it is shown.
+void TestProcessColumn::openPortsListsServers()
+{
+    QProcess server;
+    const qint64 serverPid = StartPeer(server, QStringLiteral("vqt-tcpserver"),
+                                       {QStringLiteral("tcp-server"), QString::number(ListenPort)});
+    QVERIFY(serverPid > 0);
+    QProcess sink;
+    QVERIFY(StartPeer(sink, QStringLiteral("vqt-udpserver"),
+                      {QStringLiteral("udp-server"), QString::number(BoundPort)},
+                      QStringLiteral("nobody"))
+            > 0);
+    const auto stop = qScopeGuard([&] {
+        for (QProcess *process : {&server, &sink}) {
+            process->kill();
+            process->waitForFinished();
+        }
+    });
+    window->findChild<QAction *>(QStringLiteral("OpenPortsAction"))->trigger();
+    auto *dialog = window->findChild<TOpenPortsDialog *>(QStringLiteral("OpenPortsDialog"));
+    QVERIFY(dialog != nullptr && dialog->isVisible());
+    auto *table = dialog->findChild<QTableWidget *>(QStringLiteral("OpenPortsTable"));
+    const auto rowOf = [table](const char *protocol, int port) {
+        QStringList texts;
+        for (int row = 0; row < table->rowCount(); ++row) {
+            if (table->item(row, 0)->text() == QLatin1String(protocol)
+                && table->item(row, 2)->text() == QString::number(port)) {
+                for (int column = 0; column < table->columnCount(); ++column)
+                    texts << table->item(row, column)->text();
+            }
+        }
+        return texts;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(rowOf("TCP", ListenPort),
+                              (QStringList{"TCP", "127.0.0.1", QString::number(ListenPort),
+                                           "vqt-tcpserver", QString::number(serverPid), "root"}),
+                              3000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        rowOf("UDP", BoundPort),
+        (QStringList{"UDP", "127.0.0.1", QString::number(BoundPort), "", "", "nobody"}), 3000);
+    server.kill();
+    QVERIFY(server.waitForFinished(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(rowOf("TCP", ListenPort).isEmpty(), 3 * TOpenPortsDialog::RefreshMs);
+    QVERIFY(!rowOf("UDP", BoundPort).isEmpty());
 }
 
 QTEST_MAIN(TestProcessColumn)
