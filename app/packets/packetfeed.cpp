@@ -4,6 +4,7 @@
 #include "packetlistmodel.h"
 
 #include "capture/pcapngcomments.h"
+#include "owners/ownerevents.h"
 #include "owners/ownertracker.h"
 
 #include <QCoreApplication>
@@ -50,7 +51,29 @@ TPacketFeed::~TPacketFeed()
 {
     Close();
     source_.reset();
+    ownerEvents_.reset();
     list_.SetOwners(nullptr);
+}
+
+bool TPacketFeed::StartOwnerEvents(QString &failure)
+{
+    if (!ownerEvents_)
+        ownerEvents_ = std::make_unique<TOwnerEvents>(*owners_);
+    if (ownerEvents_->Start())
+        return true;
+    failure = ownerEvents_->FailureText();
+    return false;
+}
+
+void TPacketFeed::StopOwnerEvents()
+{
+    if (ownerEvents_)
+        ownerEvents_->Stop();
+}
+
+bool TPacketFeed::OwnerEventsRunning() const
+{
+    return ownerEvents_ && ownerEvents_->Running();
 }
 
 bool TPacketFeed::StartLive(const QString &addressText, const QString &filter)

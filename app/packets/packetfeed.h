@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+class TOwnerEvents;
 class TOwnerTracker;
 class TPacketListModel;
 
@@ -48,6 +49,11 @@ public:
     const TPacketSource &Source() const { return *source_; }
     const TOwnerTracker &Owners() const { return *owners_; }
     TOwnerTracker &Owners() { return *owners_; }
+    // The owners helper (see TOwnerEvents), which names short-lived processes, for the flows
+    // seen from now on; false, with the helper's or the system's reason, when it cannot start.
+    bool StartOwnerEvents(QString &failure);
+    void StopOwnerEvents();
+    bool OwnerEventsRunning() const;
     TPacketSource::Kind Running() const { return source_->Running(); }
     // The descriptor of the last source started (the one its read events carry); -1 before any.
     int Descriptor() const { return descriptor_; }
@@ -83,6 +89,7 @@ private:
     TPacketListModel &list_;
     std::function<void(int)> readEvent_;
     std::unique_ptr<TOwnerTracker> owners_;
+    std::unique_ptr<TOwnerEvents> ownerEvents_;
     std::atomic<bool> ownersPosted_{false};
     std::unique_ptr<TPacketSource> source_;
     int descriptor_ = -1;

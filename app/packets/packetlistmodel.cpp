@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "packetlistmodel.h"
 
+#include "listfilterrow.h"
 #include "packettexts.h"
 
 #include "owners/ownertracker.h"
+
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -107,6 +110,21 @@ std::uint64_t TPacketListModel::UnownedRows() const
 
 void TPacketListModel::OwnersChanged()
 {
+    // Rows filtered while their flow's owner was still looked for may match an owner's term
+    // now (or no longer): the shown rows are worked out again, and the views reset only when
+    // they differ.
+    static const QRegularExpression ownerTerm(QStringLiteral(R"(\b(proc|pid|user)\s*[=~!<>])"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    if (Filtering() && ownerTerm.match(filter_.Text()).hasMatch()) {
+        std::vector<int> shown;
+        FilterRows(0, committed_, shown);
+        if (shown != shown_) {
+            beginResetModel();
+            shown_ = std::move(shown);
+            endResetModel();
+            return;
+        }
+    }
     if (rowCount() > 0)
         emit dataChanged(index(0, ProcessColumn), index(rowCount() - 1, ProcessColumn),
                          {Qt::DisplayRole});
@@ -178,9 +196,10 @@ int TPacketListModel::ViewRow(int sourceRow) const
 
 void TPacketListModel::FilterRows(int first, int end, std::vector<int> &shown) const
 {
+    TListFilterRow filterRow(store_, &rowFlow_, owners_);
     for (int row = first; row < end; ++row) {
-        const PacketCopy copy = store_.At(row);
-        if (filter_.Matches(DecodeFields(copy.Bytes, copy.Length, copy.TimestampUs)))
+        filterRow.MoveTo(row);
+        if (filter_.Matches(filterRow))
             shown.push_back(row);
     }
 }

@@ -57,6 +57,17 @@ void TformMenuPrincipal::SaveButtonClick()
             return;
         onlyShown = question.clickedButton() == shown;
     }
+    SaveToChosenFile(onlyShown);
+}
+
+// "Guardar lo mostrado…": the rows shown, with no question.
+void TformMenuPrincipal::SaveShownClick()
+{
+    SaveToChosenFile(true);
+}
+
+void TformMenuPrincipal::SaveToChosenFile(bool onlyShown)
+{
     // pcap stays the default; pcapng, chosen by its filter or its extension, keeps each
     // datagram's owner as its comment.
     const QString pcap = QStringLiteral("Capturas pcap (*.pcap)");

@@ -12,6 +12,7 @@
 #include "owners/ownertracker.h"
 #include "owners/sockettable.h"
 #include "packetrows.h"
+#include "packets/displayfilter.h"
 #include "packets/packetlistmodel.h"
 
 #include <QProcess>
@@ -149,6 +150,8 @@ private slots:
     void ownSocketsInTheTable();
     void resolverFindsThisProcess();
     void rowsReferToTheirFlow();
+    void filterTerms_data();
+    void filterTerms();
     void pcapngRoundTrip();
 
 private:
@@ -440,6 +443,63 @@ void TestOwners::rowsReferToTheirFlow()
     QCOMPARE(withOwners.columnCount(), TPacketListModel::ColumnCount);
     QCOMPARE(withOwners.headerData(TPacketListModel::ProcessColumn, Qt::Horizontal).toString(),
              QStringLiteral("Proceso"));
+}
+
+void TestOwners::filterTerms_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QList<int>>("shown"); // rows shown; empty with `unreadable`: the term is
+    QTest::addColumn<bool>("unreadable");  // unreadable and hides nothing
+    // Rows: 0 dig (10, ana, uid 1000); 1 host (11, ana); 2 nobody's socket; 3 ICMP, no owner;
+    // 4 dig again.
+    QTest::newRow("proc=") << "proc=dig" << QList<int>{0, 4} << false;
+    QTest::newRow("proc= in any case") << "proc=DIG" << QList<int>{0, 4} << false;
+    QTest::newRow("proc~") << "proc~os" << QList<int>{1} << false;
+    QTest::newRow("pid=") << "pid=11" << QList<int>{1} << false;
+    QTest::newRow("pid range") << "pid=10-11" << QList<int>{0, 1, 4} << false;
+    QTest::newRow("pid>") << "pid>10" << QList<int>{1} << false;
+    QTest::newRow("user= by name") << "user=nobody" << QList<int>{2} << false;
+    QTest::newRow("user= by uid") << "user=1000" << QList<int>{0, 1, 4} << false;
+    QTest::newRow("not proc=") << "not proc=dig" << QList<int>{1, 2, 3} << false;
+    QTest::newRow("proc!=") << "proc!=dig" << QList<int>{1, 2, 3} << false;
+    QTest::newRow("or with a column") << "proc=host or icmp" << QList<int>{1, 3} << false;
+    QTest::newRow("pid not a number") << "pid=x" << QList<int>{} << true;
+    QTest::newRow("proc with <") << "proc<3" << QList<int>{} << true;
+    QTest::newRow("user~") << "user~no" << QList<int>{} << true;
+}
+
+// The terms on the column "Proceso", with the owners a file's comments give.
+void TestOwners::filterTerms()
+{
+    QFETCH(QString, filter);
+    QFETCH(QList<int>, shown);
+    QFETCH(bool, unreadable);
+    TOwnerTracker tracker;
+    TPacketListModel model;
+    model.SetOwners(&tracker);
+    const QList<QByteArray> datagrams{Datagram(17, "127.0.0.1", "127.0.0.1", 5000, 53),
+                                      Datagram(17, "127.0.0.1", "127.0.0.1", 5001, 53),
+                                      Datagram(17, "127.0.0.1", "127.0.0.1", 5002, 53),
+                                      Datagram(1, "127.0.0.1", "127.0.0.1", 0, 0),
+                                      Datagram(17, "127.0.0.1", "127.0.0.1", 5000, 53)};
+    const TFlowOwner owners[] = {Owner(10, "dig", 1000, "ana"), Owner(11, "host", 1000, "ana"),
+                                 Owner(0, "", 65534, "nobody")};
+    for (int i = 0; i < 3; ++i)
+        tracker.AddSavedOwner(*FlowKeyOf(Bytes(datagrams[i]), std::size_t(datagrams[i].size())),
+                              1000, owners[i]);
+    for (const QByteArray &datagram : datagrams)
+        StageBytes(model, datagram, 2000);
+    model.CommitStaged();
+    QCOMPARE(model.ProcessText(3), QString());
+    QCOMPARE(model.ProcessText(2), QStringLiteral("usuario nobody"));
+    const TDisplayFilter parsed = TDisplayFilter::Parse(filter);
+    QCOMPARE(!parsed.UnreadableTerms().isEmpty(), unreadable);
+    model.SetDisplayFilter(parsed);
+    QList<int> rows;
+    for (int row = 0; row < model.rowCount(); ++row)
+        rows << model.SourceRow(row);
+    const QList<int> all{0, 1, 2, 3, 4};
+    QCOMPARE(rows, unreadable ? all : shown);
 }
 
 // pcapng with a comment per datagram: the comments come back as they were written, the datagrams
