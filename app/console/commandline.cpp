@@ -86,7 +86,7 @@ const char *const Details
       "                          «nombre (PID)», o «usuario NOMBRE» si es de otro usuario\n"
       "  --process-helper        como --process, con el programa auxiliar\n"
       "                          vantrel-quilvane-owners, que nombra también los procesos\n"
-      "                          breves (necesita CAP_BPF y CAP_NET_ADMIN)\n"
+      "                          breves (necesita CAP_BPF, CAP_NET_ADMIN y CAP_PERFMON)\n"
       "\n"
       "  -h, --help              muestra esta ayuda y termina\n"
       "  --version               muestra la versión y termina\n"

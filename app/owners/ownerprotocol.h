@@ -2,9 +2,11 @@
 #pragma once
 
 // How the owners helper, vantrel-quilvane-owners, and the program that starts it talk. The
-// helper is an option the user turns on: it holds CAP_BPF and CAP_NET_ADMIN only long enough to
-// load three small eBPF programs into the kernel and attach them to the root of the cgroup v2
-// hierarchy (so that they see every socket of the machine), then drops every capability. From
+// helper is an option the user turns on: it holds CAP_BPF, CAP_NET_ADMIN and CAP_PERFMON (the
+// kernel takes these programs from a process without CAP_SYS_ADMIN only with all three) only
+// long enough to load three small eBPF programs into the kernel and attach them to the root of
+// the cgroup v2 hierarchy (so that they see every socket of the machine), then drops every
+// capability. From
 // then on the kernel tells it, for each new flow, which process's socket sent or received its
 // first datagram, at that very moment; so a process that lives a few milliseconds is still
 // named, which no table read after the fact can do. Plain C++, no Qt: the helper includes it.
@@ -60,7 +62,7 @@ enum ExitStatus : int {
     Ended = 0,        // its reader went away, or it was asked to end by a signal
     Failed = 1,       // anything else: writing, or dropping the capabilities, failed
     BadArguments = 2, // it was given an argument
-    NoRights = 4,     // loading or attaching the programs was refused (no CAP_BPF, CAP_NET_ADMIN)
+    NoRights = 4,     // the programs were refused: no CAP_BPF, CAP_NET_ADMIN or CAP_PERFMON
     NoCgroup = 9,     // no cgroup v2 hierarchy is mounted
     Unsupported = 10, // the kernel does not take the programs
 };
