@@ -147,6 +147,9 @@ void TformMenuPrincipal::CreateControls()
     connect(feed_, &TPacketFeed::Started, this, &TformMenuPrincipal::SourceStarted);
     connect(feed_, &TPacketFeed::RowsAdded, ListView1, &TPacketListView::FollowNewRows);
     connect(feed_, &TPacketFeed::Ended, this, &TformMenuPrincipal::SourceEnded);
+    // Owners found may change which rows an owner's term shows: the chosen row stays chosen.
+    connect(packetList_, &QAbstractItemModel::modelReset, ListView1,
+            &TPacketListView::ShowChosenRow);
 
     CreateMenu();
     CreateOwnerActions();

@@ -49,6 +49,7 @@ TStatusLine::TStatusLine(const TPacketFeed &feed, const TPacketListModel &list, 
     UnownedLabel = new QLabel(this);
     UnownedLabel->setObjectName(QStringLiteral("UnownedLabel"));
     UnownedLabel->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    UnownedLabel->setContentsMargins(0, 0, 4, 0);
     addPermanentWidget(UnownedLabel);
     timer_ = new QTimer(this);
     timer_->setInterval(StatusIntervalMs);
