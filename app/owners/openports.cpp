@@ -40,13 +40,25 @@ std::vector<TOpenPort> TOpenPorts::Read()
                      });
     }
     const std::int64_t ownUid = geteuid();
+    const auto now = std::chrono::steady_clock::now();
     std::unordered_set<std::uint32_t> wanted;
+    std::unordered_set<std::uint32_t> openInodes;
     for (const TSocketEntry &entry : open) {
-        if (entry.Uid == ownUid && entry.Inode != 0)
+        if (entry.Uid != ownUid || entry.Inode == 0)
+            continue;
+        openInodes.insert(entry.Inode);
+        const auto missed = missed_.find(entry.Inode);
+        if (missed == missed_.end() || now - missed->second >= MissRetry)
             wanted.insert(entry.Inode);
     }
     const auto holders = scan_.Find(wanted);
-    scan_.Keep(wanted);
+    scan_.Keep(openInodes);
+    std::erase_if(missed_,
+                  [&openInodes](const auto &item) { return !openInodes.contains(item.first); });
+    for (const std::uint32_t inode : wanted) {
+        if (!holders.contains(inode))
+            missed_[inode] = now;
+    }
     std::vector<TOpenPort> ports;
     ports.reserve(open.size());
     for (const TSocketEntry &entry : open) {
