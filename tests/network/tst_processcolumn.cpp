@@ -8,6 +8,7 @@
 #include "capture/capturesession.h"
 #include "capturerights.h"
 #include "helperprocesses.h"
+#include "owners/ownerevents.h"
 #include "owners/ownertracker.h"
 #include "packetrows.h"
 #include "packets/packetlistmodel.h"
@@ -46,6 +47,7 @@ constexpr int BurstPort = 47414;
 constexpr int ShortPort = 47415;
 constexpr int ListenPort = 47416;
 constexpr int BoundPort = 47417;
+constexpr int WindowShortPort = 47418;
 constexpr std::uint16_t IcmpId = 0x4761;
 
 } // namespace
@@ -56,6 +58,7 @@ class TestProcessColumn : public QObject
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
     void tcpBothEnds();
@@ -66,6 +69,7 @@ private slots:
     void pcapngBringsTheColumnBack();
     void consoleNamesShortLivedProcesses();
     void openPortsListsServers();
+    void windowHelperNamesShortLivedProcesses();
 
 private:
     // Starts the workload program under the name, with its arguments; its PID.
@@ -77,6 +81,11 @@ private:
     // The rows with the port as source or destination, and their column "Proceso".
     QStringList Owners(int sourcePort, int destinationPort) const;
     bool AllNamed(int sourcePort, int destinationPort, const QString &text) const;
+    // The owners helper finds the cgroup v2 hierarchy among the mounts; one is mounted for the
+    // suite where the machine has none, and taken away at its end.
+    void EnsureCgroupV2();
+    QTemporaryDir cgroup;
+    bool cgroupMounted = false;
 
     QTemporaryDir programs;
     std::unique_ptr<TformMenuPrincipal> window;
@@ -96,6 +105,18 @@ void TestProcessColumn::initTestCase()
         QVERIFY(QFile::link(QStringLiteral(VQ_OWNER_PEER), programs.filePath(QLatin1String(name))));
 }
 
+void TestProcessColumn::EnsureCgroupV2()
+{
+    QFile mounts(QStringLiteral("/proc/self/mountinfo"));
+    QVERIFY(mounts.open(QIODevice::ReadOnly));
+    if (mounts.readAll().contains(" - cgroup2 "))
+        return;
+    QVERIFY2(mount("none", QFile::encodeName(cgroup.path()).constData(), "cgroup2", 0, nullptr)
+                 == 0,
+             strerror(errno));
+    cgroupMounted = true;
+}
+
 void TestProcessColumn::init()
 {
     window = std::make_unique<TformMenuPrincipal>();
@@ -106,6 +127,12 @@ void TestProcessColumn::init()
 void TestProcessColumn::cleanup()
 {
     window.reset();
+}
+
+void TestProcessColumn::cleanupTestCase()
+{
+    if (cgroupMounted)
+        umount(QFile::encodeName(cgroup.path()).constData());
 }
 
 qint64 TestProcessColumn::StartPeer(QProcess &process,
@@ -364,22 +391,7 @@ void TestProcessColumn::consoleNamesShortLivedProcesses()
 #ifndef VQ_OWNERS_HELPER
     QSKIP("the owners helper was not built (libbpf-dev and clang are needed)");
 #else
-    // The helper finds the cgroup v2 hierarchy among the mounts; one is mounted for the test
-    // where the machine has none.
-    QTemporaryDir cgroup;
-    bool mounted = false;
-    QFile mounts(QStringLiteral("/proc/self/mountinfo"));
-    QVERIFY(mounts.open(QIODevice::ReadOnly));
-    if (!mounts.readAll().contains(" - cgroup2 ")) {
-        QVERIFY2(mount("none", QFile::encodeName(cgroup.path()).constData(), "cgroup2", 0, nullptr)
-                     == 0,
-                 strerror(errno));
-        mounted = true;
-    }
-    const auto unmount = qScopeGuard([&] {
-        if (mounted)
-            umount(QFile::encodeName(cgroup.path()).constData());
-    });
+    EnsureCgroupV2();
     QProcess sink;
     QVERIFY(StartPeer(sink, QStringLiteral("vqt-udpserver"),
                       {QStringLiteral("udp-server"), QString::number(ShortPort)})
@@ -470,6 +482,46 @@ void TestProcessColumn::openPortsListsServers()
     QVERIFY(server.waitForFinished(5000));
     QTRY_VERIFY_WITH_TIMEOUT(rowOf("TCP", ListenPort).isEmpty(), 3 * TOpenPortsDialog::RefreshMs);
     QVERIFY(!rowOf("UDP", BoundPort).isEmpty());
+}
+
+// "Captura › Nombrar los procesos breves" starts the owners helper for the window: processes
+// that send one datagram and end at once are named in the column.
+void TestProcessColumn::windowHelperNamesShortLivedProcesses()
+{
+#ifndef VQ_OWNERS_HELPER
+    QSKIP("the owners helper was not built (libbpf-dev and clang are needed)");
+#else
+    EnsureCgroupV2();
+    TOwnerEvents::SetHelperProgram(QStringLiteral(VQ_OWNERS_HELPER));
+    auto *helper = window->findChild<QAction *>(QStringLiteral("OwnersHelperAction"));
+    QVERIFY(helper != nullptr && helper->isCheckable());
+    helper->trigger();
+    QVERIFY2(helper->isChecked(), qPrintable(window->StatusText()));
+    QProcess sink;
+    QVERIFY(StartPeer(sink, QStringLiteral("vqt-udpserver"),
+                      {QStringLiteral("udp-server"), QString::number(WindowShortPort)})
+            > 0);
+    const auto stopSink = qScopeGuard([&sink] {
+        sink.kill();
+        sink.waitForFinished();
+    });
+    StartCapture(QStringLiteral("udp dst port %1").arg(WindowShortPort));
+    QStringList names;
+    for (int i = 0; i < 10; ++i) {
+        QProcess client;
+        const qint64 pid
+            = StartPeer(client, QStringLiteral("vqt-udpclient"),
+                        {QStringLiteral("udp-client"), QString::number(WindowShortPort)});
+        QVERIFY(client.waitForFinished(5000));
+        names << QStringLiteral("vqt-udpclient (%1)").arg(pid);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(Owners(-1, WindowShortPort), names, RowTimeoutMs);
+    QCOMPARE(window->PacketList()->UnownedRows(), std::uint64_t(0));
+    // Turned off again: the helper ends.
+    helper->trigger();
+    QVERIFY(!helper->isChecked());
+    QTRY_VERIFY(ProcessesRunning(QStringLiteral(VQ_OWNERS_HELPER)).isEmpty());
+#endif
 }
 
 QTEST_MAIN(TestProcessColumn)
