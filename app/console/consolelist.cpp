@@ -5,9 +5,9 @@
 
 #include "capture/localaddresses.h"
 #include "capture/packetsource.h"
-#include "capture/pcapngcomments.h"
 #include "owners/ownerevents.h"
 #include "owners/ownertracker.h"
+#include "owners/savedowners.h"
 #include "packets/consoleline.h"
 #include "packets/statustext.h"
 
@@ -179,14 +179,7 @@ int RunConsoleList(const TConsoleOptions &options)
             tracker->Observe(bytes, length, timestampUs);
         });
         if (!options.File.isEmpty() && options.File != QLatin1String("-"))
-            ReadPcapngComments(
-                options.File, [&owners](const std::uint8_t *bytes, std::uint32_t length,
-                                        std::int64_t timestampUs, const QString &comment) {
-                    const std::optional<TFlowKey> key = FlowKeyOf(bytes, length);
-                    const std::optional<TFlowOwner> owner = ParseOwnerComment(comment);
-                    if (key && owner)
-                        owners->AddSavedOwner(*key, timestampUs, *owner);
-                });
+            LoadSavedOwners(options.File, *owners);
         // Started before the capture, so that it sees the flows from their first datagram.
         if (options.ProcessHelper && options.File.isEmpty()) {
             ownerEvents = std::make_unique<TOwnerEvents>(*owners);

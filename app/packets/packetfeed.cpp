@@ -3,9 +3,9 @@
 
 #include "packetlistmodel.h"
 
-#include "capture/pcapngcomments.h"
 #include "owners/ownerevents.h"
 #include "owners/ownertracker.h"
+#include "owners/savedowners.h"
 
 #include <QCoreApplication>
 
@@ -91,13 +91,8 @@ TCaptureFailure TPacketFeed::OpenFile(const QString &path, QString &detail)
         return failure;
     // The file's rows take the list's place: their owners are those its comments name.
     owners_->Clear();
-    ReadPcapngComments(path, [this](const std::uint8_t *bytes, std::uint32_t length,
-                                    std::int64_t timestampUs, const QString &comment) {
-        const std::optional<TFlowKey> key = FlowKeyOf(bytes, length);
-        const std::optional<TFlowOwner> owner = ParseOwnerComment(comment);
-        if (key && owner)
-            owners_->AddSavedOwner(*key, timestampUs, *owner);
-    });
+    if (path != QLatin1String("-"))
+        LoadSavedOwners(path, *owners_);
     Begin();
     return failure;
 }

@@ -380,6 +380,19 @@ void TestProcessColumn::pcapngBringsTheColumnBack()
     QVERIFY(window->OpenCaptureFile(path));
     QTRY_COMPARE_WITH_TIMEOUT(window->PacketList()->TotalRows(), 6, RowTimeoutMs);
     QCOMPARE(Owners(-1, -1), before);
+    // The console lists the same owners from the file.
+    const TProgramRun listed = RunToEnd(
+        QStringLiteral(VQ_PROGRAM),
+        {QStringLiteral("--list"), QStringLiteral("--read"), path, QStringLiteral("--process")},
+        QProcessEnvironment::systemEnvironment(), 30000);
+    QVERIFY(listed.Finished);
+    QCOMPARE(listed.ExitCode, 0);
+    QStringList lastFields;
+    for (const QByteArray &line : listed.Out.split('\n')) {
+        if (!line.isEmpty())
+            lastFields << QString::fromUtf8(line.split('\t').value(7));
+    }
+    QCOMPARE(lastFields, before);
     if (tshark.isEmpty())
         QSKIP("tshark is not installed: the file's comments were not checked by it");
 }
