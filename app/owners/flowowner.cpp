@@ -58,7 +58,7 @@ std::optional<TFlowOwner> ParseOwnerComment(const QString &comment)
         owner.User = match.captured(3);
         owner.Uid = UidOfUser(owner.User);
     }
-    if (owner.IsEmpty() && owner.User.isEmpty())
+    if (owner.IsEmpty())
         return std::nullopt;
     return owner;
 }

@@ -16,7 +16,7 @@ struct TFlowOwner
     QString User;          // the user's name, or the uid's digits when it has none
 
     bool HasProcess() const { return Pid > 0; }
-    bool IsEmpty() const { return Pid <= 0 && Uid < 0; }
+    bool IsEmpty() const { return Pid <= 0 && Uid < 0 && User.isEmpty(); }
     bool operator==(const TFlowOwner &) const = default;
 };
 

@@ -160,7 +160,7 @@ std::uint32_t TOwnerTracker::FlowOf(const TFlowKey &key, std::int64_t timestampU
 TFlowOwner TOwnerTracker::Owner(std::uint32_t flow) const
 {
     const std::lock_guard lock(mutex_);
-    return flow < flows_.size() ? flows_[flow].Owner : TFlowOwner();
+    return flow < flows_.size() ? OwnerOf(flows_[flow]) : TFlowOwner();
 }
 
 bool TOwnerTracker::Pending(std::uint32_t flow) const
@@ -179,8 +179,24 @@ bool TOwnerTracker::WaitResolved(std::uint32_t flow, int timeoutMs) const
 
 void TOwnerTracker::Settle(TFlow &flow, const TFlowOwner &owner)
 {
-    flow.Owner = owner;
+    flow.OwnerId = Intern(owner);
     flow.State = TState::Done;
+}
+
+std::uint32_t TOwnerTracker::Intern(const TFlowOwner &owner)
+{
+    if (owner.IsEmpty())
+        return 0;
+    const QString key = QStringLiteral("%1\x1f%2\x1f%3\x1f%4")
+                            .arg(owner.Pid)
+                            .arg(owner.Uid)
+                            .arg(owner.Name, owner.User);
+    if (const auto found = ownerIds_.constFind(key); found != ownerIds_.constEnd())
+        return *found;
+    const auto id = std::uint32_t(owners_.size());
+    ownerIds_.insert(key, id);
+    owners_.push_back(owner);
+    return id;
 }
 
 const TOwnerTracker::TEvent *TOwnerTracker::EventFor(const TFlow &flow) const
@@ -203,7 +219,7 @@ void TOwnerTracker::AddOwnerEvent(const TFlowKey &key, bool sent, const TFlowOwn
         // The newest flow of the key, if it is still without a process, takes it.
         if (const auto found = byKey_.find(key); found != byKey_.end()) {
             TFlow &flow = flows_[found->second.back()];
-            if (flow.Sent == sent && !flow.Owner.HasProcess()) {
+            if (flow.Sent == sent && !OwnerOf(flow).HasProcess()) {
                 Settle(flow, owner);
                 std::erase(waiting_, found->second.back());
                 settled = true;
@@ -253,7 +269,7 @@ void TOwnerTracker::AddSavedOwner(const TFlowKey &key,
     std::vector<std::uint32_t> &ids = byKey_[key];
     if (!ids.empty()) {
         TFlow &last = flows_[ids.back()];
-        if (last.Owner == owner && timestampUs >= last.FirstUs) {
+        if (OwnerOf(last) == owner && timestampUs >= last.FirstUs) {
             last.LastUs = std::max(last.LastUs, timestampUs);
             return;
         }
@@ -262,7 +278,7 @@ void TOwnerTracker::AddSavedOwner(const TFlowKey &key,
     flow.Key = key;
     flow.FirstUs = flow.LastUs = timestampUs;
     flow.State = TState::Done;
-    flow.Owner = owner;
+    flow.OwnerId = Intern(owner);
     ids.push_back(std::uint32_t(flows_.size()));
     flows_.push_back(std::move(flow));
     // A file's datagrams come in time order; one that does not keeps the list sorted.
@@ -279,6 +295,8 @@ void TOwnerTracker::Clear()
         byKey_.clear();
         queue_.clear();
         waiting_.clear();
+        owners_.resize(1);
+        ownerIds_.clear();
         ++generation_;
     }
     changed_.notify_all();
@@ -296,8 +314,8 @@ void TOwnerTracker::Run()
     for (;;) {
         const auto nextDeadline = [this] {
             Clock::time_point next = Clock::time_point::max();
-            for (const std::uint32_t id : waiting_)
-                next = std::min(next, flows_[id].WaitUntil);
+            for (const TWaiting &waiting : waiting_)
+                next = std::min(next, waiting.Until);
             return next;
         };
         changed_.wait_until(lock, nextDeadline(), [this] { return stopping_ || !queue_.empty(); });
@@ -306,10 +324,10 @@ void TOwnerTracker::Run()
         // Flows whose wait for the owners helper is over stay without an owner.
         bool expired = false;
         const auto now = Clock::now();
-        std::erase_if(waiting_, [&](std::uint32_t id) {
-            if (flows_[id].WaitUntil > now)
+        std::erase_if(waiting_, [&](const TWaiting &waiting) {
+            if (waiting.Until > now)
                 return false;
-            flows_[id].State = TState::Done;
+            flows_[waiting.Flow].State = TState::Done;
             expired = true;
             return true;
         });
@@ -348,11 +366,11 @@ void TOwnerTracker::Run()
                         Settle(flow, owners[i]);
                         continue;
                     }
-                    flow.Owner = owners[i]; // the user alone, until the helper says more
+                    flow.OwnerId = Intern(owners[i]); // the user alone, until the helper says more
                 }
                 flow.State = TState::Waiting;
-                flow.WaitUntil = Clock::now() + std::chrono::milliseconds(EventWaitMs);
-                waiting_.push_back(batch[i]);
+                waiting_.push_back(
+                    {batch[i], Clock::now() + std::chrono::milliseconds(EventWaitMs)});
             }
         }
         lock.unlock();

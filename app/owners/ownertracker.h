@@ -4,6 +4,9 @@
 #include "flowkey.h"
 #include "flowowner.h"
 
+#include <QHash>
+#include <QString>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -87,8 +90,13 @@ private:
         bool Sent = true; // the local end is the source
         TState State = TState::Pending;
         bool SynOnly = false;
-        TFlowOwner Owner;
-        std::chrono::steady_clock::time_point WaitUntil;
+        std::uint32_t OwnerId = 0; // in owners_; 0 is no owner
+    };
+    struct TWaiting
+    {
+        std::uint32_t Flow;
+        std::chrono::steady_clock::time_point Until;
+        bool operator==(std::uint32_t flow) const { return Flow == flow; }
     };
     struct TEvent
     {
@@ -101,6 +109,9 @@ private:
     void Run();
     // Gives the flow the owner and marks it done; the mutex is held.
     void Settle(TFlow &flow, const TFlowOwner &owner);
+    // The owner's place in owners_, added when it is new; the mutex is held.
+    std::uint32_t Intern(const TFlowOwner &owner);
+    const TFlowOwner &OwnerOf(const TFlow &flow) const { return owners_[flow.OwnerId]; }
     const TEvent *EventFor(const TFlow &flow) const;
     void PruneEvents();
 
@@ -110,7 +121,10 @@ private:
     std::vector<TFlow> flows_;
     std::unordered_map<TFlowKey, std::vector<std::uint32_t>, TFlowKeyHash> byKey_;
     std::deque<std::uint32_t> queue_;
-    std::vector<std::uint32_t> waiting_;
+    std::vector<TWaiting> waiting_;
+    // Each owner once, however many flows it owns (a process's flows share it).
+    std::vector<TFlowOwner> owners_{TFlowOwner()};
+    QHash<QString, std::uint32_t> ownerIds_;
     std::unordered_map<TFlowKey, TEvent, TFlowKeyHash> sentEvents_;
     std::unordered_map<TFlowKey, TEvent, TFlowKeyHash> receivedEvents_;
     bool eventsRunning_ = false;
