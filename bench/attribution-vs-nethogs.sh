@@ -47,6 +47,7 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+trap "exit 130" INT TERM
 ip netns add "$netns"
 ip netns exec "$netns" ip link set lo up
 ns=(ip netns exec "$netns")
