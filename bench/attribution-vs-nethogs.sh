@@ -44,6 +44,7 @@ cleanup() {
     ip netns pids "$netns" 2>/dev/null | xargs -r kill 2>/dev/null || true
     ip netns del "$netns" 2>/dev/null || true
     if [ -n "${mounted:-}" ]; then umount "$mounted" && rmdir "$mounted"; fi
+    if [ -n "${bpf_stats:-}" ]; then sysctl -qw kernel.bpf_stats_enabled="$bpf_stats"; fi
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -151,6 +152,8 @@ report() { # NAME EXPECT
         END { if (line != "") print "     helper in the kernel:" line }' "$work/bpf.txt"
 }
 
+# The kernel counts the programs' time while this is on; it is put back as it was at the end.
+bpf_stats=$(sysctl -n kernel.bpf_stats_enabled)
 sysctl -qw kernel.bpf_stats_enabled=1
 printf '%-4s %-30s %-30s %s\n' "" "ours: --process" "ours: --process-helper" "nethogs -t -C"
 
