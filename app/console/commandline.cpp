@@ -12,7 +12,11 @@ namespace {
 
 using namespace std::string_view_literals;
 
-constexpr std::string_view ConsoleFlags[] = {"--list"sv};
+constexpr std::string_view ConsoleFlags[] = {
+    "--list"sv,
+    "--process"sv,
+    "--process-helper"sv,
+};
 constexpr std::string_view ConsoleValueOptions[]
     = {"--interface"sv, "--read"sv, "--count"sv, "--filter"sv};
 
@@ -60,7 +64,8 @@ std::string_view QtOptionName(std::string_view argument)
 const char *const Synopsis
     = "uso: vantrel-quilvane [OPCIONES DE QT] [FICHERO|-]\n"
       "     vantrel-quilvane --list --interface DIRECCIÓN [--count N] [--filter EXPRESIÓN]\n"
-      "     vantrel-quilvane --list --read FICHERO|- [--filter EXPRESIÓN]\n"
+      "                      [--process | --process-helper]\n"
+      "     vantrel-quilvane --list --read FICHERO|- [--filter EXPRESIÓN] [--process]\n"
       "     vantrel-quilvane --help | --version\n";
 
 const char *const Details
@@ -77,6 +82,11 @@ const char *const Details
       "  --count N               termina tras N datagramas\n"
       "  --read FICHERO|-        lee un fichero de captura, o la entrada estándar con «-»\n"
       "  --filter EXPRESIÓN      filtro de libpcap, combinado con «ip» (p. ej. «udp port 53»)\n"
+      "  --process               añade al final de cada línea el proceso dueño del datagrama,\n"
+      "                          «nombre (PID)», o «usuario NOMBRE» si es de otro usuario\n"
+      "  --process-helper        como --process, con el programa auxiliar\n"
+      "                          vantrel-quilvane-owners, que nombra también los procesos\n"
+      "                          breves (necesita CAP_BPF, CAP_NET_ADMIN y CAP_PERFMON)\n"
       "\n"
       "  -h, --help              muestra esta ayuda y termina\n"
       "  --version               muestra la versión y termina\n"
@@ -109,6 +119,11 @@ TConsoleOptions ReadConsoleOptions(int argc, const char *const argv[])
         const QString name = QString::fromLocal8Bit(argv[i]);
         if (argument == "--list") {
             list = true;
+            continue;
+        }
+        if (argument == "--process" || argument == "--process-helper") {
+            options.Process = true;
+            options.ProcessHelper = options.ProcessHelper || argument == "--process-helper";
             continue;
         }
         if (!OneOf(argument, ConsoleValueOptions))

@@ -5,6 +5,9 @@
 
 #include "capture/localaddresses.h"
 #include "capture/packetsource.h"
+#include "owners/ownerevents.h"
+#include "owners/ownertracker.h"
+#include "owners/savedowners.h"
 #include "packets/consoleline.h"
 #include "packets/statustext.h"
 
@@ -86,13 +89,32 @@ private:
     int eventFd_ = -1;
 };
 
-// Prints one row; false when standard output no longer takes lines.
-bool PrintRow(const std::uint8_t *bytes, std::uint32_t length, std::int64_t timestampUs)
+// The longest a line waits for its flow's owner to be looked up (the owners helper's word
+// included) before it is printed without one.
+constexpr int OwnerWaitMs = 1000;
+
+// Prints one row, with the column "Proceso" last when `owners` is given; false when standard
+// output no longer takes lines.
+bool PrintRow(const std::uint8_t *bytes,
+              std::uint32_t length,
+              std::int64_t timestampUs,
+              const TOwnerTracker *owners)
 {
     static TConsoleLineFormat format;
     static std::string line;
+    static const std::int64_t ownUid = geteuid();
     line.clear();
     format.Append(line, DecodeFields(bytes, length, timestampUs));
+    if (owners != nullptr) {
+        line.pop_back(); // the line feed goes after the last field
+        line += '\t';
+        const std::uint32_t flow = owners->FlowOf(bytes, length, timestampUs);
+        if (flow != TOwnerTracker::NoFlow) {
+            owners->WaitResolved(flow, OwnerWaitMs);
+            line += OwnerText(owners->Owner(flow), ownUid).toStdString();
+        }
+        line += '\n';
+    }
     return fwrite_unlocked(line.data(), 1, line.size(), stdout) == line.size();
 }
 
@@ -107,6 +129,23 @@ void PrintSummary(quint64 listed, bool live, quint64 dropped)
                    + QStringLiteral(" por el núcleo");
     else
         summary += QString::fromUtf8(listed == 1 ? "leído" : "leídos");
+    std::fprintf(stderr, "%s\n", summary.toLocal8Bit().constData());
+}
+
+// With --process: the flows seen, and what finding their owners cost.
+void PrintOwnersSummary(const TOwnerTracker &owners, const TOwnerEvents *events)
+{
+    constexpr TDigitGrouping plain = TDigitGrouping::None;
+    QString summary = QStringLiteral("procesos: %1, %2 ms de CPU en buscarlos (%3, %4)")
+                          .arg(CountText(owners.FlowCount(), "flujo", "flujos", plain))
+                          .arg(double(owners.ResolverCpuNs()) / 1e6, 0, 'f', 1)
+                          .arg(CountText(owners.TableReads(), "lectura de la tabla de sockets",
+                                         "lecturas de la tabla de sockets", plain),
+                               CountText(owners.ProcessScans(), "recorrido de /proc",
+                                         "recorridos de /proc", plain));
+    if (events != nullptr && events->Records() > 0)
+        summary += QStringLiteral("; %1 del programa auxiliar")
+                       .arg(CountText(events->Records(), "aviso", "avisos", plain));
     std::fprintf(stderr, "%s\n", summary.toLocal8Bit().constData());
 }
 
@@ -128,6 +167,27 @@ int RunConsoleList(const TConsoleOptions &options)
     if (!wait.Ready())
         return Fail(QString::fromLocal8Bit(std::strerror(errno)));
     TPacketSource source([&wait](int) { wait.Wake(); }, [&wait] { wait.Wake(); });
+    // With --process, each flow's owner: looked up as its first datagram is read, or taken
+    // from a pcapng file's comments.
+    std::unique_ptr<TOwnerTracker> owners;
+    std::unique_ptr<TOwnerEvents> ownerEvents;
+    if (options.Process) {
+        owners = std::make_unique<TOwnerTracker>();
+        source.SetLiveObserver([tracker = owners.get()](const std::uint8_t *bytes,
+                                                        std::uint32_t length,
+                                                        std::int64_t timestampUs) {
+            tracker->Observe(bytes, length, timestampUs);
+        });
+        if (!options.File.isEmpty() && options.File != QLatin1String("-"))
+            LoadSavedOwners(options.File, *owners);
+        // Started before the capture, so that it sees the flows from their first datagram.
+        if (options.ProcessHelper && options.File.isEmpty()) {
+            ownerEvents = std::make_unique<TOwnerEvents>(*owners);
+            if (!ownerEvents->Start())
+                std::fprintf(stderr, "vantrel-quilvane: sin el programa auxiliar de procesos: %s\n",
+                             ownerEvents->FailureText().toLocal8Bit().constData());
+        }
+    }
 
     const bool live = options.File.isEmpty();
     TFailureFacts facts;
@@ -161,7 +221,7 @@ int RunConsoleList(const TConsoleOptions &options)
               if (done())
                   return;
               ++listed;
-              if (!PrintRow(bytes, length, timestampUs))
+              if (!PrintRow(bytes, length, timestampUs, owners.get()))
                   outputFailed = true;
           };
 
@@ -199,5 +259,7 @@ int RunConsoleList(const TConsoleOptions &options)
         Fail(FailureText(TFailureStep::Read, failure, facts, TFailureReader::Console));
     }
     PrintSummary(listed, live, live ? source.KernelDrops() : 0);
+    if (owners != nullptr)
+        PrintOwnersSummary(*owners, ownerEvents.get());
     return error.isEmpty() ? 0 : 1;
 }

@@ -15,6 +15,7 @@ class QPushButton;
 class QSplitter;
 class THexEditor;
 class TListBar;
+class TOpenPortsDialog;
 class TPacketFeed;
 class TPacketListModel;
 class TPacketListView;
@@ -72,7 +73,8 @@ public:
     // line, when the file cannot be read.
     bool OpenCaptureFile(const QString &path);
     // Writes the list's rows (those shown, or all) to a pcap file of raw IPv4 datagrams with
-    // their capture times. False, with the reason on the status line, when it cannot.
+    // their capture times, or to a pcapng file with each datagram's owner as its comment when
+    // the name ends in ".pcapng". False, with the reason on the status line, when it cannot.
     bool SaveCaptureFile(const QString &path, bool onlyShown);
     // The status line's text as it stands, and its second line: the values at the hex view's
     // cursor.
@@ -81,6 +83,10 @@ public:
 
     // Takes the waiting datagrams into the list; called once per read event.
     void ReceivePacket();
+
+    // Shows "Puertos abiertos" (Ctrl+Mayús+P, and the list's menu), made the first time.
+    void ShowOpenPorts();
+    TOpenPortsDialog *OpenPorts() const { return OpenPortsDialog; }
 
 protected:
     bool event(QEvent *event) override;
@@ -91,6 +97,7 @@ private:
     void CreatePanel();
     void CreateListView();
     void CreateMenu();
+    void CreateOwnerActions();
     void SetUpHexEditor();
     void CenterOnScreen();
     void WMSocketEvent(const TWindowMessage &message);
@@ -123,6 +130,7 @@ private:
     // Below the link: files, what the list shows, and whether it follows the newest row.
     TListBar *Panel2 = nullptr;
     TStatusLine *StatusBar1 = nullptr;
+    TOpenPortsDialog *OpenPortsDialog = nullptr;
 
     TPacketListModel *packetList_ = nullptr;
     TPacketFeed *feed_ = nullptr;
