@@ -64,6 +64,7 @@ check_layer platform 0 platform
 check_layer hexview 0 platform hexview
 check_layer app/capture 1 platform capture
 check_layer app/packets 1 platform capture packets
+check_layer app/packets/decoding 1 platform capture packets
 check_layer app/console 1 platform capture packets console
 check_layer app/window 0 platform hexview capture packets window
 check_layer app/helper 1 capture

@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: MIT
+#include "consoleprinter.h"
+
+#include "packets/decoding/detailtext.h"
+#include "packets/decoding/tcpdecoder.h"
+
+TConsolePrinter::TConsolePrinter(TOutput output, const TDisplayFilter &filter)
+    : output_(output)
+    , filter_(filter)
+    , decoder_(&flows_)
+{}
+
+bool TConsolePrinter::Append(std::string &out,
+                             const std::uint8_t *bytes,
+                             std::uint32_t length,
+                             std::int64_t timestampUs)
+{
+    const PacketFields fields = DecodeFields(bytes, length, timestampUs);
+    if (!filter_.Matches(fields)) {
+        // A hidden datagram still belongs to its flow: later ones count from its numbers.
+        if (output_ != TOutput::Lines)
+            LearnTcpFlow(bytes, length, flows_);
+        return false;
+    }
+    switch (output_) {
+    case TOutput::Lines:
+        line_.Append(out, fields);
+        break;
+    case TOutput::Detail:
+        line_.Append(out, fields);
+        decoder_.Decode(bytes, length, tree_, summary_);
+        AppendDetailText(out, tree_, "    ");
+        break;
+    case TOutput::Json:
+        decoder_.Decode(bytes, length, tree_, summary_);
+        json_.Append(out, fields, tree_, summary_);
+        break;
+    }
+    return true;
+}
