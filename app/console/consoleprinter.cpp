@@ -15,13 +15,14 @@ bool TConsolePrinter::Append(std::string &out,
                              std::uint32_t length,
                              std::int64_t timestampUs)
 {
-    const PacketFields fields = DecodeFields(bytes, length, timestampUs);
-    if (!filter_.Matches(fields)) {
+    row_.Show(bytes, length, timestampUs);
+    if (!filter_.IsEmpty() && !filter_.Matches(row_)) {
         // A hidden datagram still belongs to its flow: later ones count from its numbers.
         if (output_ != TOutput::Lines)
             LearnTcpFlow(bytes, length, flows_);
         return false;
     }
+    const PacketFields fields = DecodeFields(bytes, length, timestampUs);
     switch (output_) {
     case TOutput::Lines:
         line_.Append(out, fields);

@@ -5,6 +5,7 @@
 #include "packets/decoding/datagramdecoder.h"
 #include "packets/decoding/jsonlineformat.h"
 #include "packets/decoding/tcpsequencetable.h"
+#include "packets/datagramfilterrow.h"
 #include "packets/displayfilter.h"
 
 #include <cstdint>
@@ -30,6 +31,7 @@ public:
 private:
     TOutput output_;
     TDisplayFilter filter_;
+    TDatagramFilterRow row_;
     TConsoleLineFormat line_;
     TJsonLineFormat json_;
     TTcpSequenceTable flows_;
