@@ -2,10 +2,10 @@
 #pragma once
 
 #include "packets/consoleline.h"
+#include "packets/datagramfilterrow.h"
 #include "packets/decoding/datagramdecoder.h"
 #include "packets/decoding/jsonlineformat.h"
 #include "packets/decoding/tcpsequencetable.h"
-#include "packets/datagramfilterrow.h"
 #include "packets/displayfilter.h"
 
 #include <cstdint>

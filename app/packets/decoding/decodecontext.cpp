@@ -48,11 +48,20 @@ int TDecodeContext::AddNumber(TFieldKey key,
         value = value << 8 | bytes_[offset + i];
     if (mask != 0)
         value = (value & mask) >> std::countr_zero(mask);
+    // Hex values show as many digits as the whole field's bytes hold, masked or not.
+    const std::uint32_t digits = 2 * length;
+    // A bit field covers only the bytes its bits lie in, and its mask is kept for those.
+    if (mask != 0) {
+        const std::uint32_t lowByte = std::uint32_t(std::countr_zero(mask)) / 8;
+        const std::uint32_t highByte = std::uint32_t(31 - std::countl_zero(mask)) / 8;
+        offset += length - 1 - highByte;
+        length = highByte - lowByte + 1;
+        mask >>= 8 * lowByte;
+    }
     const int index = Add(key, name, format, offset, length, value);
     tree_->At(index).BitMask = mask;
-    // Hex values show as many digits as their bytes hold, masked or not.
     if (format == TFieldFormat::Hex)
-        tree_->At(index).HexDigits = std::uint8_t(2 * length);
+        tree_->At(index).HexDigits = std::uint8_t(digits);
     return index;
 }
 

@@ -10,8 +10,10 @@ void AppendDetailText(std::string &out, const TFieldTree &tree, const std::strin
         const TPacketField &field = tree.At(index);
         for (int level = 0; level <= field.Depth; ++level)
             out += indent;
-        out += FieldLine(field, tree);
-        if (field.Problem != TFieldProblem::None) {
+        const std::string line = FieldLine(field, tree);
+        out += line;
+        // The problem in brackets, unless the value already says it.
+        if (field.Problem != TFieldProblem::None && line.find(field.Detail) == std::string::npos) {
             out += " [";
             out += field.Detail;
             out += ']';

@@ -175,7 +175,7 @@ void DecodeIcmp(TDecodeContext &context, const TNetworkPayload &payload)
                 AppendHex(shown, carried, 4);
                 context.SetText(checksumField, shown + " (" + detail + ")");
             }
-            context.Problem(checksumField, TFieldProblem::BadChecksum, "checksum " + detail);
+            context.Problem(checksumField, TFieldProblem::BadChecksum, detail);
         }
     }
     context.SetMeaning(checksumField, meaning);

@@ -103,7 +103,7 @@ void AddChecksum(TDecodeContext &context, std::uint32_t at, std::uint32_t length
                 AppendHex(shown, carried, 4);
                 context.SetText(field, shown + " (" + detail + ")");
             }
-            context.Problem(field, TFieldProblem::BadChecksum, "checksum " + detail);
+            context.Problem(field, TFieldProblem::BadChecksum, detail);
         }
     }
     context.SetMeaning(field, meaning);

@@ -112,7 +112,10 @@ void AppendIgmp(std::string &out, const TDatagramSummary &summary)
         out += "IGMP tipo ";
         AppendHex(out, std::uint32_t(summary.IgmpType), 2);
     }
-    if (summary.IgmpGroup == 0 && summary.IgmpType == 0x11) {
+    const int type = summary.IgmpType;
+    if (type != 0x11 && type != 0x12 && type != 0x16 && type != 0x17) {
+        // Only membership messages name a group.
+    } else if (summary.IgmpGroup == 0 && type == 0x11) {
         out += " general";
     } else if (summary.IgmpGroup >= 0) {
         out += ' ';

@@ -137,7 +137,7 @@ void AddHeaderChecksum(TDecodeContext &context,
                 AppendHex(shown, carried, 4);
                 context.SetText(field, shown + " (" + detail + ")");
             }
-            context.Problem(field, TFieldProblem::BadChecksum, "checksum " + detail);
+            context.Problem(field, TFieldProblem::BadChecksum, detail);
         }
     }
     context.SetMeaning(field, meaning);

@@ -86,7 +86,7 @@ void AddTransportChecksum(TDecodeContext &context,
                 AppendHex(shown, carried, 4);
                 context.SetText(field, shown + " (" + detail + ")");
             }
-            context.Problem(field, TFieldProblem::BadChecksum, "checksum " + detail);
+            context.Problem(field, TFieldProblem::BadChecksum, detail);
         }
     }
     context.SetMeaning(field, meaning);
