@@ -123,8 +123,10 @@ void AddSources(TDecodeContext &context, std::uint32_t at, std::uint32_t end, un
 {
     for (unsigned i = 0; i < count; ++i, at += 4) {
         if (at + 4 > end) {
-            const int field = context.Add(TFieldKey::None, "Orígenes", TFieldFormat::Bytes, at,
-                                          end > at ? end - at : 0, 0);
+            // What is left of the sources, if anything: past the end, the open group is marked.
+            const int field = at < end ? context.Add(TFieldKey::None, "Orígenes",
+                                                     TFieldFormat::Bytes, at, end - at, 0)
+                                       : -1;
             context.Problem(field, TFieldProblem::MissingBytes,
                             "faltan " + std::to_string(count - i) + " de los orígenes que cuenta");
             return;
@@ -137,8 +139,9 @@ void AddRecords(TDecodeContext &context, std::uint32_t at, std::uint32_t end, un
 {
     for (unsigned i = 0; i < count; ++i) {
         if (at + 8 > end) {
-            const int field = context.Add(TFieldKey::None, "Registros de grupo",
-                                          TFieldFormat::Bytes, at, end > at ? end - at : 0, 0);
+            const int field = at < end ? context.Add(TFieldKey::None, "Registros de grupo",
+                                                     TFieldFormat::Bytes, at, end - at, 0)
+                                       : -1;
             context.Problem(field, TFieldProblem::MissingBytes,
                             "faltan " + std::to_string(count - i) + " de los registros que cuenta");
             return;
