@@ -357,6 +357,15 @@ QList<FieldDecodingCase> FieldDecodingCases()
                                          << QStringList{"dns.qry.name=ejemplo.org"}
                                          << "consulta DNS A ejemplo.org · faltan bytes" << 1;
 
+    // "ñ", bytes that can begin no character, a surrogate, then "z": each bad sequence one
+    // U+FFFD, as tshark writes the name.
+    add("dns name that is not UTF-8")
+        << WithChecksums(Datagram(17, UdpDatagram(40000, 53,
+                                                  DnsHeader(1, 0x0100, 1, 0)
+                                                      + QByteArray::fromHex("09c3b1f58080eda0807a")
+                                                      + DnsName("org") + Be16(1) + Be16(1))))
+        << QStringList{"dns.qry.name=ñ\uFFFD\uFFFDz.org", "dns.qry.name.len=13"}
+        << "consulta DNS A ñ\uFFFD\uFFFDz.org" << 0;
     add("not IPv4") << QByteArray::fromHex("6000000000000000") + QByteArray(32, '\0')
                     << QStringList{"ip.version="} << "longitud incorrecta" << 1;
     add("ethernet padding after the datagram")

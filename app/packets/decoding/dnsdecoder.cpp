@@ -134,7 +134,7 @@ std::string TypeText(unsigned type)
 }
 
 // Appends a label's bytes as tshark shows them: C escapes and octal for control bytes, UTF-8
-// kept where it is valid, U+FFFD for a byte that is not.
+// kept where it is valid, U+FFFD for a sequence that is not.
 void AppendLabel(std::string &out, const std::uint8_t *bytes, std::size_t length)
 {
     for (std::size_t i = 0; i < length;) {
@@ -166,16 +166,37 @@ void AppendLabel(std::string &out, const std::uint8_t *bytes, std::size_t length
             ++i;
             continue;
         }
-        const std::size_t width = c >= 0xF0 && c < 0xF5 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
-        bool valid = width != 0 && width <= 4 && i + width <= length;
-        for (std::size_t k = 1; valid && k < width; ++k)
-            valid = (bytes[i + k] & 0xC0) == 0x80;
+        // A well-formed UTF-8 sequence (RFC 3629): no overlong form, no surrogate, nothing
+        // above U+10FFFF.
+        std::size_t width = 0;
+        std::uint8_t low = 0x80;
+        std::uint8_t high = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            width = 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            width = 3;
+            low = c == 0xE0 ? 0xA0 : 0x80;
+            high = c == 0xED ? 0x9F : 0xBF;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            width = 4;
+            low = c == 0xF0 ? 0x90 : 0x80;
+            high = c == 0xF4 ? 0x8F : 0xBF;
+        }
+        bool valid = width != 0 && i + width <= length;
+        for (std::size_t k = 1; valid && k < width; ++k) {
+            const std::uint8_t next = bytes[i + k];
+            valid = k == 1 ? next >= low && next <= high : (next & 0xC0) == 0x80;
+        }
         if (valid) {
             out.append(reinterpret_cast<const char *>(bytes + i), width);
             i += width;
         } else {
+            // One replacement for the bad byte and the continuation bytes after it, as tshark
+            // makes it.
             out += "\xEF\xBF\xBD";
             ++i;
+            while (i < length && (bytes[i] & 0xC0) == 0x80)
+                ++i;
         }
     }
 }
