@@ -67,7 +67,7 @@ inline void CheckDecoding(const std::uint8_t *bytes, std::size_t length, std::in
                 + QString::fromStdString(InfoText(summary)));
 
     std::string text;
-    AppendDetailText(text, tree, "  ");
+    AppendDetailText(text, tree, "", "  ");
     Require(tree.Count() == 0 || !text.empty(), "the detail text has the tree's lines");
     std::string line;
     json.Append(line, DecodeFields(bytes, length, timestampUs), tree, summary);

@@ -30,7 +30,7 @@ bool TConsolePrinter::Append(std::string &out,
     case TOutput::Detail:
         line_.Append(out, fields);
         decoder_.Decode(bytes, length, tree_, summary_);
-        AppendDetailText(out, tree_, "    ");
+        AppendDetailText(out, tree_, "    ", "    ");
         break;
     case TOutput::Json:
         decoder_.Decode(bytes, length, tree_, summary_);

@@ -2,14 +2,18 @@
 #include "packetlistmodel.h"
 
 #include "listfilterrow.h"
+#include "packets/decoding/datagramdecoder.h"
+#include "packets/decoding/infotext.h"
+#include "packets/decoding/tcpdecoder.h"
 #include "packettexts.h"
 
 #include <algorithm>
 
 namespace {
 
-const char *const Captions[PacketTexts::ColumnCount] = {
-    "Hora", "IP Origen", "IP Destino", "Protocolo", "Tamaño", "Puerto origen", "Puerto destino",
+const char *const Captions[TPacketListModel::ColumnCount] = {
+    "Hora",   "IP Origen",     "IP Destino",     "Protocolo",
+    "Tamaño", "Puerto origen", "Puerto destino", "Info",
 };
 
 } // namespace
@@ -27,13 +31,15 @@ int TPacketListModel::rowCount(const QModelIndex &parent) const
 
 int TPacketListModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : PacketTexts::ColumnCount;
+    return parent.isValid() ? 0 : ColumnCount;
 }
 
 QVariant TPacketListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
+    if (role == Qt::DisplayRole && index.column() == InfoColumn)
+        return InfoText(index.row());
     if (role == Qt::DisplayRole)
         return Texts(SourceRow(index.row()))[index.column()];
     if (role == Qt::ToolTipRole)
@@ -57,7 +63,7 @@ QString TPacketListModel::ShortCopyNote(int row) const
 QVariant TPacketListModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0
-        || section >= PacketTexts::ColumnCount)
+        || section >= ColumnCount)
         return {};
     return QString::fromUtf8(Captions[section]);
 }
@@ -67,6 +73,8 @@ void TPacketListModel::Stage(const std::uint8_t *bytes,
                              std::int64_t timestampUs)
 {
     store_.Append(bytes, length, timestampUs);
+    // Rows come in the order they were captured: each TCP flow's bases come from its first.
+    LearnTcpFlow(bytes, length, flows_);
 }
 
 void TPacketListModel::CommitStaged()
@@ -99,6 +107,8 @@ void TPacketListModel::Clear()
     beginResetModel();
     store_.Clear();
     decodedRow_ = -1;
+    infoRow_ = -1;
+    flows_.Clear();
     committed_ = 0;
     std::vector<int>().swap(shown_);
     endResetModel();
@@ -139,6 +149,19 @@ void TPacketListModel::FilterRows(int first, int end, std::vector<int> &shown) c
         if (filter_.Matches(filterRow))
             shown.push_back(row);
     }
+}
+
+QString TPacketListModel::InfoText(int row) const
+{
+    const int sourceRow = SourceRow(row);
+    if (sourceRow != infoRow_) {
+        const PacketCopy copy = store_.At(sourceRow);
+        TDatagramSummary summary;
+        TDatagramDecoder().Summarize(copy.Bytes, copy.Length, summary, true);
+        info_ = QString::fromStdString(::InfoText(summary));
+        infoRow_ = sourceRow;
+    }
+    return info_;
 }
 
 QString TPacketListModel::SizeText(int row) const

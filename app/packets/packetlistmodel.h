@@ -3,6 +3,7 @@
 
 #include "capture/packetcopy.h"
 #include "displayfilter.h"
+#include "packets/decoding/tcpsequencetable.h"
 #include "packetstore.h"
 #include "packettexts.h"
 
@@ -10,9 +11,9 @@
 
 #include <vector>
 
-// The rows of the packet list: each owns its datagram's copy, and the seven texts are
-// derived from it whenever a view asks. Datagrams are staged one by one and reach the views
-// in one insertion per batch, so a flood costs one view update per batch, not per row.
+// The rows of the packet list: each owns its datagram's copy, and the seven texts and the
+// column "Info" are derived from it whenever a view asks. Datagrams are staged one by one and reach
+// the views in one insertion per batch, so a flood costs one view update per batch, not per row.
 //
 // A display filter hides the rows it does not match without moving any: the model then keeps
 // the list of the shown rows' places among all rows, and views see only those. Every method
@@ -22,6 +23,10 @@ class TPacketListModel : public QAbstractTableModel
     Q_OBJECT
 
 public:
+    // The column after the seven of PacketTexts: one line of what the datagram is.
+    static constexpr int InfoColumn = PacketTexts::ColumnCount;
+    static constexpr int ColumnCount = InfoColumn + 1;
+
     explicit TPacketListModel(QObject *parent = nullptr);
 
     // The rows shown.
@@ -61,6 +66,12 @@ public:
     // (the row's tooltip); empty otherwise.
     QString ShortCopyNote(int row) const;
 
+    // The TCP flows of the rows, learnt as rows are staged: the bases of the relative sequence
+    // numbers that a decoding of any row shows.
+    TTcpFlowBases &TcpFlows() { return flows_; }
+    // The column "Info" of a shown row.
+    QString InfoText(int row) const;
+
     // Heap bytes held by the rows and by the list of shown rows, for the benchmark.
     std::size_t AllocatedBytes() const
     {
@@ -79,6 +90,10 @@ private:
     // The row decoded last; rows never change once stored, so it stays true until a clear.
     mutable int decodedRow_ = -1;
     mutable PacketTexts decoded_;
+    // Likewise the row whose "Info" was made last.
+    mutable int infoRow_ = -1;
+    mutable QString info_;
+    TTcpSequenceTable flows_;
     int committed_ = 0; // rows the views know of; the store may hold more, staged
     TDisplayFilter filter_;
     std::vector<int> shown_; // places of the shown rows among all rows, ascending

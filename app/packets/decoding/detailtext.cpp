@@ -4,11 +4,15 @@
 #include "fieldtext.h"
 #include "fieldtree.h"
 
-void AppendDetailText(std::string &out, const TFieldTree &tree, const std::string &indent)
+void AppendDetailText(std::string &out,
+                      const TFieldTree &tree,
+                      const std::string &prefix,
+                      const std::string &indent)
 {
     for (int index = 0; index < tree.Count(); ++index) {
         const TPacketField &field = tree.At(index);
-        for (int level = 0; level <= field.Depth; ++level)
+        out += prefix;
+        for (int level = 0; level < field.Depth; ++level)
             out += indent;
         const std::string line = FieldLine(field, tree);
         out += line;
