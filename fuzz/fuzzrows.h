@@ -52,8 +52,7 @@ CheckRow(const TPacketListModel &model, const IPv4Datagram &datagram, std::int64
     // "Info", made from its own decoding of the bytes, with checksums.
     TDatagramSummary summary;
     TDatagramDecoder().Summarize(datagram.Bytes, kept, summary, true);
-    const QString info
-        = model.data(model.index(0, TPacketListModel::InfoColumn)).toString();
+    const QString info = model.data(model.index(0, TPacketListModel::InfoColumn)).toString();
     Require(info == QString::fromStdString(InfoText(summary)), "the row's Info is its decoding's",
             info);
     static const QRegularExpression time(
