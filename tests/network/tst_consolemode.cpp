@@ -408,6 +408,12 @@ void TestConsoleMode::showsWhatTheDisplayFilterShows_data()
                         << "4 datagramas leídos, 2 mostrados";
     QTest::newRow("one") << "src=10.1.1.1" << QList<int>{1} << "4 datagramas leídos, 1 mostrado";
     QTest::newRow("none") << "port=9" << QList<int>{} << "4 datagramas leídos, 0 mostrados";
+    // Terms on decoded fields: the file's datagrams carry no checksums, every one is "bad".
+    QTest::newRow("bad") << "bad" << QList<int>{0, 1, 2, 3} << "4 datagramas leídos, 4 mostrados";
+    QTest::newRow("icmp by name") << "icmp=respuesta" << QList<int>{2}
+                                  << "4 datagramas leídos, 1 mostrado";
+    QTest::newRow("ttl and a protocol")
+        << "ttl=64 and udp" << QList<int>{0, 3} << "4 datagramas leídos, 2 mostrados";
 }
 
 // --show takes the window's display filter; the summary says how many it showed.
