@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -68,6 +69,8 @@ private slots:
     void splittersKeepTheUsersHeights();
     void canBeTurnedOff();
     void infoColumnIsPainted();
+    void filterTermsOnTheShownList_data();
+    void filterTermsOnTheShownList();
 
 private:
     void AddRows(const QList<QByteArray> &datagrams);
@@ -346,6 +349,40 @@ void TestDetailPane::infoColumnIsPainted()
         const QImage image = list_->viewport()->grab(cell).toImage();
         QVERIFY(CountPixels(image, [](QColor c) { return c.lightness() < 100; }) > 20);
     }
+}
+
+void TestDetailPane::filterTermsOnTheShownList_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("infos"); // of the rows shown
+    QTest::newRow("flags") << "flags=SYN" << QStringList{"SYN · ven 65495 · MSS 1460"};
+    QTest::newRow("bad") << "bad" << QStringList{"2 bytes · suma de control incorrecta"};
+    QTest::newRow("dns~") << "dns~EJEMPLO"
+                          << QStringList{"respuesta DNS A ejemplo.org → 93.184.216.34"};
+    QTest::newRow("info~, or") << "info~ven or ttl<64" << QStringList{"SYN · ven 65495 · MSS 1460"};
+    QTest::newRow("ttl, all") << "ttl=64"
+                              << QStringList{"SYN · ven 65495 · MSS 1460",
+                                             "2 bytes · suma de control incorrecta",
+                                             "respuesta DNS A ejemplo.org → 93.184.216.34"};
+}
+
+// Typed into "Mostrar" as a user types: the list shows the rows the decoded terms match.
+void TestDetailPane::filterTermsOnTheShownList()
+{
+    QFETCH(QString, typed);
+    QFETCH(QStringList, infos);
+    auto *field = window_->findChild<QLineEdit *>(QStringLiteral("DisplayFilterEdit"));
+    QVERIFY(field);
+    field->setFocus();
+    QTest::keyClicks(field, typed);
+    Settle();
+    TPacketListModel *rows = window_->PacketList();
+    QStringList shown;
+    for (int row = 0; row < rows->rowCount(); ++row)
+        shown << rows->index(row, TPacketListModel::InfoColumn).data().toString();
+    QCOMPARE(shown, infos);
+    QVERIFY(field->toolTip().isEmpty()
+            || !field->toolTip().contains(QStringLiteral("no se entiende")));
 }
 
 QTEST_MAIN(TestDetailPane)

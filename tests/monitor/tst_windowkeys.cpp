@@ -130,9 +130,10 @@ void TestWindowKeys::menusAndTheirEntries_data()
                                             "&Limpiar lista\tCtrl+L"};
     QTest::newRow("Ver") << "MenuView"
                          << "&Ver"
-                         << QStringList{"&Seguir la fila más reciente\t", "&Columnas\t",
-                                        "&Fuente de la vista hexadecimal…\t",
-                                        "Letra más &grande\tCtrl++", "Letra más &pequeña\tCtrl+-"};
+                         << QStringList{
+                                "&Seguir la fila más reciente\t",     "&Columnas\t",
+                                "&Fuente de la vista hexadecimal…\t", "Letra más &grande\tCtrl++",
+                                "Letra más &pequeña\tCtrl+-",         "&Detalle de campos\t"};
     QTest::newRow("Ayuda") << "MenuHelp"
                            << "A&yuda" << QStringList{"&Acerca de Vantrel Quilvane…\t"};
 }
