@@ -153,7 +153,8 @@ TRowTest ReadInfoTerm(TFilterComparison comparison, QStringView value)
     if (comparison != TFilterComparison::Contains || value.isEmpty())
         return {};
     return [needle = Needle(value), info = std::string()](const TFilterRow &row) mutable {
-        info = InfoText(row.CheckedSummary());
+        info.clear();
+        AppendInfoText(info, row.CheckedSummary());
         return ContainsInAnyCase(info, needle);
     };
 }

@@ -285,7 +285,9 @@ private:
     bool Record(std::uint32_t &at, bool answer, bool first);
     void RecordData(unsigned type, std::uint32_t at, std::uint32_t length, std::string &summary);
     // A name field; false, marked, when the name cannot be read.
-    bool NameField(TFieldKey key, const char *caption, std::uint32_t at, TDnsName &name);
+    // Its text is made when fields are built or `wanted` (the summary's name).
+    bool NameField(
+        TFieldKey key, const char *caption, std::uint32_t at, TDnsName &name, bool wanted = false);
 
     TDecodeContext &context_;
     std::uint32_t message_;
@@ -293,9 +295,10 @@ private:
     bool response_ = false;
 };
 
-bool TDnsReader::NameField(TFieldKey key, const char *caption, std::uint32_t at, TDnsName &name)
+bool TDnsReader::NameField(
+    TFieldKey key, const char *caption, std::uint32_t at, TDnsName &name, bool wanted)
 {
-    name = ReadName(context_, message_, end_, at, true);
+    name = ReadName(context_, message_, end_, at, wanted || context_.Detailed());
     const int field = context_.Add(key, caption, TFieldFormat::Text, at,
                                    name.Length > 0 ? name.Length : end_ - at, 0);
     if (!name.Ok) {
@@ -312,7 +315,7 @@ bool TDnsReader::Question(std::uint32_t &at, bool first)
 {
     const int node = context_.Open("Consulta", at, 0);
     TDnsName name;
-    if (!NameField(TFieldKey::DnsQueryName, "Nombre", at, name)) {
+    if (!NameField(TFieldKey::DnsQueryName, "Nombre", at, name, first)) {
         context_.Close();
         return false;
     }

@@ -194,10 +194,12 @@ void DecodeIcmp(TDecodeContext &context, const TNetworkPayload &payload)
     if (HasIdentifier(type) && context.Holds(at + 4, 4)) {
         const int ident = context.AddNumber(TFieldKey::IcmpIdent, "Identificador",
                                             TFieldFormat::Decimal, at + 4, 2);
-        context.SetText(ident, DecimalAndHex(context.U16(at + 4)));
+        if (context.Detailed())
+            context.SetText(ident, DecimalAndHex(context.U16(at + 4)));
         const int seq = context.AddNumber(TFieldKey::IcmpSeq, "Número de secuencia",
                                           TFieldFormat::Decimal, at + 6, 2);
-        context.SetText(seq, DecimalAndHex(context.U16(at + 6)));
+        if (context.Detailed())
+            context.SetText(seq, DecimalAndHex(context.U16(at + 6)));
         if (!quoted) {
             summary.IcmpIdent = context.U16(at + 4);
             summary.IcmpSeq = context.U16(at + 6);

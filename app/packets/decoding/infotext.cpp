@@ -184,9 +184,16 @@ const char *ProblemName(TFieldProblem problem)
 std::string InfoText(const TDatagramSummary &summary)
 {
     std::string info;
+    AppendInfoText(info, summary);
+    return info;
+}
+
+void AppendInfoText(std::string &info, const TDatagramSummary &summary)
+{
+    const std::size_t start = info.size();
     using TTransport = TDatagramSummary::TTransport;
     if (summary.LaterFragment) {
-        info = "fragmento, desplazamiento ";
+        info += "fragmento, desplazamiento ";
         AppendDecimal(info, summary.FragmentOffset);
     } else if (summary.Dns) {
         AppendDns(info, summary);
@@ -201,15 +208,14 @@ std::string InfoText(const TDatagramSummary &summary)
         AppendIgmp(info, summary);
     } else if (summary.Protocol >= 0) {
         if (const char *name = IpProtocolName(std::uint8_t(summary.Protocol)))
-            info = name;
+            info += name;
     }
     if (summary.FirstFragment)
-        info += info.empty() ? "primer fragmento" : " · primer fragmento";
+        info += info.size() == start ? "primer fragmento" : " · primer fragmento";
     if (summary.Problems > 0) {
         const TFieldProblem shown
             = summary.BadChecksum ? TFieldProblem::BadChecksum : summary.FirstProblem;
-        info += info.empty() ? "" : " · ";
+        info += info.size() == start ? "" : " · ";
         info += ProblemName(shown);
     }
-    return info;
 }

@@ -288,7 +288,8 @@ void DecodeIPv4(TDecodeContext &context, std::uint32_t offset)
         protocol = context.U8(offset + 9);
         const int field = context.AddNumber(TFieldKey::IpProtocol, "Protocolo",
                                             TFieldFormat::Decimal, offset + 9, 1);
-        context.SetMeaning(field, IpProtocolName(protocol));
+        if (context.Detailed())
+            context.SetMeaning(field, IpProtocolName(protocol));
         if (quoted)
             summary.QuotedProtocol = protocol;
         else
@@ -343,8 +344,9 @@ void DecodeIPv4(TDecodeContext &context, std::uint32_t offset)
         }
         const int field = context.Add(TFieldKey::None, "Fragmento", TFieldFormat::Bytes,
                                       payload.Offset, payload.Available, 0);
-        context.SetText(field, "fragmento, desplazamiento " + std::to_string(fragmentOffset) + " ("
-                                   + std::to_string(payload.Length) + " bytes)");
+        if (context.Detailed())
+            context.SetText(field, "fragmento, desplazamiento " + std::to_string(fragmentOffset)
+                                       + " (" + std::to_string(payload.Length) + " bytes)");
     } else {
         payload.Fragmented = moreFragments;
         if (moreFragments && !quoted)

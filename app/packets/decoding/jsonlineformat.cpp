@@ -11,36 +11,66 @@
 
 #include "capture/packetcopy.h"
 
+#include <vector>
+
+// The runs that need no escape go out whole.
 void AppendJsonString(std::string &out, const std::string &text)
 {
     static constexpr char Hex[] = "0123456789abcdef";
     out += '"';
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
+    std::size_t start = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        if (byte >= 0x20 && byte != '"' && byte != '\\')
+            continue;
+        out.append(text, start, at - start);
+        if (byte == '"' || byte == '\\') {
             out += '\\';
-            out += c;
-        } else if (byte < 0x20) {
+            out += char(byte);
+        } else {
             out += "\\u00";
             out += Hex[byte >> 4];
             out += Hex[byte & 0xF];
-        } else {
-            out += c;
         }
+        start = at + 1;
     }
+    out.append(text, start, text.size() - start);
     out += '"';
 }
 
 namespace {
 
+// Each key as it is written: the comma before it, quoted, with its colon.
+const std::string &KeyText(TFieldKey key)
+{
+    static const std::vector<std::string> texts = [] {
+        std::vector<std::string> all(FieldKeyCount);
+        for (int index = 1; index < FieldKeyCount; ++index)
+            all[std::size_t(index)] = std::string(",\"") + FieldKeyName(TFieldKey(index)) + "\":";
+        return all;
+    }();
+    return texts[std::size_t(key)];
+}
+
+// Numbers and addresses need no escape: they are written straight into the line.
 void AppendJsonValue(std::string &out,
                      const TPacketField &field,
                      const TFieldTree &tree,
                      std::string &scratch)
 {
-    scratch.clear();
-    AppendExportValue(scratch, field, tree);
-    AppendJsonString(out, scratch);
+    if (field.Format == TFieldFormat::Text) {
+        AppendJsonString(out, field.Text);
+        return;
+    }
+    if (field.Format == TFieldFormat::Bytes || field.Format == TFieldFormat::IPv6) {
+        scratch.clear();
+        AppendExportValue(scratch, field, tree);
+        AppendJsonString(out, scratch);
+        return;
+    }
+    out += '"';
+    AppendExportValue(out, field, tree);
+    out += '"';
 }
 
 } // namespace
@@ -97,9 +127,7 @@ void TJsonLineFormat::Append(std::string &out,
         const std::size_t key = std::size_t(field.Key);
         if (key == 0 || first_[key] != index)
             continue;
-        out += ",\"";
-        out += FieldKeyName(field.Key);
-        out += "\":";
+        out += KeyText(field.Key);
         if (count_[key] == 1) {
             AppendJsonValue(out, field, tree, text);
             continue;

@@ -43,8 +43,9 @@ constexpr TFlagBit FlagBits[] = {
 void AddPort(TDecodeContext &context, TFieldKey key, const char *name, std::uint32_t at)
 {
     const int field = context.AddNumber(key, name, TFieldFormat::Decimal, at, 2);
-    context.SetMeaning(
-        field, TServiceNames::System().Name(context.U16(at), TServiceNames::TTransport::Tcp));
+    if (context.Detailed())
+        context.SetMeaning(
+            field, TServiceNames::System().Name(context.U16(at), TServiceNames::TTransport::Tcp));
 }
 
 void AddFlags(TDecodeContext &context, std::uint32_t at, int flags)
@@ -153,7 +154,8 @@ void DecodeTcp(TDecodeContext &context, const TNetworkPayload &payload)
             const std::uint32_t relative = raw - bases.SequenceBase;
             const int field = context.Add(TFieldKey::TcpSeq, "Número de secuencia",
                                           TFieldFormat::Decimal, at + 4, 4, relative);
-            context.SetText(field, RelativeText(relative, true));
+            if (context.Detailed())
+                context.SetText(field, RelativeText(relative, true));
         } else {
             context.Add(TFieldKey::TcpSeq, "Número de secuencia", TFieldFormat::Decimal, at + 4, 4,
                         raw);
@@ -167,7 +169,8 @@ void DecodeTcp(TDecodeContext &context, const TNetworkPayload &payload)
                                        + ((flags & SynFlag) ? 1 : 0) + ((flags & FinFlag) ? 1 : 0);
             const int field = context.Add(TFieldKey::TcpNextSeq, "Siguiente número de secuencia",
                                           TFieldFormat::Decimal, at, 0, next);
-            context.SetText(field, RelativeText(next, bases.HasSequenceBase));
+            if (context.Detailed())
+                context.SetText(field, RelativeText(next, bases.HasSequenceBase));
         }
     }
     if (context.Holds(at + 8, 4)) {
@@ -177,7 +180,8 @@ void DecodeTcp(TDecodeContext &context, const TNetworkPayload &payload)
         const std::uint32_t shown = relative ? raw - bases.AckBase : raw;
         const int field = context.Add(TFieldKey::TcpAck, "Número de acuse", TFieldFormat::Decimal,
                                       at + 8, 4, shown);
-        context.SetText(field, RelativeText(shown, relative));
+        if (context.Detailed())
+            context.SetText(field, RelativeText(shown, relative));
         context.Add(TFieldKey::TcpAckRaw, "Número de acuse (bruto)", TFieldFormat::Decimal, at + 8,
                     4, raw);
     }

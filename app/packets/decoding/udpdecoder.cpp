@@ -28,8 +28,9 @@ constexpr std::array<TPortEntry, 1> Applications = {{
 void AddPort(TDecodeContext &context, TFieldKey key, const char *name, std::uint32_t at)
 {
     const int field = context.AddNumber(key, name, TFieldFormat::Decimal, at, 2);
-    context.SetMeaning(
-        field, TServiceNames::System().Name(context.U16(at), TServiceNames::TTransport::Udp));
+    if (context.Detailed())
+        context.SetMeaning(
+            field, TServiceNames::System().Name(context.U16(at), TServiceNames::TTransport::Udp));
 }
 
 } // namespace
