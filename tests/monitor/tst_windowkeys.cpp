@@ -132,9 +132,10 @@ void TestWindowKeys::menusAndTheirEntries_data()
                                             "&Nombrar los procesos breves (programa auxiliar)\t"};
     QTest::newRow("Ver") << "MenuView"
                          << "&Ver"
-                         << QStringList{"&Seguir la fila más reciente\t", "&Columnas\t",
-                                        "&Fuente de la vista hexadecimal…\t",
-                                        "Letra más &grande\tCtrl++", "Letra más &pequeña\tCtrl+-"};
+                         << QStringList{
+                                "&Seguir la fila más reciente\t",     "&Columnas\t",
+                                "&Fuente de la vista hexadecimal…\t", "Letra más &grande\tCtrl++",
+                                "Letra más &pequeña\tCtrl+-",         "&Detalle de campos\t"};
     QTest::newRow("Ayuda") << "MenuHelp"
                            << "A&yuda" << QStringList{"&Acerca de Vantrel Quilvane…\t"};
 }
