@@ -20,13 +20,15 @@ TCaptureReader::TCaptureReader(TStreamInput &stream,
                                Notify staged,
                                Notify ended,
                                QString filter,
-                               TPacketStaging::Sink observe)
+                               TPacketStaging::Sink observe,
+                               TFrameDelivery delivery)
     : stream_(stream)
     , staging_(staging)
     , staged_(std::move(staged))
     , ended_(std::move(ended))
     , filter_(std::move(filter))
     , observe_(std::move(observe))
+    , delivery_(delivery)
     , thread_([this] { Run(); })
 {}
 
@@ -53,6 +55,7 @@ void TCaptureReader::Run()
     std::unique_ptr<TPacketCapture> capture;
     try {
         capture = TPacketCapture::OpenStream(stream_.OpenFile());
+        capture->SetDelivery(delivery_);
         if (!filter_.isEmpty())
             capture->SetFilter(filter_);
     } catch (const CaptureError &error) {

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "linklayer.h"
 #include "packetcopy.h"
 
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -13,12 +15,39 @@
 struct pcap;
 using pcap_t = struct pcap;
 
-// A libpcap savefile reader that delivers IPv4 datagrams, link-layer header removed: from a
-// capture file, or from a stream (the capture helper's output). Closed when destroyed.
+// The frames a capture saw and did not deliver, by what they carry. Counted on the reading
+// thread, read from any other.
+struct TLeftOutFrames
+{
+    std::atomic<std::uint64_t> IPv6{0};  // IPv6 datagrams while only IPv4 is delivered
+    std::atomic<std::uint64_t> Arp{0};   // ARP
+    std::atomic<std::uint64_t> Other{0}; // every other kind, and frames too short to tell
+    void Clear()
+    {
+        IPv6.store(0);
+        Arp.store(0);
+        Other.store(0);
+    }
+    std::uint64_t Total() const { return IPv6.load() + Arp.load() + Other.load(); }
+};
+
+// Which frames a capture delivers as datagrams: IPv4 always, IPv6 when asked.
+struct TFrameDelivery
+{
+    bool IPv6 = false; // off: IPv6 datagrams are counted as left out
+    // The stream is the capture helper's: a frame it cut short (CaptureProtocol::IsLeftOutFrame)
+    // is one of a kind it leaves out, counted and never delivered.
+    bool CutFramesLeftOut = false;
+    TLeftOutFrames *LeftOut = nullptr; // where the frames not delivered are counted, if anywhere
+};
+
+// A libpcap savefile reader that delivers IPv4 datagrams, and IPv6 datagrams when asked to,
+// link-layer header removed: from a capture file, or from a stream (the capture helper's
+// output). The frames it does not deliver it counts by kind. Closed when destroyed.
 class TPacketCapture
 {
 public:
-    // Receives one datagram: its bytes (IPv4 header first), their count and the capture
+    // Receives one datagram: its bytes (network header first), their count and the capture
     // time in microseconds since the Unix epoch. The bytes are valid during the call only.
     using Sink = std::function<void(
         const std::uint8_t *bytes, std::uint32_t length, std::int64_t timestampUs)>;
@@ -31,10 +60,13 @@ public:
     // OpenFile does. Blocks until the stream's header has arrived.
     static std::unique_ptr<TPacketCapture> OpenStream(FILE *file);
 
-    // Lets only the frames through that the filter (libpcap's syntax) takes as well as "ip";
-    // throws CaptureError with FilterFailure() as its message and libpcap's reason as its
-    // detail when the expression is refused.
+    // Lets only the frames through that the filter (libpcap's syntax) takes: of those, the
+    // datagrams of the families delivered become datagrams and the rest are counted. Throws
+    // CaptureError with FilterFailure() as its message and libpcap's reason as its detail when
+    // the expression is refused.
     void SetFilter(const QString &expression);
+    // Which datagrams are delivered, and where the others are counted.
+    void SetDelivery(const TFrameDelivery &delivery) { delivery_ = delivery; }
     static QString FilterFailure();
     // Why libpcap (or the capture helper, which takes printable ASCII only) would refuse the
     // filter; empty for a filter it takes, and for no filter. Needs no capture.
@@ -48,8 +80,8 @@ public:
     TPacketCapture(const TPacketCapture &) = delete;
     TPacketCapture &operator=(const TPacketCapture &) = delete;
 
-    // Takes up to maxFrames waiting frames (all when maxFrames <= 0) and passes the IPv4
-    // datagram of each to the sink. Returns the number of frames taken (0 when none waits,
+    // Takes up to maxFrames waiting frames (all when maxFrames <= 0) and passes the datagram
+    // of each to the sink. Returns the number of frames taken (0 when none waits,
     // or at the end of a file), or -1 on an error (ErrorText tells it).
     int Read(int maxFrames, const Sink &sink);
 
@@ -64,7 +96,10 @@ private:
     static void
     Deliver(unsigned char *user, const struct pcap_pkthdr *header, const unsigned char *frame);
 
+    void LeaveOut(TFrameKind kind) const;
+
     pcap_t *handle_;
     int linkType_;
     const Sink *sink_ = nullptr;
+    TFrameDelivery delivery_;
 };

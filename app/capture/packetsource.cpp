@@ -24,12 +24,18 @@ TPacketSource::~TPacketSource()
 
 void TPacketSource::StartReader(TStreamInput &stream,
                                 const QString &filter,
-                                const TPacketStaging::Sink &observer)
+                                const TPacketStaging::Sink &observer,
+                                bool live)
 {
+    leftOut_.Clear();
+    TFrameDelivery delivery;
+    delivery.IPv6 = deliversIPv6_;
+    delivery.CutFramesLeftOut = live;
+    delivery.LeftOut = &leftOut_;
     try {
         reader_ = std::make_unique<TCaptureReader>(
             stream, staging_, [this, descriptor = stream.DataFd()] { staged_(descriptor); }, ended_,
-            filter, observer);
+            filter, observer, delivery);
     } catch (...) {
         Close();
         throw;
@@ -40,14 +46,15 @@ void TPacketSource::StartReader(TStreamInput &stream,
 bool TPacketSource::StartLive(const QString &addressText, const QString &filter)
 {
     auto session = std::make_unique<TCaptureSession>();
-    if (!session->Start(addressText, filter)) {
+    if (!session->Start(addressText, filter, includeIPv6_)) {
         failedStart_ = std::move(session);
         return false;
     }
     failedStart_.reset();
     Close();
     session_ = std::move(session);
-    StartReader(session_->Stream(), QString(), liveObserver_);
+    deliversIPv6_ = session_->IncludesIPv6();
+    StartReader(session_->Stream(), QString(), liveObserver_, true);
     return true;
 }
 
@@ -80,7 +87,8 @@ TCaptureFailure TPacketSource::OpenFile(const QString &path, QString &detail, co
     lastDrops_ = 0;
     fileInput_ = std::make_unique<TStreamInput>(fd);
     fileName_ = path;
-    StartReader(*fileInput_, filter);
+    deliversIPv6_ = includeIPv6_;
+    StartReader(*fileInput_, filter, {}, false);
     return TCaptureFailure::None;
 }
 
