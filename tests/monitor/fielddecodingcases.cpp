@@ -6,44 +6,6 @@
 
 namespace {
 
-// Collects the cases as QTest's rows are written: add(name) << bytes << fields << info <<
-// problems.
-class TCaseAdder
-{
-public:
-    explicit TCaseAdder(QList<FieldDecodingCase> &cases)
-        : cases_(cases)
-    {}
-    TCaseAdder &operator()(const char *name)
-    {
-        cases_.append({name, {}, {}, {}, 0});
-        return *this;
-    }
-    TCaseAdder &operator<<(const QByteArray &bytes)
-    {
-        cases_.last().Bytes = bytes;
-        return *this;
-    }
-    TCaseAdder &operator<<(const QStringList &fields)
-    {
-        cases_.last().Expected = fields;
-        return *this;
-    }
-    TCaseAdder &operator<<(const char *info)
-    {
-        cases_.last().Info = QString::fromUtf8(info);
-        return *this;
-    }
-    TCaseAdder &operator<<(int problems)
-    {
-        cases_.last().Problems = problems;
-        return *this;
-    }
-
-private:
-    QList<FieldDecodingCase> &cases_;
-};
-
 QByteArray Ipv4(const char *dotted)
 {
     QByteArray bytes;
@@ -91,7 +53,7 @@ QByteArray Datagram(std::uint8_t protocol,
 QList<FieldDecodingCase> FieldDecodingCases()
 {
     QList<FieldDecodingCase> cases;
-    TCaseAdder add(cases);
+    TFieldCaseAdder add(cases);
 
     const QByteArray syn
         = WithChecksums(Datagram(6, TcpSegment(40000, 80, 1000, 0, 0x002, 65495, SynOptions())));
@@ -371,5 +333,6 @@ QList<FieldDecodingCase> FieldDecodingCases()
     add("ethernet padding after the datagram")
         << udp + QByteArray(6, '\0') << QStringList{"udp.length=10", "udp.checksum.status=1"}
         << "2 bytes" << 0;
+    cases += Ipv6FieldDecodingCases();
     return cases;
 }
