@@ -219,7 +219,7 @@ int RunConsoleList(const TConsoleOptions &options)
         facts.Interface = source.Session()->InterfaceName();
         std::fprintf(stderr, "vantrel-quilvane: capturando en %s (%s)\n",
                      facts.Interface.toLocal8Bit().constData(),
-                     DottedText(source.Session()->Address()).toLocal8Bit().constData());
+                     source.Session()->AddressText().toLocal8Bit().constData());
     } else {
         const TCaptureFailure failure = source.OpenFile(options.File, facts.Detail, options.Filter);
         if (failure != TCaptureFailure::None)

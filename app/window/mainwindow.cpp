@@ -328,13 +328,18 @@ void TformMenuPrincipal::FormCreate()
     StatusBar1->Update();
 }
 
+// The IPv4 addresses first, as ever, then the IPv6 ones (a link-local one with its zone).
 void TformMenuPrincipal::ListLocalAddresses()
 {
-    for (const LocalAddress &address : LocalIPv4Addresses()) {
-        ComboBox1->addItem(DottedText(address.Address));
-        ComboBox1->setItemData(ComboBox1->count() - 1, address.Interface,
+    const auto add = [this](const QString &address, const QString &interfaceName) {
+        ComboBox1->addItem(address);
+        ComboBox1->setItemData(ComboBox1->count() - 1, interfaceName,
                                TAddressItemDelegate::InterfaceRole);
-    }
+    };
+    for (const LocalAddress &address : LocalIPv4Addresses())
+        add(DottedText(address.Address), address.Interface);
+    for (const LocalIPv6Address &address : LocalIPv6Addresses())
+        add(IPv6Text(address), address.Interface);
 }
 
 void TformMenuPrincipal::ShowOpenPorts()

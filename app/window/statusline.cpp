@@ -117,7 +117,7 @@ QString TStatusLine::StateText() const
     case TPacketSource::Kind::Live: {
         const TCaptureSession &session = *source.Session();
         state = QStringLiteral("Capturando en %1 (%2) desde %3")
-                    .arg(session.InterfaceName(), DottedText(session.Address()),
+                    .arg(session.InterfaceName(), session.AddressText(),
                          source.Started().toString(QStringLiteral("HH:mm:ss")));
         showDrops = true;
         break;

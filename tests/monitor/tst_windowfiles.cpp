@@ -299,13 +299,23 @@ void TestWindowFiles::chooserNamesEachAddresssInterface()
 {
     auto *chooser = window_->findChild<QComboBox *>(QStringLiteral("ComboBox1"));
     QVERIFY(dynamic_cast<TAddressItemDelegate *>(chooser->itemDelegate()));
-    const std::vector<LocalAddress> addresses = LocalIPv4Addresses();
+    QList<QPair<QString, QString>> addresses; // the address, its interface
+    for (const LocalAddress &address : LocalIPv4Addresses())
+        addresses.append({DottedText(address.Address), address.Interface});
+    for (const LocalIPv6Address &address : LocalIPv6Addresses())
+        addresses.append({IPv6Text(address), address.Interface});
     QCOMPARE(chooser->count(), int(addresses.size()));
     for (int i = 0; i < chooser->count(); ++i) {
-        const QString address = DottedText(addresses[std::size_t(i)].Address);
+        const QString &address = addresses[i].first;
         QCOMPARE(chooser->itemText(i), address);
         QCOMPARE(TAddressItemDelegate::DisplayText(chooser->model()->index(i, 0)),
-                 QStringLiteral("%1 (%2)").arg(address, addresses[std::size_t(i)].Interface));
+                 QStringLiteral("%1 (%2)").arg(address, addresses[i].second));
+    }
+    if (!LocalIPv6Addresses().empty()) {
+        const int loopback6 = chooser->findText(QStringLiteral("::1"));
+        QVERIFY(loopback6 > chooser->findText(QStringLiteral("127.0.0.1")));
+        QCOMPARE(TAddressItemDelegate::DisplayText(chooser->model()->index(loopback6, 0)),
+                 QStringLiteral("::1 (lo)"));
     }
     const int loopback = chooser->findText(QStringLiteral("127.0.0.1"));
     QVERIFY(loopback >= 0);

@@ -154,8 +154,12 @@ void TestConsoleMode::badInvocations_data()
         << QStringList{"--list", "--read", file + ".txt"} << 1 << "no se puede leer";
     QTest::newRow("a directory") << QStringList{"--list", "--read", dir.path()} << 1
                                  << "no se puede leer";
-    QTest::newRow("IPv6 address") << QStringList{"--list", "--interface", "::1"} << 1
-                                  << "no se encuentra la dirección ::1";
+    QTest::newRow("IPv6 address not owned")
+        << QStringList{"--list", "--interface", "2001:db8::9"} << 1
+        << "ninguna interfaz de esta máquina tiene la dirección 2001:db8::9";
+    QTest::newRow("IPv6 zone of no interface")
+        << QStringList{"--list", "--interface", "fe80::1%vqnosuch0"} << 1
+        << "no se encuentra la dirección fe80::1%vqnosuch0";
     // A label over 63 characters: the resolver refuses it without asking a name server.
     QTest::newRow("name that never resolves")
         << QStringList{"--list", "--interface", QString(70, u'x') + ".invalid"} << 1
