@@ -60,8 +60,9 @@ void TCaptureReader::Run()
     if (capture) {
         const TPacketCapture::Sink stage = [this, &handOver](const std::uint8_t *bytes,
                                                              std::uint32_t length,
-                                                             std::int64_t timestampUs) {
-            staging_.Append(bytes, length, timestampUs);
+                                                             std::int64_t timestampUs,
+                                                             std::uint32_t frameLength) {
+            staging_.Append(bytes, length, timestampUs, frameLength);
             if (staging_.BatchCount() >= HandOverCount || staging_.BatchBytes() >= HandOverBytes)
                 handOver();
         };

@@ -157,7 +157,8 @@ int RunConsoleList(const TConsoleOptions &options)
         return outputFailed || (options.Count != 0 && listed >= options.Count);
     };
     const TPacketStaging::Sink print
-        = [&](const std::uint8_t *bytes, std::uint32_t length, std::int64_t timestampUs) {
+        = [&](const std::uint8_t *bytes, std::uint32_t length, std::int64_t timestampUs,
+              std::uint32_t /*frameLength*/) {
               if (done())
                   return;
               ++listed;

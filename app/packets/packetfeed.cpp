@@ -81,10 +81,10 @@ void TPacketFeed::ReceivePacket()
 
 bool TPacketFeed::TakeStaged(std::int64_t maxNs)
 {
-    const TPacketStaging::Sink stage
-        = [this](const std::uint8_t *bytes, std::uint32_t length, std::int64_t timestampUs) {
-              list_.Stage(bytes, length, timestampUs);
-          };
+    const TPacketStaging::Sink stage = [this](const std::uint8_t *bytes, std::uint32_t length,
+                                              std::int64_t timestampUs, std::uint32_t frameLength) {
+        list_.Stage(bytes, length, timestampUs, frameLength);
+    };
     const int before = list_.rowCount();
     const bool more = source_->Take(stage, maxNs);
     list_.CommitStaged();

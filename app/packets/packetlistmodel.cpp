@@ -63,9 +63,10 @@ QVariant TPacketListModel::headerData(int section, Qt::Orientation orientation, 
 
 void TPacketListModel::Stage(const std::uint8_t *bytes,
                              std::uint32_t length,
-                             std::int64_t timestampUs)
+                             std::int64_t timestampUs,
+                             std::uint32_t frameLength)
 {
-    store_.Append(bytes, length, timestampUs);
+    store_.Append(bytes, length, timestampUs, frameLength);
 }
 
 void TPacketListModel::CommitStaged()
@@ -73,22 +74,25 @@ void TPacketListModel::CommitStaged()
     const int count = store_.Count();
     if (count == committed_)
         return;
+    const int firstNew = committed_;
     if (!Filtering()) {
         beginInsertRows(QModelIndex(), committed_, count - 1);
         committed_ = count;
         endInsertRows();
+        emit RowsCommitted(firstNew, count);
         return;
     }
     // Rows are matched before the insertion is announced: until then the views' count holds.
     std::vector<int> added;
     FilterRows(committed_, count, added);
     committed_ = count;
-    if (added.empty())
-        return;
-    const int first = int(shown_.size());
-    beginInsertRows(QModelIndex(), first, first + int(added.size()) - 1);
-    shown_.insert(shown_.end(), added.begin(), added.end());
-    endInsertRows();
+    if (!added.empty()) {
+        const int first = int(shown_.size());
+        beginInsertRows(QModelIndex(), first, first + int(added.size()) - 1);
+        shown_.insert(shown_.end(), added.begin(), added.end());
+        endInsertRows();
+    }
+    emit RowsCommitted(firstNew, count);
 }
 
 void TPacketListModel::Clear()

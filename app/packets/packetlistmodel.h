@@ -31,8 +31,12 @@ public:
     QVariant
     headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
-    // Adds a row that views see after the next CommitStaged.
-    void Stage(const std::uint8_t *bytes, std::uint32_t length, std::int64_t timestampUs);
+    // Adds a row that views see after the next CommitStaged (the arguments as
+    // TPacketStaging::Sink takes them).
+    void Stage(const std::uint8_t *bytes,
+               std::uint32_t length,
+               std::int64_t timestampUs,
+               std::uint32_t frameLength);
     // Appends every staged row to the list; the ones the filter shows reach the views in one
     // insertion.
     void CommitStaged();
@@ -50,6 +54,10 @@ public:
     // A shown row's place among all rows, and back (-1 for a hidden row).
     int SourceRow(int row) const { return Filtering() ? shown_[std::size_t(row)] : row; }
     int ViewRow(int sourceRow) const;
+    // The rows the filter shows in capture order, whatever order views see them in: the i-th
+    // of them (0 .. ShownCount() - 1) by its place among all rows.
+    int ShownCount() const { return Filtering() ? int(shown_.size()) : committed_; }
+    int ShownSourceRow(int i) const { return Filtering() ? shown_[std::size_t(i)] : i; }
 
     // The row's datagram as received, and the text of its column "Tamaño".
     PacketCopy Packet(int row) const { return store_.At(SourceRow(row)); }
@@ -61,6 +69,12 @@ public:
     // (the row's tooltip); empty otherwise.
     QString ShortCopyNote(int row) const;
 
+signals:
+    // Rows [first, end), by their places among all rows, were committed, shown or not; views
+    // have been told of the shown ones.
+    void RowsCommitted(int first, int end);
+
+public:
     // Heap bytes held by the rows and by the list of shown rows, for the benchmark.
     std::size_t AllocatedBytes() const
     {
