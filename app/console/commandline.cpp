@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "commandline.h"
 
+#include "consolestats.h"
+
 #include <QStringList>
 
 #include <algorithm>
@@ -12,9 +14,9 @@ namespace {
 
 using namespace std::string_view_literals;
 
-constexpr std::string_view ConsoleFlags[] = {"--list"sv};
+constexpr std::string_view ConsoleFlags[] = {"--list"sv, "-N"sv, "--names"sv};
 constexpr std::string_view ConsoleValueOptions[]
-    = {"--interface"sv, "--read"sv, "--count"sv, "--filter"sv};
+    = {"--interface"sv, "--read"sv, "--count"sv, "--filter"sv, "--stats"sv};
 
 // Qt's own options, which QApplication takes out of argv (with one dash or two): those that
 // take the next argument as their value, those that stand alone, and those written with "=".
@@ -61,6 +63,8 @@ const char *const Synopsis
     = "uso: vantrel-quilvane [OPCIONES DE QT] [FICHERO|-]\n"
       "     vantrel-quilvane --list --interface DIRECCIÓN [--count N] [--filter EXPRESIÓN]\n"
       "     vantrel-quilvane --list --read FICHERO|- [--filter EXPRESIÓN]\n"
+      "     vantrel-quilvane --stats TABLA[,TABLA] [-N] (--read FICHERO|- | --interface "
+      "DIRECCIÓN)\n"
       "     vantrel-quilvane --help | --version\n";
 
 const char *const Details
@@ -77,6 +81,10 @@ const char *const Details
       "  --count N               termina tras N datagramas\n"
       "  --read FICHERO|-        lee un fichero de captura, o la entrada estándar con «-»\n"
       "  --filter EXPRESIÓN      filtro de libpcap, combinado con «ip» (p. ej. «udp port 53»)\n"
+      "  --stats TABLA[,TABLA]   al final, las tablas de tráfico: conv (conversaciones entre\n"
+      "                          direcciones), ports (entre puertos TCP y UDP), endpoints\n"
+      "                          (extremos), proto (protocolos); sin --list no lista las filas\n"
+      "  -N, --names             nombres de equipo y de servicio en las tablas, donde se sepan\n"
       "\n"
       "  -h, --help              muestra esta ayuda y termina\n"
       "  --version               muestra la versión y termina\n"
@@ -109,6 +117,11 @@ TConsoleOptions ReadConsoleOptions(int argc, const char *const argv[])
         const QString name = QString::fromLocal8Bit(argv[i]);
         if (argument == "--list") {
             list = true;
+            options.List = true;
+            continue;
+        }
+        if (argument == "-N" || argument == "--names") {
+            options.Names = true;
             continue;
         }
         if (!OneOf(argument, ConsoleValueOptions))
@@ -122,6 +135,15 @@ TConsoleOptions ReadConsoleOptions(int argc, const char *const argv[])
             options.Filter = value;
         } else if (argument == "--read") {
             options.File = value;
+        } else if (argument == "--stats") {
+            for (const QString &table : value.split(u',')) {
+                const unsigned flag = TConsoleStats::TableNamed(table.trimmed());
+                if (flag == 0)
+                    return refuse(QStringLiteral("--stats toma conv, ports, endpoints o proto, "
+                                                 "no «%1»")
+                                      .arg(table));
+                options.Stats |= flag;
+            }
         } else {
             bool ok = false;
             options.Count = value.toULongLong(&ok);
@@ -131,8 +153,8 @@ TConsoleOptions ReadConsoleOptions(int argc, const char *const argv[])
             countGiven = true;
         }
     }
-    if (!list)
-        return refuse(QStringLiteral("falta --list"));
+    if (!list && options.Stats == 0)
+        return refuse(QStringLiteral("falta --list (o --stats)"));
     if (options.Interface.isEmpty() == options.File.isEmpty())
         return refuse(QStringLiteral("indique exactamente uno de --interface y --read"));
     if (countGiven && !options.File.isEmpty())

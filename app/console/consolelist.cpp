@@ -2,6 +2,7 @@
 #include "consolelist.h"
 
 #include "commandline.h"
+#include "consolestats.h"
 
 #include "capture/localaddresses.h"
 #include "capture/packetsource.h"
@@ -96,6 +97,24 @@ bool PrintRow(const std::uint8_t *bytes, std::uint32_t length, std::int64_t time
     return fwrite_unlocked(line.data(), 1, line.size(), stdout) == line.size();
 }
 
+// The tables at the end, after an empty line when lines came before them; false when standard
+// output no longer takes them. Datagrams in no table are told on standard error.
+bool PrintStats(const TConsoleStats &stats, bool afterLines, bool /*names*/)
+{
+    std::string text = stats.Text();
+    if (afterLines)
+        text.insert(text.begin(), '\n');
+    const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size()
+                         && std::fflush(stdout) == 0;
+    if (stats.Uncounted() > 0)
+        std::fprintf(stderr, "%s\n",
+                     (CountText(stats.Uncounted(), "datagrama", "datagramas", TDigitGrouping::None)
+                      + QStringLiteral(" sin cabecera IPv4 legible, fuera de las tablas"))
+                         .toLocal8Bit()
+                         .constData());
+    return written;
+}
+
 // A live capture: datagrams listed and the kernel's drops; a file: datagrams read.
 void PrintSummary(quint64 listed, bool live, quint64 dropped)
 {
@@ -153,18 +172,21 @@ int RunConsoleList(const TConsoleOptions &options)
 
     quint64 listed = 0;
     bool outputFailed = false;
+    const bool listing = options.Stats == 0 || options.List;
+    TConsoleStats stats(options.Stats);
     const auto done = [&] {
         return outputFailed || (options.Count != 0 && listed >= options.Count);
     };
-    const TPacketStaging::Sink print
-        = [&](const std::uint8_t *bytes, std::uint32_t length, std::int64_t timestampUs,
-              std::uint32_t /*frameLength*/) {
-              if (done())
-                  return;
-              ++listed;
-              if (!PrintRow(bytes, length, timestampUs))
-                  outputFailed = true;
-          };
+    const TPacketStaging::Sink print = [&](const std::uint8_t *bytes, std::uint32_t length,
+                                           std::int64_t timestampUs, std::uint32_t frameLength) {
+        if (done())
+            return;
+        ++listed;
+        if (options.Stats != 0)
+            stats.Add(bytes, length, timestampUs, frameLength);
+        if (listing && !PrintRow(bytes, length, timestampUs))
+            outputFailed = true;
+    };
 
     // Read until the end of the file or stream, the count, or a signal.
     bool stopped = false;
@@ -199,6 +221,8 @@ int RunConsoleList(const TConsoleOptions &options)
         facts.Detail = error;
         Fail(FailureText(TFailureStep::Read, failure, facts, TFailureReader::Console));
     }
+    if (options.Stats != 0 && !outputFailed)
+        outputFailed = !PrintStats(stats, listing && listed > 0, options.Names);
     PrintSummary(listed, live, live ? source.KernelDrops() : 0);
     return error.isEmpty() ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 // protocols of crafted datagrams, datagrams that count nowhere, the keeper that follows the
 // packet list (clearing, the display filter, rows committed later), and the totals of crafted
 // and real capture files against tshark's own tables for the same files.
+#include "craftedtraffic.h"
 #include "datagrambuilder.h"
 #include "packetrows.h"
 #include "packets/displayfilter.h"
@@ -137,52 +138,6 @@ TTrafficTotals TotalsOfFile(const QString &path)
     while (capture->Read(-1, sink) > 0) {
     }
     return totals;
-}
-
-// A UDP header whose length field covers the payload that follows it, as tshark checks.
-QByteArray Udp(std::uint16_t source, std::uint16_t destination, int payload)
-{
-    QByteArray bytes = Ports(source, destination, 4 + payload);
-    bytes[4] = char((8 + payload) >> 8);
-    bytes[5] = char((8 + payload) & 0xFF);
-    return bytes;
-}
-
-QByteArray EthernetFrame(const QByteArray &datagram)
-{
-    return QByteArray::fromHex("00163e000001"
-                               "00163e000002"
-                               "0800")
-           + datagram;
-}
-
-// The crafted traffic the file comparisons share: both directions, ports reused across
-// protocols, a later fragment, a datagram to itself, a record cut short (its frame length
-// still counts whole), and headers tshark and the totals both refuse.
-QList<QPair<QByteArray, int>> CraftedFrames()
-{
-    DatagramFields shortLength;
-    shortLength.Protocol = 17;
-    shortLength.Transport = Ports(1, 2, 4);
-    shortLength.TotalLength = 12; // less than its header
-    DatagramFields shortHeader;
-    shortHeader.HeaderWords = 4;
-    shortHeader.Transport = Ports(1, 2, 16);
-    const QByteArray big = Make(17, "10.0.0.1", "10.0.0.7", Udp(4000, 4001, 1446));
-    return {
-        {EthernetFrame(Make(6, "10.0.0.1", "10.0.0.2", Ports(1025, 80, 36))), -1},
-        {EthernetFrame(Make(6, "10.0.0.2", "10.0.0.1", Ports(80, 1025, 100))), -1},
-        {EthernetFrame(Make(17, "10.0.0.1", "10.0.0.2", Udp(53, 53, 36))), -1},
-        {EthernetFrame(Make(17, "10.0.0.2", "10.0.0.1", Udp(53, 53, 196))), -1},
-        {EthernetFrame(Make(17, "10.0.0.1", "10.0.0.2", Ports(0, 0, 60), 185)), -1},
-        {EthernetFrame(Make(1, "192.168.1.9", "10.0.0.1", QByteArray(56, 'p'))), -1},
-        {EthernetFrame(Make(17, "127.0.0.1", "127.0.0.1", Udp(47001, 47002, 4))), -1},
-        {EthernetFrame(Make(41, "10.0.0.3", "10.0.0.4", QByteArray(40, 'x'))), -1},
-        {EthernetFrame(big), 14 + 34},
-        {EthernetFrame(BuildDatagram(shortLength)), -1},
-        {EthernetFrame(BuildDatagram(shortHeader)), -1},
-        {EthernetFrame(Make(6, "10.0.0.2", "10.0.0.1", Ports(80, 1025, 36))), -1},
-    };
 }
 
 bool SameSeconds(double ours, double theirs, double within)
@@ -455,7 +410,7 @@ void TestTrafficTotals::filesAgainstTshark()
     QTemporaryDir folder;
     if (file.isEmpty()) {
         file = folder.filePath(QStringLiteral("crafted.pcap"));
-        QVERIFY(WriteFrames(file, DLT_EN10MB, CraftedFrames(),
+        QVERIFY(WriteFrames(file, DLT_EN10MB, CraftedTrafficFrames(),
                             [](int i) { return TimeOf(i * 0.25 + (i == 7 ? 5.0 : 0.0)); }));
     }
     const TTrafficTotals ours = TotalsOfFile(file);
@@ -530,7 +485,7 @@ void TestTrafficTotals::frameLengthsOfAFile()
 {
     QTemporaryDir folder;
     const QString file = folder.filePath(QStringLiteral("crafted.pcap"));
-    const QList<QPair<QByteArray, int>> frames = CraftedFrames();
+    const QList<QPair<QByteArray, int>> frames = CraftedTrafficFrames();
     QVERIFY(WriteFrames(file, DLT_EN10MB, frames, [](int i) { return TimeOf(i); }));
     TPacketListModel list;
     QCOMPARE(ReadCaptureInto(list, file), frames.size());
