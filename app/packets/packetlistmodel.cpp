@@ -21,6 +21,8 @@ int TPacketListModel::rowCount(const QModelIndex &parent) const
 {
     if (parent.isValid())
         return 0;
+    if (order_.IsSorted())
+        return order_.Count();
     return Filtering() ? int(shown_.size()) : committed_;
 }
 
@@ -75,7 +77,7 @@ void TPacketListModel::CommitStaged()
     if (count == committed_)
         return;
     const int firstNew = committed_;
-    if (!Filtering()) {
+    if (!Filtering() && !order_.IsSorted()) {
         beginInsertRows(QModelIndex(), committed_, count - 1);
         committed_ = count;
         endInsertRows();
@@ -84,9 +86,19 @@ void TPacketListModel::CommitStaged()
     }
     // Rows are matched before the insertion is announced: until then the views' count holds.
     std::vector<int> added;
-    FilterRows(committed_, count, added);
+    if (Filtering()) {
+        FilterRows(committed_, count, added);
+    } else {
+        added.resize(std::size_t(count - committed_));
+        for (std::size_t i = 0; i < added.size(); ++i)
+            added[i] = committed_ + int(i);
+    }
     committed_ = count;
-    if (!added.empty()) {
+    if (!added.empty() && order_.IsSorted()) {
+        if (Filtering())
+            shown_.insert(shown_.end(), added.begin(), added.end());
+        InsertSorted(added);
+    } else if (!added.empty()) {
         const int first = int(shown_.size());
         beginInsertRows(QModelIndex(), first, first + int(added.size()) - 1);
         shown_.insert(shown_.end(), added.begin(), added.end());
@@ -104,6 +116,7 @@ void TPacketListModel::Clear()
     decodedRow_ = -1;
     committed_ = 0;
     std::vector<int>().swap(shown_);
+    order_.ClearRows(); // the rows to come are sorted the same way
     endResetModel();
 }
 
@@ -121,13 +134,86 @@ void TPacketListModel::SetDisplayFilter(const TDisplayFilter &filter)
         FilterRows(0, committed_, shown_);
         shown_.shrink_to_fit();
     }
+    if (order_.IsSorted())
+        order_.Sort(order_.Column(), order_.Order(), ShownRows(), SortKeyOf(order_.Column()));
     endResetModel();
+}
+
+std::vector<int> TPacketListModel::ShownRows() const
+{
+    std::vector<int> rows(static_cast<std::size_t>(ShownCount()));
+    for (int i = 0; i < ShownCount(); ++i)
+        rows[std::size_t(i)] = ShownSourceRow(i);
+    return rows;
+}
+
+TRowOrder::TKeyOf TPacketListModel::SortKeyOf(int column) const
+{
+    return [this, column](int row) {
+        return RowSortKey(column, store_.At(row));
+    };
+}
+
+void TPacketListModel::sort(int column, Qt::SortOrder order)
+{
+    if (column >= columnCount())
+        return;
+    if (column < 0 ? !order_.IsSorted() : (column == order_.Column() && order == order_.Order()))
+        return;
+    emit layoutAboutToBeChanged({}, VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    std::vector<int> sources;
+    sources.reserve(std::size_t(before.size()));
+    for (const QModelIndex &index : before)
+        sources.push_back(SourceRow(index.row()));
+    if (column < 0)
+        order_.Unsort();
+    else
+        order_.Sort(column, order, ShownRows(), SortKeyOf(column));
+    // Each held row found in its new place: by a search for a few, by the whole order for many.
+    std::vector<int> placeOf;
+    if (order_.IsSorted() && before.size() > 64) {
+        placeOf.assign(std::size_t(committed_), -1);
+        for (int place = 0; place < order_.Count(); ++place)
+            placeOf[std::size_t(order_.At(place))] = place;
+    }
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        const int source = sources[std::size_t(i)];
+        const int row = placeOf.empty() ? ViewRow(source) : placeOf[std::size_t(source)];
+        after << index(row, before[i].column());
+    }
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, VerticalSortHint);
+}
+
+void TPacketListModel::InsertSorted(const std::vector<int> &rows)
+{
+    const int held = order_.Count();
+    beginInsertRows(QModelIndex(), held, held + int(rows.size()) - 1);
+    order_.Append(rows);
+    endInsertRows();
+    emit layoutAboutToBeChanged({}, VerticalSortHint);
+    const TRowOrder::TPlaced placed = order_.PlaceAppended(held, SortKeyOf(order_.Column()));
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex &index : before)
+        after << this->index(TRowOrder::PlaceAfter(placed, held, index.row()), index.column());
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, VerticalSortHint);
 }
 
 int TPacketListModel::ViewRow(int sourceRow) const
 {
     if (sourceRow < 0 || sourceRow >= committed_)
         return -1;
+    if (order_.IsSorted()) {
+        if (Filtering() && !std::binary_search(shown_.begin(), shown_.end(), sourceRow))
+            return -1;
+        return order_.Find(sourceRow, SortKeyOf(order_.Column()));
+    }
     if (!Filtering())
         return sourceRow;
     const auto found = std::lower_bound(shown_.begin(), shown_.end(), sourceRow);

@@ -5,6 +5,7 @@
 #include "displayfilter.h"
 #include "packetstore.h"
 #include "packettexts.h"
+#include "roworder.h"
 
 #include <QAbstractTableModel>
 
@@ -15,8 +16,10 @@
 // in one insertion per batch, so a flood costs one view update per batch, not per row.
 //
 // A display filter hides the rows it does not match without moving any: the model then keeps
-// the list of the shown rows' places among all rows, and views see only those. Every method
-// that takes a row takes it as views show it (with no filter, the two are the same).
+// the list of the shown rows' places among all rows, and views see only those. Sorted by a
+// column (sort), views see the shown rows in the order a TRowOrder keeps, and rows committed
+// later go to their places. Every method that takes a row takes it as views show it (with no
+// filter and in capture order, the two are the same).
 class TPacketListModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -51,8 +54,16 @@ public:
     const TDisplayFilter &DisplayFilter() const { return filter_; }
     // Every committed row, shown or not.
     int TotalRows() const { return committed_; }
+    // Sorts the shown rows by a column's values (RowSortKey), or back to capture order for
+    // column -1, as a layout change: views keep their selection and current row.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    const TRowOrder &Order() const { return order_; }
+
     // A shown row's place among all rows, and back (-1 for a hidden row).
-    int SourceRow(int row) const { return Filtering() ? shown_[std::size_t(row)] : row; }
+    int SourceRow(int row) const
+    {
+        return order_.IsSorted() ? order_.At(row) : Filtering() ? shown_[std::size_t(row)] : row;
+    }
     int ViewRow(int sourceRow) const;
     // The rows the filter shows in capture order, whatever order views see them in: the i-th
     // of them (0 .. ShownCount() - 1) by its place among all rows.
@@ -78,7 +89,7 @@ public:
     // Heap bytes held by the rows and by the list of shown rows, for the benchmark.
     std::size_t AllocatedBytes() const
     {
-        return store_.AllocatedBytes() + shown_.capacity() * sizeof(int);
+        return store_.AllocatedBytes() + shown_.capacity() * sizeof(int) + order_.AllocatedBytes();
     }
 
 private:
@@ -88,6 +99,12 @@ private:
     bool Filtering() const { return !filter_.IsEmpty(); }
     // Appends the places of the rows in [first, end) that the filter matches to `shown`.
     void FilterRows(int first, int end, std::vector<int> &shown) const;
+    // The shown rows in capture order.
+    std::vector<int> ShownRows() const;
+    // A row's key in the column sorted by.
+    TRowOrder::TKeyOf SortKeyOf(int column) const;
+    // Views are told of rows appended at the end, and then of them moving to their places.
+    void InsertSorted(const std::vector<int> &rows);
 
     TPacketStore store_;
     // The row decoded last; rows never change once stored, so it stays true until a clear.
@@ -96,4 +113,5 @@ private:
     int committed_ = 0; // rows the views know of; the store may hold more, staged
     TDisplayFilter filter_;
     std::vector<int> shown_; // places of the shown rows among all rows, ascending
+    TRowOrder order_;        // while sorted: the shown rows as views see them
 };

@@ -7,6 +7,7 @@
 #include "fieldmark.h"
 #include "hexview/hexeditor.h"
 #include "listbar.h"
+#include "listsorting.h"
 #include "packetlistview.h"
 #include "packets/displayfilter.h"
 #include "packets/packetfeed.h"
@@ -199,7 +200,7 @@ void TformMenuPrincipal::CreateListView()
     ListView1->setModel(packetList_);
     ListView1->setSortingEnabled(false);
     ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     QHeaderView *header = ListView1->horizontalHeader();
     header->setStretchLastSection(false);
@@ -209,6 +210,9 @@ void TformMenuPrincipal::CreateListView()
     connect(ListView1, &TPacketListView::Clicked, this, &TformMenuPrincipal::ListView1Click);
     connect(ListView1, &TPacketListView::CurrentRowMoved, this,
             &TformMenuPrincipal::ListView1Click);
+    connect(ListView1, &TPacketListView::SaveSelectedRequested, this,
+            &TformMenuPrincipal::SaveSelectedClick);
+    new TListSorting(ListView1);
 }
 
 void TformMenuPrincipal::CenterOnScreen()

@@ -5,7 +5,10 @@
 
 #include <QWidget>
 
+#include "capture/packetcopy.h"
+
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class QComboBox;
@@ -70,6 +73,8 @@ public:
     // Writes the list's rows (those shown, or all) to a pcap file of raw IPv4 datagrams with
     // their capture times. False, with the reason on the status line, when it cannot.
     bool SaveCaptureFile(const QString &path, bool onlyShown);
+    // Writes the selected rows, in the order the list shows them, likewise.
+    bool SaveSelectedRows(const QString &path);
     // The status line's text as it stands, and its second line: the values at the hex view's
     // cursor.
     QString StatusText() const;
@@ -96,6 +101,11 @@ private:
     void DisplayFilterEdited(const TDisplayFilter &filter);
     void OpenButtonClick();
     void SaveButtonClick();
+    void SaveSelectedClick();
+    // The file dialog's path, ".pcap" added when it has no suffix; empty when cancelled.
+    QString AskSavePath();
+    // Writes `count` rows, the i-th from rowAt(i); tells the outcome on the status line.
+    bool SaveRows(const QString &path, int count, const std::function<PacketCopy(int)> &rowAt);
 
     QWidget *Panel1 = nullptr;
     QPushButton *Button1 = nullptr;

@@ -2,6 +2,7 @@
 // The list's files: "Abrir…" and "Guardar…", and what the status line says of them.
 #include "mainwindow.h"
 
+#include "packetlistview.h"
 #include "statusline.h"
 
 #include "capture/capturefilewriter.h"
@@ -55,26 +56,51 @@ void TformMenuPrincipal::SaveButtonClick()
             return;
         onlyShown = question.clickedButton() == shown;
     }
+    const QString path = AskSavePath();
+    if (!path.isEmpty())
+        SaveCaptureFile(path, onlyShown);
+}
+
+void TformMenuPrincipal::SaveSelectedClick()
+{
+    if (ListView1->SelectedRows().empty())
+        return;
+    const QString path = AskSavePath();
+    if (!path.isEmpty())
+        SaveSelectedRows(path);
+}
+
+QString TformMenuPrincipal::AskSavePath()
+{
     QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Guardar captura"),
                                                 QStringLiteral("captura.pcap"),
                                                 QStringLiteral("Capturas pcap (*.pcap)"));
-    if (path.isEmpty())
-        return;
-    if (QFileInfo(path).suffix().isEmpty())
+    if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".pcap");
-    SaveCaptureFile(path, onlyShown);
+    return path;
 }
 
 bool TformMenuPrincipal::SaveCaptureFile(const QString &path, bool onlyShown)
 {
     const int count = onlyShown ? packetList_->rowCount() : packetList_->TotalRows();
+    return SaveRows(path, count, [this, onlyShown](int row) {
+        return onlyShown ? packetList_->Packet(row) : packetList_->StoredPacket(row);
+    });
+}
+
+bool TformMenuPrincipal::SaveSelectedRows(const QString &path)
+{
+    const std::vector<int> rows = ListView1->SelectedRows();
+    return SaveRows(path, int(rows.size()),
+                    [this, &rows](int i) { return packetList_->Packet(rows[std::size_t(i)]); });
+}
+
+bool TformMenuPrincipal::SaveRows(const QString &path,
+                                  int count,
+                                  const std::function<PacketCopy(int)> &rowAt)
+{
     QString error;
-    const bool written = WriteCaptureFile(
-        path, count,
-        [this, onlyShown](int row) {
-            return onlyShown ? packetList_->Packet(row) : packetList_->StoredPacket(row);
-        },
-        error);
+    const bool written = WriteCaptureFile(path, count, rowAt, error);
     if (!written) {
         StatusBar1->ShowNote(QStringLiteral("No se puede guardar %1: %2").arg(path, error));
         return false;
