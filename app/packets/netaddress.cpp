@@ -3,6 +3,8 @@
 
 #include "capture/localaddresses.h"
 
+#include <QList>
+
 #include <cstring>
 
 TNetAddress TNetAddress::IPv4(std::uint32_t address)
@@ -11,6 +13,24 @@ TNetAddress TNetAddress::IPv4(std::uint32_t address)
     value.Family = FamilyIPv4;
     std::memcpy(value.Bytes.data(), &address, sizeof address);
     return value;
+}
+
+TNetAddress TNetAddress::FromText(QStringView text)
+{
+    const QList<QStringView> parts = text.split(u'.');
+    if (parts.size() != 4)
+        return TNetAddress();
+    std::uint8_t bytes[4];
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        const uint value = parts[i].toUInt(&ok);
+        if (!ok || value > 255 || parts[i].isEmpty() || !parts[i][0].isDigit())
+            return TNetAddress();
+        bytes[i] = std::uint8_t(value);
+    }
+    std::uint32_t address;
+    std::memcpy(&address, bytes, sizeof address);
+    return IPv4(address);
 }
 
 std::uint32_t TNetAddress::IPv4Address() const

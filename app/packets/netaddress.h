@@ -23,6 +23,8 @@ struct TNetAddress
 
     // An IPv4 address in network byte order, as PacketFields holds it.
     static TNetAddress IPv4(std::uint32_t address);
+    // The address a column shows (dotted decimal); no address (FamilyNone) for any other text.
+    static TNetAddress FromText(QStringView text);
     // The IPv4 address in network byte order; only for FamilyIPv4.
     std::uint32_t IPv4Address() const;
 
@@ -39,4 +41,9 @@ struct TNetAddress
     // Dotted decimal for IPv4; empty for no address.
     QString Text() const;
     std::size_t Hash() const;
+};
+
+struct TNetAddressHash
+{
+    std::size_t operator()(const TNetAddress &address) const noexcept { return address.Hash(); }
 };

@@ -56,3 +56,31 @@ TTrafficCount TTrafficHistory::Peak(std::int64_t first, std::int64_t end) const
     }
     return peak;
 }
+
+std::vector<TTrafficHistory::TRate>
+TTrafficHistory::Rates(std::int64_t first, std::int64_t end, int columns) const
+{
+    std::vector<TRate> rates(std::size_t(std::max(columns, 0)));
+    if (columns <= 0 || end <= first)
+        return rates;
+    const double span = double(end - first) / columns; // seconds per column
+    auto at = std::lower_bound(seconds_.begin(), seconds_.end(), first, Before);
+    // A second lies in the column its start falls in; a column narrower than a second shares it
+    // out by the part of the second it covers.
+    for (; at != seconds_.end() && at->Second < end; ++at) {
+        const double from = double(at->Second - first) / span;
+        const double to = double(at->Second + 1 - first) / span;
+        for (int column = int(from); column < columns && column < to; ++column) {
+            const double covered
+                = std::min(to, double(column + 1)) - std::max(from, double(column));
+            const double share = covered / (to - from);
+            rates[std::size_t(column)].Datagrams += double(at->Count.Datagrams) * share;
+            rates[std::size_t(column)].Bytes += double(at->Count.Bytes) * share;
+        }
+    }
+    for (TRate &rate : rates) {
+        rate.Datagrams /= span;
+        rate.Bytes /= span;
+    }
+    return rates;
+}

@@ -29,6 +29,16 @@ public:
     TTrafficCount Sum(std::int64_t first, std::int64_t end) const;
     // The busiest second's count.
     TTrafficCount Peak(std::int64_t first, std::int64_t end) const;
+
+    // Datagrams and bytes per second over [first, end) cut into `columns` equal spans (a graph's
+    // columns): each span's traffic divided by the seconds it covers, so that a column of ten
+    // seconds and one of a tenth of a second are on the same scale.
+    struct TRate
+    {
+        double Datagrams = 0;
+        double Bytes = 0;
+    };
+    std::vector<TRate> Rates(std::int64_t first, std::int64_t end, int columns) const;
     std::size_t AllocatedBytes() const { return seconds_.capacity() * sizeof(TSecond); }
 
 private:

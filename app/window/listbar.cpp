@@ -73,6 +73,22 @@ void TListBar::SetOpenEnabled(bool enabled)
     OpenButton->setEnabled(enabled);
 }
 
+QString TListBar::DisplayFilterText() const
+{
+    return DisplayFilterEdit->text();
+}
+
+void TListBar::SetDisplayFilterText(const QString &text)
+{
+    DisplayFilterEdit->setText(text);
+}
+
+void TListBar::AddTool(QWidget *tool)
+{
+    tool->setParent(this);
+    layout()->addWidget(tool);
+}
+
 QWidget *TListBar::ChainTabOrder(QWidget *previous)
 {
     for (QWidget *control :

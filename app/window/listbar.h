@@ -20,6 +20,11 @@ public:
     explicit TListBar(QWidget *parent = nullptr);
 
     void SetOpenEnabled(bool enabled);
+    // The display filter's text, and a new one (applied as if typed).
+    QString DisplayFilterText() const;
+    void SetDisplayFilterText(const QString &text);
+    // Adds a control at the bar's end, after "Seguir".
+    void AddTool(QWidget *tool);
     // Puts the bar's controls in the tab order after `previous`; returns the last of them.
     QWidget *ChainTabOrder(QWidget *previous);
 

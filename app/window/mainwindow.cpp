@@ -14,8 +14,10 @@
 #include "packets/packetlistmodel.h"
 #include "platform/shell.h"
 #include "statusline.h"
+#include "trafficstatistics.h"
 #include "version.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -125,6 +127,15 @@ void TformMenuPrincipal::CreateControls()
     connect(Panel2, &TListBar::DisplayFilterEdited, this, &TformMenuPrincipal::DisplayFilterEdited);
     connect(Panel2, &TListBar::FollowToggled, ListView1, &TPacketListView::SetFollowing);
     layout->addWidget(Panel2);
+    // "Estadísticas…" at the bar's end; names in the list while "Resolver nombres" is on.
+    statistics_ = new TTrafficStatistics(*packetList_, *ListView1, *Panel2, this);
+    auto *statisticsButton = new QPushButton(statistics_->OpenAction()->text(), Panel2);
+    statisticsButton->setObjectName(QStringLiteral("StatisticsButton"));
+    statisticsButton->setToolTip(statistics_->OpenAction()->toolTip());
+    connect(statisticsButton, &QPushButton::clicked, statistics_->OpenAction(), &QAction::trigger);
+    Panel2->AddTool(statisticsButton);
+    connect(feed_, &TPacketFeed::Started, statistics_,
+            [this] { statistics_->SetLive(Capturing()); });
     StatusBar1 = new TStatusLine(*feed_, *packetList_, this);
     layout->addWidget(StatusBar1);
     // Every cursor move and edit posts a state change, and stateChanged comes with each.

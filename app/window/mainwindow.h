@@ -22,6 +22,7 @@ class TPacketFeed;
 class TPacketListModel;
 class TPacketListView;
 class TStatusLine;
+class TTrafficStatistics;
 class TDisplayFilter;
 enum class TCaptureFailure;
 
@@ -65,6 +66,8 @@ public:
     std::size_t StagedDatagrams() const;
 
     TPacketListModel *PacketList() const { return packetList_; }
+    // The traffic totals, names and the statistics window.
+    TTrafficStatistics *Statistics() const { return statistics_; }
 
     // Reads a pcap or pcapng file into the list, in place of its rows, or standard input for
     // "-" as it grows; any capture under way ends first. False, with the reason on the status
@@ -126,4 +129,5 @@ private:
 
     TPacketListModel *packetList_ = nullptr;
     TPacketFeed *feed_ = nullptr;
+    TTrafficStatistics *statistics_ = nullptr;
 };
