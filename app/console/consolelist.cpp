@@ -7,6 +7,8 @@
 #include "capture/localaddresses.h"
 #include "capture/packetsource.h"
 #include "packets/consoleline.h"
+#include "packets/hostnames.h"
+#include "packets/servicenames.h"
 #include "packets/statustext.h"
 
 #include <QString>
@@ -99,9 +101,26 @@ bool PrintRow(const std::uint8_t *bytes, std::uint32_t length, std::int64_t time
 
 // The tables at the end, after an empty line when lines came before them; false when standard
 // output no longer takes them. Datagrams in no table are told on standard error.
-bool PrintStats(const TConsoleStats &stats, bool afterLines, bool /*names*/)
+bool PrintStats(const TConsoleStats &stats, bool afterLines, bool names)
 {
-    std::string text = stats.Text();
+    std::string text;
+    if (names) {
+        // Every address of the tables asked at once, the lookups waited for (each has its time
+        // limit), then the tables printed with what came.
+        THostNames hosts;
+        hosts.SetEnabled(true);
+        const TTrafficTotals &totals = stats.Totals();
+        for (const TEndpoint &endpoint : totals.Endpoints())
+            hosts.Name(endpoint.Address);
+        hosts.WaitForLookups(hosts.TimeLimit() + 500);
+        const TServiceNames services;
+        text = stats.Text([&hosts](const TNetAddress &address) { return hosts.Text(address); },
+                          [&services](std::uint8_t protocol, std::uint16_t port) {
+                              return services.Text(protocol, port);
+                          });
+    } else {
+        text = stats.Text();
+    }
     if (afterLines)
         text.insert(text.begin(), '\n');
     const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size()

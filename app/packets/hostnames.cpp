@@ -3,6 +3,7 @@
 
 #include "namelookup.h"
 
+#include <QCoreApplication>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -36,6 +37,7 @@ struct THostNames::TState
     QElapsedTimer Clock;
     int Pending = 0;
     int Asked = 0;
+    int LimitMs = TimeLimitMs;
     bool Arrived = false; // names became known since the last poll
 
     // Pending lookups past the time limit count as no name. Under Mutex.
@@ -45,7 +47,7 @@ struct THostNames::TState
             return;
         const qint64 now = Clock.elapsed();
         for (auto &[address, entry] : Entries) {
-            if (entry.Kind == TKind::Pending && now - entry.AskedMs > TimeLimitMs) {
+            if (entry.Kind == TKind::Pending && now - entry.AskedMs > LimitMs) {
                 entry.Kind = TKind::NoName;
                 --Pending;
             }
@@ -112,7 +114,7 @@ QString THostNames::Name(const TNetAddress &address) const
         if (found != state.Entries.end()) {
             TState::TEntry &entry = found->second;
             if (entry.Kind == TState::TKind::Pending
-                && state.Clock.elapsed() - entry.AskedMs > TimeLimitMs) {
+                && state.Clock.elapsed() - entry.AskedMs > state.LimitMs) {
                 entry.Kind = TState::TKind::NoName;
                 --state.Pending;
             }
@@ -127,7 +129,8 @@ QString THostNames::Name(const TNetAddress &address) const
     }
     std::shared_ptr<TState> shared = state_;
     pool_->start([shared, address] { shared->Answer(address, shared->Lookup->HostName(address)); });
-    if (!poll_->isActive())
+    // Names are told as they arrive where an event loop runs; the console waits instead.
+    if (!poll_->isActive() && QCoreApplication::instance())
         poll_->start();
     return QString();
 }
@@ -158,6 +161,18 @@ bool THostNames::WaitForLookups(int msecs) const
             return false;
         state_->Answered.wait_for(lock, std::chrono::milliseconds(std::min<qint64>(left, PollMs)));
     }
+}
+
+void THostNames::SetTimeLimit(int msecs)
+{
+    const std::lock_guard lock(state_->Mutex);
+    state_->LimitMs = msecs;
+}
+
+int THostNames::TimeLimit() const
+{
+    const std::lock_guard lock(state_->Mutex);
+    return state_->LimitMs;
 }
 
 int THostNames::LookupsAsked() const

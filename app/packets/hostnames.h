@@ -47,9 +47,12 @@ public:
     // Lookups handed to the workers so far.
     int LookupsAsked() const;
 
-    // How long a lookup may take before it counts as no name, and how many run at once.
+    // How long a lookup may take before it counts as no name (3 s unless set), and how many
+    // run at once.
     static constexpr int TimeLimitMs = 3000;
     static constexpr int Workers = 4;
+    void SetTimeLimit(int msecs);
+    int TimeLimit() const;
 
 signals:
     void NamesArrived();

@@ -78,10 +78,17 @@ QVariant TTrafficTableModel::data(const QModelIndex &index, int role) const
 QVariant TTrafficTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     const QStringList captions = Captions();
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0
-        || section >= captions.size())
+    if (orientation != Qt::Horizontal || section < 0 || section >= captions.size())
         return {};
-    return captions[section];
+    if (role == Qt::InitialSortOrderRole) {
+        // Counts, shares and rates busiest first; addresses, ports, names and times upwards.
+        if (order_.empty())
+            return int(Qt::AscendingOrder);
+        const int type = Cell(order_.front(), section, SortRole).typeId();
+        return int(type == QMetaType::ULongLong || type == QMetaType::Double ? Qt::DescendingOrder
+                                                                             : Qt::AscendingOrder);
+    }
+    return role == Qt::DisplayRole ? QVariant(captions[section]) : QVariant();
 }
 
 void TTrafficTableModel::Refresh()

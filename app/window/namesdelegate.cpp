@@ -42,6 +42,12 @@ QString TNamesDelegate::NamedText(const QModelIndex &index, bool tooltip) const
     return tooltip ? QStringLiteral("%1 (%2)").arg(service, text) : service;
 }
 
+QString TNamesDelegate::DisplayText(const QModelIndex &index) const
+{
+    const QString named = NamedText(index, false);
+    return named.isEmpty() ? index.data().toString() : named;
+}
+
 void TNamesDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);

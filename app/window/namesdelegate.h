@@ -19,6 +19,9 @@ public:
     TNamesDelegate(const THostNames &names, QObject *parent = nullptr);
     ~TNamesDelegate() override;
 
+    // What the cell shows: its name while names are on and one is known, else its text.
+    QString DisplayText(const QModelIndex &index) const;
+
     bool helpEvent(QHelpEvent *event,
                    QAbstractItemView *view,
                    const QStyleOptionViewItem &option,
