@@ -3,6 +3,7 @@
 
 #include <QWidget>
 
+class QAction;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -25,6 +26,11 @@ public:
     void SetDisplayFilterText(const QString &text);
     // Adds a control at the bar's end, after "Seguir".
     void AddTool(QWidget *tool);
+    void SetSaveEnabled(bool enabled);
+    // The menu's actions that stand for the bar's "Abrir…", "Guardar…" and "Seguir".
+    void BindActions(QAction *open, QAction *save, QAction *follow);
+    // The field "Mostrar", for the keys that move between the window's areas.
+    QWidget *DisplayFilterField() const;
     // Puts the bar's controls in the tab order after `previous`; returns the last of them.
     QWidget *ChainTabOrder(QWidget *previous);
 

@@ -56,11 +56,23 @@ void TformMenuPrincipal::SaveButtonClick()
             return;
         onlyShown = question.clickedButton() == shown;
     }
+    SaveToChosenFile(onlyShown);
+}
+
+// "Guardar lo mostrado…": the rows shown, with no question.
+void TformMenuPrincipal::SaveShownClick()
+{
+    SaveToChosenFile(true);
+}
+
+void TformMenuPrincipal::SaveToChosenFile(bool onlyShown)
+{
     const QString path = AskSavePath();
     if (!path.isEmpty())
         SaveCaptureFile(path, onlyShown);
 }
 
+// "Guardar lo seleccionado…": the rows selected, in the list's order.
 void TformMenuPrincipal::SaveSelectedClick()
 {
     if (ListView1->SelectedRows().empty())

@@ -24,12 +24,12 @@ TTrafficStatistics::TTrafficStatistics(TPacketListModel &list,
     , keeper_(std::make_unique<TTrafficKeeper>(list))
     , hostNames_(std::make_unique<THostNames>(std::move(lookup)))
 {
-    open_ = new QAction(QStringLiteral("Estadísticas…"), this);
+    open_ = new QAction(QStringLiteral("&Estadísticas…"), this);
     open_->setObjectName(QStringLiteral("StatisticsAction"));
     open_->setToolTip(QStringLiteral("Conversaciones, extremos, protocolos y tráfico por segundo "
                                      "de las filas de la lista"));
     connect(open_, &QAction::triggered, this, &TTrafficStatistics::Open);
-    names_ = new QAction(QStringLiteral("Resolver nombres"), this);
+    names_ = new QAction(QStringLiteral("Resolver &nombres"), this);
     names_->setObjectName(QStringLiteral("ResolveNamesAction"));
     names_->setCheckable(true);
     names_->setToolTip(QStringLiteral("Nombres de equipo (búsqueda inversa en segundo plano) y de "
