@@ -18,6 +18,10 @@
 
 #include <pcap/dlt.h>
 
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+
 #include <cmath>
 
 namespace {
@@ -77,6 +81,7 @@ private slots:
     void sameLinesAsTshark_data();
     void sameLinesAsTshark();
     void tablesAfterTheListing();
+    void namesInTheTables();
     void refusedArguments_data();
     void refusedArguments();
     void tablesOfACapture();
@@ -210,6 +215,39 @@ void TestConsoleStats::tablesAfterTheListing()
     // Two of the crafted datagrams have headers that count nowhere; every one is read.
     QCOMPARE(tables.Err, QByteArray("2 datagramas sin cabecera IPv4 legible, fuera de las tablas\n"
                                     "12 datagramas leídos\n"));
+}
+
+// -N: 127.0.0.1 by the name the system's hosts table gives it, 53 by its service.
+void TestConsoleStats::namesInTheTables()
+{
+    sockaddr_in loopback{};
+    loopback.sin_family = AF_INET;
+    loopback.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    char host[NI_MAXHOST] = {};
+    if (getnameinfo(reinterpret_cast<const sockaddr *>(&loopback), sizeof loopback, host,
+                    sizeof host, nullptr, 0, NI_NAMEREQD)
+        != 0)
+        QSKIP("this system gives 127.0.0.1 no name");
+    servent *domain = getservbyport(htons(53), "udp");
+    const QString file = CraftedFile(folder_);
+    const TProgramRun run = RunProgram({"-N", "--stats", "endpoints,ports", "--read", file});
+    QVERIFY2(run.ExitCode == 0, run.Err.constData());
+    QString problem;
+    const QHash<QString, TTable> tables = TablesOf(run.Out, problem);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QStringList addresses;
+    for (const QStringList &line : tables.value(QStringLiteral("Extremos IPv4")))
+        addresses << line[0];
+    QVERIFY2(addresses.contains(QString::fromLocal8Bit(host)), qPrintable(addresses.join(u' ')));
+    QVERIFY(!addresses.contains(QStringLiteral("127.0.0.1")));
+    if (domain) {
+        bool named = false;
+        for (const QStringList &line : tables.value(QStringLiteral("Conversaciones TCP y UDP")))
+            named
+                = named
+                  || (line[0] == QLatin1String("UDP") && line[2] == QLatin1String(domain->s_name));
+        QVERIFY(named);
+    }
 }
 
 void TestConsoleStats::refusedArguments_data()

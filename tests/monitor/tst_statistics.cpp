@@ -13,6 +13,7 @@
 #include "packets/hostnames.h"
 #include "packets/packetlistmodel.h"
 #include "packets/protocoltable.h"
+#include "packets/servicenames.h"
 #include "packets/traffickeeper.h"
 #include "window/listbar.h"
 #include "window/mainwindow.h"
@@ -510,9 +511,14 @@ void TestStatistics::namesFromALookupTheTestControls()
     QTRY_COMPARE_WITH_TIMEOUT(delegate->DisplayText(list.index(1, 1)), QStringLiteral("dos.prueba"),
                               3000);
     QCOMPARE(delegate->DisplayText(list.index(0, 1)), QStringLiteral("uno.prueba"));
-    QCOMPARE(delegate->DisplayText(list.index(0, 6)), QStringLiteral("http"));
+    // Ports by the system's services table (netbase's /etc/services names 80/tcp and 53/udp).
+    if (TServiceNames().Name(17, 53).isEmpty())
+        QWARN("the system's services table does not name 53/udp: the ports' names are not checked");
+    else {
+        QCOMPARE(delegate->DisplayText(list.index(0, 6)), QStringLiteral("http"));
+        QCOMPARE(delegate->DisplayText(list.index(2, 6)), QStringLiteral("domain"));
+    }
     QCOMPARE(delegate->DisplayText(list.index(0, 5)), QStringLiteral("1025")); // none in the table
-    QCOMPARE(delegate->DisplayText(list.index(2, 6)), QStringLiteral("domain"));
     // The held address: past the time limit it shows its number.
     const int row3 = 7; // 10.0.0.1 to 10.0.0.3
     QCOMPARE(delegate->DisplayText(list.index(row3, 2)), QStringLiteral("10.0.0.3"));
