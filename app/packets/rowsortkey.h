@@ -4,7 +4,6 @@
 #include "capture/packetcopy.h"
 
 #include <array>
-#include <compare>
 #include <cstdint>
 
 // What a row is sorted by in one column of the packet list, as three unsigned words compared in
@@ -15,7 +14,8 @@ struct TRowKey
 {
     std::array<std::uint64_t, 3> Words{};
 
-    auto operator<=>(const TRowKey &) const = default;
+    bool operator==(const TRowKey &) const = default;
+    bool operator<(const TRowKey &other) const { return Words < other.Words; }
 };
 
 // The key of a row's datagram in a column of the list (PacketTexts::Column); columns with no
