@@ -15,13 +15,18 @@ constexpr std::size_t HandOverBytes = 1 << 20;
 
 } // namespace
 
-TCaptureReader::TCaptureReader(
-    TStreamInput &stream, TPacketStaging &staging, Notify staged, Notify ended, QString filter)
+TCaptureReader::TCaptureReader(TStreamInput &stream,
+                               TPacketStaging &staging,
+                               Notify staged,
+                               Notify ended,
+                               QString filter,
+                               TPacketStaging::Sink observe)
     : stream_(stream)
     , staging_(staging)
     , staged_(std::move(staged))
     , ended_(std::move(ended))
     , filter_(std::move(filter))
+    , observe_(std::move(observe))
     , thread_([this] { Run(); })
 {}
 
@@ -62,6 +67,8 @@ void TCaptureReader::Run()
                                                              std::uint32_t length,
                                                              std::int64_t timestampUs,
                                                              std::uint32_t frameLength) {
+            if (observe_)
+                observe_(bytes, length, timestampUs, frameLength);
             staging_.Append(bytes, length, timestampUs, frameLength);
             if (staging_.BatchCount() >= HandOverCount || staging_.BatchBytes() >= HandOverBytes)
                 handOver();

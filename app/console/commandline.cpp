@@ -14,7 +14,9 @@ namespace {
 
 using namespace std::string_view_literals;
 
-constexpr std::string_view ConsoleFlags[] = {"--list"sv, "-N"sv, "--names"sv};
+constexpr std::string_view ConsoleFlags[] = {
+    "--list"sv, "--process"sv, "--process-helper"sv, "-N"sv, "--names"sv,
+};
 constexpr std::string_view ConsoleValueOptions[]
     = {"--interface"sv, "--read"sv, "--count"sv, "--filter"sv, "--stats"sv};
 
@@ -62,7 +64,8 @@ std::string_view QtOptionName(std::string_view argument)
 const char *const Synopsis
     = "uso: vantrel-quilvane [OPCIONES DE QT] [FICHERO|-]\n"
       "     vantrel-quilvane --list --interface DIRECCIÓN [--count N] [--filter EXPRESIÓN]\n"
-      "     vantrel-quilvane --list --read FICHERO|- [--filter EXPRESIÓN]\n"
+      "                      [--process | --process-helper]\n"
+      "     vantrel-quilvane --list --read FICHERO|- [--filter EXPRESIÓN] [--process]\n"
       "     vantrel-quilvane --stats TABLA[,TABLA] [-N] (--read FICHERO|- | --interface "
       "DIRECCIÓN)\n"
       "     vantrel-quilvane --help | --version\n";
@@ -81,6 +84,11 @@ const char *const Details
       "  --count N               termina tras N datagramas\n"
       "  --read FICHERO|-        lee un fichero de captura, o la entrada estándar con «-»\n"
       "  --filter EXPRESIÓN      filtro de libpcap, combinado con «ip» (p. ej. «udp port 53»)\n"
+      "  --process               añade al final de cada línea el proceso dueño del datagrama,\n"
+      "                          «nombre (PID)», o «usuario NOMBRE» si es de otro usuario\n"
+      "  --process-helper        como --process, con el programa auxiliar\n"
+      "                          vantrel-quilvane-owners, que nombra también los procesos\n"
+      "                          breves (necesita CAP_BPF, CAP_NET_ADMIN y CAP_PERFMON)\n"
       "  --stats TABLA[,TABLA]   al final, las tablas de tráfico: conv (conversaciones entre\n"
       "                          direcciones), ports (entre puertos TCP y UDP), endpoints\n"
       "                          (extremos), proto (protocolos); sin --list no lista las filas\n"
@@ -122,6 +130,11 @@ TConsoleOptions ReadConsoleOptions(int argc, const char *const argv[])
         }
         if (argument == "-N" || argument == "--names") {
             options.Names = true;
+            continue;
+        }
+        if (argument == "--process" || argument == "--process-helper") {
+            options.Process = true;
+            options.ProcessHelper = options.ProcessHelper || argument == "--process-helper";
             continue;
         }
         if (!OneOf(argument, ConsoleValueOptions))

@@ -10,6 +10,11 @@ struct TConsoleOptions
     QString File; // "-": standard input
     QString Filter;
     quint64 Count = 0; // 0: until interrupted
+    // --process: each line ends in one more field, the column "Proceso" (the flow's owner).
+    bool Process = false;
+    // --process-helper: --process, with the owners helper started to name short-lived
+    // processes too.
+    bool ProcessHelper = false;
     // --stats TABLE[,TABLE]: the traffic tables printed at the end (TConsoleStats::TTable
     // flags); 0 for none. With them --list is not needed.
     unsigned Stats = 0;

@@ -6,6 +6,9 @@
 
 #include "capture/localaddresses.h"
 #include "capture/packetsource.h"
+#include "owners/ownerevents.h"
+#include "owners/ownertracker.h"
+#include "owners/savedowners.h"
 #include "packets/consoleline.h"
 #include "packets/hostnames.h"
 #include "packets/servicenames.h"
@@ -89,13 +92,32 @@ private:
     int eventFd_ = -1;
 };
 
-// Prints one row; false when standard output no longer takes lines.
-bool PrintRow(const std::uint8_t *bytes, std::uint32_t length, std::int64_t timestampUs)
+// The longest a line waits for its flow's owner to be looked up (the owners helper's word
+// included) before it is printed without one.
+constexpr int OwnerWaitMs = 1000;
+
+// Prints one row, with the column "Proceso" last when `owners` is given; false when standard
+// output no longer takes lines.
+bool PrintRow(const std::uint8_t *bytes,
+              std::uint32_t length,
+              std::int64_t timestampUs,
+              const TOwnerTracker *owners)
 {
     static TConsoleLineFormat format;
     static std::string line;
+    static const std::int64_t ownUid = geteuid();
     line.clear();
     format.Append(line, DecodeFields(bytes, length, timestampUs));
+    if (owners != nullptr) {
+        line.pop_back(); // the line feed goes after the last field
+        line += '\t';
+        const std::uint32_t flow = owners->FlowOf(bytes, length, timestampUs);
+        if (flow != TOwnerTracker::NoFlow) {
+            owners->WaitResolved(flow, OwnerWaitMs);
+            line += OwnerText(owners->Owner(flow), ownUid).toStdString();
+        }
+        line += '\n';
+    }
     return fwrite_unlocked(line.data(), 1, line.size(), stdout) == line.size();
 }
 
@@ -148,6 +170,23 @@ void PrintSummary(quint64 listed, bool live, quint64 dropped)
     std::fprintf(stderr, "%s\n", summary.toLocal8Bit().constData());
 }
 
+// With --process: the flows seen, and what finding their owners cost.
+void PrintOwnersSummary(const TOwnerTracker &owners, const TOwnerEvents *events)
+{
+    constexpr TDigitGrouping plain = TDigitGrouping::None;
+    QString summary = QStringLiteral("procesos: %1, %2 ms de CPU en buscarlos (%3, %4)")
+                          .arg(CountText(owners.FlowCount(), "flujo", "flujos", plain))
+                          .arg(double(owners.ResolverCpuNs()) / 1e6, 0, 'f', 1)
+                          .arg(CountText(owners.TableReads(), "lectura de la tabla de sockets",
+                                         "lecturas de la tabla de sockets", plain),
+                               CountText(owners.ProcessScans(), "recorrido de /proc",
+                                         "recorridos de /proc", plain));
+    if (events != nullptr && events->Records() > 0)
+        summary += QStringLiteral("; %1 del programa auxiliar")
+                       .arg(CountText(events->Records(), "aviso", "avisos", plain));
+    std::fprintf(stderr, "%s\n", summary.toLocal8Bit().constData());
+}
+
 } // namespace
 
 int RunConsoleList(const TConsoleOptions &options)
@@ -166,6 +205,27 @@ int RunConsoleList(const TConsoleOptions &options)
     if (!wait.Ready())
         return Fail(QString::fromLocal8Bit(std::strerror(errno)));
     TPacketSource source([&wait](int) { wait.Wake(); }, [&wait] { wait.Wake(); });
+    // With --process, each flow's owner: looked up as its first datagram is read, or taken
+    // from a pcapng file's comments.
+    std::unique_ptr<TOwnerTracker> owners;
+    std::unique_ptr<TOwnerEvents> ownerEvents;
+    if (options.Process) {
+        owners = std::make_unique<TOwnerTracker>();
+        source.SetLiveObserver([tracker = owners.get()](const std::uint8_t *bytes,
+                                                        std::uint32_t length,
+                                                        std::int64_t timestampUs, std::uint32_t) {
+            tracker->Observe(bytes, length, timestampUs);
+        });
+        if (!options.File.isEmpty() && options.File != QLatin1String("-"))
+            LoadSavedOwners(options.File, *owners);
+        // Started before the capture, so that it sees the flows from their first datagram.
+        if (options.ProcessHelper && options.File.isEmpty()) {
+            ownerEvents = std::make_unique<TOwnerEvents>(*owners);
+            if (!ownerEvents->Start())
+                std::fprintf(stderr, "vantrel-quilvane: sin el programa auxiliar de procesos: %s\n",
+                             ownerEvents->FailureText().toLocal8Bit().constData());
+        }
+    }
 
     const bool live = options.File.isEmpty();
     TFailureFacts facts;
@@ -203,7 +263,7 @@ int RunConsoleList(const TConsoleOptions &options)
         ++listed;
         if (options.Stats != 0)
             stats.Add(bytes, length, timestampUs, frameLength);
-        if (listing && !PrintRow(bytes, length, timestampUs))
+        if (listing && !PrintRow(bytes, length, timestampUs, owners.get()))
             outputFailed = true;
     };
 
@@ -243,5 +303,7 @@ int RunConsoleList(const TConsoleOptions &options)
     if (options.Stats != 0 && !outputFailed)
         outputFailed = !PrintStats(stats, listing && listed > 0, options.Names);
     PrintSummary(listed, live, live ? source.KernelDrops() : 0);
+    if (owners != nullptr)
+        PrintOwnersSummary(*owners, ownerEvents.get());
     return error.isEmpty() ? 0 : 1;
 }

@@ -18,3 +18,9 @@ void TFilterRow::DecodeRowFields() const
     new (&fields_) PacketFields(DecodeFields(copy.Bytes, copy.Length, copy.TimestampUs));
     haveFields_ = true;
 }
+
+const TFlowOwner &TFilterRow::ReadOwner(int) const
+{
+    static const TFlowOwner none;
+    return none;
+}

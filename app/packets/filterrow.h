@@ -2,6 +2,7 @@
 #pragma once
 
 #include "capture/packetcopy.h"
+#include "owners/flowowner.h"
 #include "packetfields.h"
 
 // A row as the display filter's terms see it while they match it. Nothing is read before a
@@ -42,10 +43,15 @@ public:
             DecodeRowFields();
         return fields_;
     }
+    // The owner of the row's flow (the column "Proceso"); empty when it has none.
+    const TFlowOwner &Owner() const { return ReadOwner(row_); }
 
 protected:
     // The bytes of the row at `sourceRow`, valid until the next call.
     virtual PacketCopy ReadPacket(int sourceRow) const = 0;
+    // The owner of the row at `sourceRow`, valid until the next call; rows kept with no owners
+    // have none.
+    virtual const TFlowOwner &ReadOwner(int sourceRow) const;
 
 private:
     void LoadPacket() const;

@@ -4,14 +4,24 @@
 #include "filterterm.h"
 
 #include "listterms.h"
+#include "ownerterms.h"
 
 namespace {
 
 constexpr TFieldTermKind FieldKinds[] = {
     // The list's columns.
-    {"src", ReadSourceTerm},     {"dst", ReadDestinationTerm},  {"ip", ReadEitherAddressTerm},
-    {"port", ReadPortTerm},      {"sport", ReadSourcePortTerm}, {"dport", ReadDestinationPortTerm},
-    {"proto", ReadProtocolTerm}, {"len", ReadLengthTerm},
+    {"src", ReadSourceTerm},
+    {"dst", ReadDestinationTerm},
+    {"ip", ReadEitherAddressTerm},
+    {"port", ReadPortTerm},
+    {"sport", ReadSourcePortTerm},
+    {"dport", ReadDestinationPortTerm},
+    {"proto", ReadProtocolTerm},
+    {"len", ReadLengthTerm},
+    // The column "Proceso".
+    {"proc", ReadProcessTerm},
+    {"pid", ReadPidTerm},
+    {"user", ReadUserTerm},
 };
 
 constexpr TWordTermKind WordKinds[] = {

@@ -4,18 +4,26 @@
 #include "listfilterrow.h"
 #include "packettexts.h"
 
+#include "owners/ownertracker.h"
+
+#include <QRegularExpression>
+
 #include <algorithm>
+
+#include <unistd.h>
 
 namespace {
 
-const char *const Captions[PacketTexts::ColumnCount] = {
-    "Hora", "IP Origen", "IP Destino", "Protocolo", "Tamaño", "Puerto origen", "Puerto destino",
+const char *const Captions[TPacketListModel::ColumnCount] = {
+    "Hora",   "IP Origen",     "IP Destino",     "Protocolo",
+    "Tamaño", "Puerto origen", "Puerto destino", "Proceso",
 };
 
 } // namespace
 
 TPacketListModel::TPacketListModel(QObject *parent)
     : QAbstractTableModel(parent)
+    , ownUid_(geteuid())
 {}
 
 int TPacketListModel::rowCount(const QModelIndex &parent) const
@@ -29,13 +37,15 @@ int TPacketListModel::rowCount(const QModelIndex &parent) const
 
 int TPacketListModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : PacketTexts::ColumnCount;
+    return parent.isValid() ? 0 : ColumnCount;
 }
 
 QVariant TPacketListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
+    if (role == Qt::DisplayRole && index.column() == ProcessColumn)
+        return ProcessText(index.row());
     if (role == Qt::DisplayRole)
         return Texts(SourceRow(index.row()))[index.column()];
     if (role == Qt::ToolTipRole)
@@ -59,7 +69,7 @@ QString TPacketListModel::ShortCopyNote(int row) const
 QVariant TPacketListModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0
-        || section >= PacketTexts::ColumnCount)
+        || section >= ColumnCount)
         return {};
     return QString::fromUtf8(Captions[section]);
 }
@@ -70,6 +80,60 @@ void TPacketListModel::Stage(const std::uint8_t *bytes,
                              std::uint32_t frameLength)
 {
     store_.Append(bytes, length, timestampUs, frameLength);
+    const std::uint32_t flow
+        = owners_ != nullptr ? owners_->FlowOf(bytes, length, timestampUs) : TOwnerTracker::NoFlow;
+    rowFlow_.push_back(flow);
+    if (flow == TOwnerTracker::NoFlow)
+        return;
+    if (flow >= rowsOfFlow_.size())
+        rowsOfFlow_.resize(std::size_t(flow) + 1, 0);
+    ++rowsOfFlow_[flow];
+}
+
+QString TPacketListModel::ProcessText(int row) const
+{
+    const std::uint32_t flow = FlowOfRow(row);
+    if (flow == TOwnerTracker::NoFlow || owners_ == nullptr)
+        return QString();
+    return OwnerText(owners_->Owner(flow), ownUid_);
+}
+
+std::uint64_t TPacketListModel::UnownedRows() const
+{
+    if (owners_ == nullptr)
+        return 0;
+    std::uint64_t rows = 0;
+    for (std::size_t flow = 0; flow < rowsOfFlow_.size(); ++flow) {
+        if (rowsOfFlow_[flow] != 0 && !owners_->Pending(std::uint32_t(flow))
+            && owners_->Owner(std::uint32_t(flow)).IsEmpty())
+            rows += rowsOfFlow_[flow];
+    }
+    return rows;
+}
+
+void TPacketListModel::OwnersChanged()
+{
+    // Rows filtered while their flow's owner was still looked for may match an owner's term
+    // now (or no longer): the shown rows are worked out again, and the views reset only when
+    // they differ.
+    static const QRegularExpression ownerTerm(QStringLiteral(R"(\b(proc|pid|user)\s*[=~!<>])"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    if (Filtering() && ownerTerm.match(filter_.Text()).hasMatch()) {
+        std::vector<int> shown;
+        FilterRows(0, committed_, shown);
+        if (shown != shown_) {
+            beginResetModel();
+            shown_ = std::move(shown);
+            if (order_.IsSorted())
+                order_.Sort(order_.Column(), order_.Order(), ShownRows(),
+                            SortKeyOf(order_.Column()));
+            endResetModel();
+            return;
+        }
+    }
+    if (rowCount() > 0)
+        emit dataChanged(index(0, ProcessColumn), index(rowCount() - 1, ProcessColumn),
+                         {Qt::DisplayRole});
 }
 
 void TPacketListModel::CommitStaged()
@@ -114,6 +178,8 @@ void TPacketListModel::Clear()
         return;
     beginResetModel();
     store_.Clear();
+    std::deque<std::uint32_t>().swap(rowFlow_);
+    std::vector<std::uint32_t>().swap(rowsOfFlow_);
     decodedRow_ = -1;
     committed_ = 0;
     std::vector<int>().swap(shown_);
@@ -157,7 +223,7 @@ TRowOrder::TKeyOf TPacketListModel::SortKeyOf(int column) const
 
 void TPacketListModel::sort(int column, Qt::SortOrder order)
 {
-    if (column >= columnCount())
+    if (column >= 0 && !Sortable(column))
         return;
     if (column < 0 ? !order_.IsSorted() : (column == order_.Column() && order == order_.Order()))
         return;
@@ -223,7 +289,7 @@ int TPacketListModel::ViewRow(int sourceRow) const
 
 void TPacketListModel::FilterRows(int first, int end, std::vector<int> &shown) const
 {
-    TListFilterRow filterRow(store_);
+    TListFilterRow filterRow(store_, &rowFlow_, owners_);
     for (int row = first; row < end; ++row) {
         filterRow.MoveTo(row);
         if (filter_.Matches(filterRow))

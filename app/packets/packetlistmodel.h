@@ -9,10 +9,16 @@
 
 #include <QAbstractTableModel>
 
+#include <cstdint>
+#include <deque>
 #include <vector>
 
+class TOwnerTracker;
+
 // The rows of the packet list: each owns its datagram's copy, and the seven texts are
-// derived from it whenever a view asks. Datagrams are staged one by one and reach the views
+// derived from it whenever a view asks. Each row also refers to its flow (4 bytes a row),
+// through which the column "Proceso" reads the flow's owner, kept once per flow by the owner
+// tracker. Datagrams are staged one by one and reach the views
 // in one insertion per batch, so a flood costs one view update per batch, not per row.
 //
 // A display filter hides the rows it does not match without moving any: the model then keeps
@@ -25,7 +31,15 @@ class TPacketListModel : public QAbstractTableModel
     Q_OBJECT
 
 public:
+    // The column "Proceso", after the columns of a row's texts.
+    static constexpr int ProcessColumn = PacketTexts::ColumnCount;
+    static constexpr int ColumnCount = ProcessColumn + 1;
+
     explicit TPacketListModel(QObject *parent = nullptr);
+
+    // Where rows staged from now on find their flows and owners; null: no owners.
+    void SetOwners(const TOwnerTracker *owners) { owners_ = owners; }
+    const TOwnerTracker *Owners() const { return owners_; }
 
     // The rows shown.
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -57,6 +71,9 @@ public:
     // Sorts the shown rows by a column's values (RowSortKey), or back to capture order for
     // column -1, as a layout change: views keep their selection and current row.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    // The columns of a row's texts sort; "Proceso" does not, since its text changes as owners
+    // are found, and an order by it would not stay true.
+    static bool Sortable(int column) { return column >= 0 && column < PacketTexts::ColumnCount; }
     const TRowOrder &Order() const { return order_; }
 
     // A shown row's place among all rows, and back (-1 for a hidden row).
@@ -80,16 +97,27 @@ public:
     // (the row's tooltip); empty otherwise.
     QString ShortCopyNote(int row) const;
 
+    // The row's flow (TOwnerTracker::NoFlow for none) and its column "Proceso".
+    std::uint32_t FlowOfRow(int row) const { return rowFlow_[std::size_t(SourceRow(row))]; }
+    std::uint32_t StoredFlow(int sourceRow) const { return rowFlow_[std::size_t(sourceRow)]; }
+    QString ProcessText(int row) const;
+    // Rows of local sockets' TCP and UDP flows whose owner was looked for and not found.
+    std::uint64_t UnownedRows() const;
+    // Owners were found: views repaint the column "Proceso".
+    void OwnersChanged();
+
 signals:
     // Rows [first, end), by their places among all rows, were committed, shown or not; views
     // have been told of the shown ones.
     void RowsCommitted(int first, int end);
 
 public:
-    // Heap bytes held by the rows and by the list of shown rows, for the benchmark.
+    // Heap bytes held by the rows, the list of shown rows and the sort order, for the benchmark.
     std::size_t AllocatedBytes() const
     {
-        return store_.AllocatedBytes() + shown_.capacity() * sizeof(int) + order_.AllocatedBytes();
+        return store_.AllocatedBytes() + shown_.capacity() * sizeof(int)
+               + rowFlow_.size() * sizeof(std::uint32_t)
+               + rowsOfFlow_.capacity() * sizeof(std::uint32_t) + order_.AllocatedBytes();
     }
 
 private:
@@ -107,6 +135,10 @@ private:
     void InsertSorted(const std::vector<int> &rows);
 
     TPacketStore store_;
+    const TOwnerTracker *owners_ = nullptr;
+    std::deque<std::uint32_t> rowFlow_;     // each stored row's flow; a deque grows in steps
+    std::vector<std::uint32_t> rowsOfFlow_; // rows stored of each flow, by flow id
+    std::int64_t ownUid_ = -1;
     // The row decoded last; rows never change once stored, so it stays true until a clear.
     mutable int decodedRow_ = -1;
     mutable PacketTexts decoded_;

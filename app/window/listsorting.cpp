@@ -18,6 +18,8 @@ TListSorting::TListSorting(TPacketListView *view)
 
 void TListSorting::SectionClicked(int column)
 {
+    if (!TPacketListModel::Sortable(column))
+        return;
     const TRowOrder &order = view_->PacketList()->Order();
     if (order.Column() != column)
         SortBy(column, Qt::AscendingOrder);

@@ -18,6 +18,7 @@ class QPushButton;
 class QSplitter;
 class THexEditor;
 class TListBar;
+class TOpenPortsDialog;
 class TPacketFeed;
 class TPacketListModel;
 class TPacketListView;
@@ -78,7 +79,8 @@ public:
     // line, when the file cannot be read.
     bool OpenCaptureFile(const QString &path);
     // Writes the list's rows (those shown, or all) to a pcap file of raw IPv4 datagrams with
-    // their capture times. False, with the reason on the status line, when it cannot.
+    // their capture times, or to a pcapng file with each datagram's owner as its comment when
+    // the name ends in ".pcapng". False, with the reason on the status line, when it cannot.
     bool SaveCaptureFile(const QString &path, bool onlyShown);
     // Writes the selected rows, in the order the list shows them, likewise.
     bool SaveSelectedRows(const QString &path);
@@ -90,6 +92,10 @@ public:
     // Takes the waiting datagrams into the list; called once per read event.
     void ReceivePacket();
 
+    // Shows "Puertos abiertos" (Ctrl+Mayús+P, and the list's menu), made the first time.
+    void ShowOpenPorts();
+    TOpenPortsDialog *OpenPorts() const { return OpenPortsDialog; }
+
 protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -99,6 +105,7 @@ private:
     void CreatePanel();
     void CreateListView();
     void CreateMenu();
+    void CreateOwnerActions();
     void SetUpHexEditor();
     void CenterOnScreen();
     void WMSocketEvent(const TWindowMessage &message);
@@ -112,8 +119,12 @@ private:
     void SaveSelectedClick();
     // The file dialog's path, ".pcap" added when it has no suffix; empty when cancelled.
     QString AskSavePath();
-    // Writes `count` rows, the i-th from rowAt(i); tells the outcome on the status line.
-    bool SaveRows(const QString &path, int count, const std::function<PacketCopy(int)> &rowAt);
+    // Writes `count` rows, the i-th from rowAt(i) with the owner of flowAt(i) as its comment
+    // in a pcapng file; tells the outcome on the status line.
+    bool SaveRows(const QString &path,
+                  int count,
+                  const std::function<PacketCopy(int)> &rowAt,
+                  const std::function<std::uint32_t(int)> &flowAt);
     void SaveShownClick();
     void UpdateSaveControls();
     // Asks for a file name and saves the rows (those shown, or all) there.
@@ -136,6 +147,7 @@ private:
     // Below the link: files, what the list shows, and whether it follows the newest row.
     TListBar *Panel2 = nullptr;
     TStatusLine *StatusBar1 = nullptr;
+    TOpenPortsDialog *OpenPortsDialog = nullptr;
 
     TPacketListModel *packetList_ = nullptr;
     TPacketFeed *feed_ = nullptr;

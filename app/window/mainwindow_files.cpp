@@ -6,6 +6,8 @@
 #include "statusline.h"
 
 #include "capture/capturefilewriter.h"
+#include "owners/ownertracker.h"
+#include "packets/packetfeed.h"
 #include "packets/packetlistmodel.h"
 #include "packets/statustext.h"
 
@@ -84,35 +86,54 @@ void TformMenuPrincipal::SaveSelectedClick()
 
 QString TformMenuPrincipal::AskSavePath()
 {
+    // pcap stays the default; pcapng, chosen by its filter or its extension, keeps each
+    // datagram's owner as its comment.
+    const QString pcap = QStringLiteral("Capturas pcap (*.pcap)");
+    const QString pcapng
+        = QStringLiteral("Capturas pcapng, con el proceso de cada datagrama (*.pcapng)");
+    QString chosen;
     QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Guardar captura"),
                                                 QStringLiteral("captura.pcap"),
-                                                QStringLiteral("Capturas pcap (*.pcap)"));
+                                                pcap + QStringLiteral(";;") + pcapng, &chosen);
     if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".pcap");
+        path += chosen == pcapng ? QStringLiteral(".pcapng") : QStringLiteral(".pcap");
     return path;
 }
 
 bool TformMenuPrincipal::SaveCaptureFile(const QString &path, bool onlyShown)
 {
     const int count = onlyShown ? packetList_->rowCount() : packetList_->TotalRows();
-    return SaveRows(path, count, [this, onlyShown](int row) {
-        return onlyShown ? packetList_->Packet(row) : packetList_->StoredPacket(row);
-    });
+    return SaveRows(
+        path, count,
+        [this, onlyShown](int row) {
+            return onlyShown ? packetList_->Packet(row) : packetList_->StoredPacket(row);
+        },
+        [this, onlyShown](int row) {
+            return onlyShown ? packetList_->FlowOfRow(row) : packetList_->StoredFlow(row);
+        });
 }
 
 bool TformMenuPrincipal::SaveSelectedRows(const QString &path)
 {
     const std::vector<int> rows = ListView1->SelectedRows();
-    return SaveRows(path, int(rows.size()),
-                    [this, &rows](int i) { return packetList_->Packet(rows[std::size_t(i)]); });
+    return SaveRows(
+        path, int(rows.size()),
+        [this, &rows](int i) { return packetList_->Packet(rows[std::size_t(i)]); },
+        [this, &rows](int i) { return packetList_->FlowOfRow(rows[std::size_t(i)]); });
 }
 
 bool TformMenuPrincipal::SaveRows(const QString &path,
                                   int count,
-                                  const std::function<PacketCopy(int)> &rowAt)
+                                  const std::function<PacketCopy(int)> &rowAt,
+                                  const std::function<std::uint32_t(int)> &flowAt)
 {
     QString error;
-    const bool written = WriteCaptureFile(path, count, rowAt, error);
+    const TOwnerTracker &owners = feed_->Owners();
+    const bool written = WriteCaptureFile(
+        path, count, rowAt, error, FormatOfName(path), [&flowAt, &owners](int row) {
+            const std::uint32_t flow = flowAt(row);
+            return flow == TOwnerTracker::NoFlow ? QString() : OwnerComment(owners.Owner(flow));
+        });
     if (!written) {
         StatusBar1->ShowNote(QStringLiteral("No se puede guardar %1: %2").arg(path, error));
         return false;

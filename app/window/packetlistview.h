@@ -57,8 +57,6 @@ public:
 signals:
     void Clicked();
     void CurrentRowMoved();
-    // "Guardar lo seleccionado…" in the list's menu.
-    void SaveSelectedRequested();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;

@@ -26,11 +26,12 @@ inline void StageBytes(TPacketListModel &rows, const QByteArray &bytes, std::int
                std::uint32_t(bytes.size()), timestampUs, std::uint32_t(bytes.size()));
 }
 
-// The texts of a row as a view shows it, column by column.
+// The texts of a row's seven columns ("Hora" to "Puerto destino") as a view shows them, column
+// by column; the column "Proceso" is read by ProcessText.
 inline QStringList RowTexts(const TPacketListModel &rows, int row)
 {
     QStringList texts;
-    for (int column = 0; column < rows.columnCount(); ++column)
+    for (int column = 0; column < PacketTexts::ColumnCount; ++column)
         texts << rows.data(rows.index(row, column)).toString();
     return texts;
 }

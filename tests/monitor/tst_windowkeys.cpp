@@ -127,7 +127,9 @@ void TestWindowKeys::menusAndTheirEntries_data()
     QTest::newRow("Captura") << "MenuCapture"
                              << "&Captura"
                              << QStringList{"&Iniciar escaneo\tCtrl+E", "&Detener\tCtrl+E",
-                                            "&Limpiar lista\tCtrl+L"};
+                                            "&Limpiar lista\tCtrl+L",
+                                            "&Puertos abiertos…\tCtrl+Shift+P",
+                                            "&Nombrar los procesos breves (programa auxiliar)\t"};
     QTest::newRow("Ver") << "MenuView"
                          << "&Ver"
                          << QStringList{"&Seguir la fila más reciente\t",
