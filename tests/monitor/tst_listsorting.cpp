@@ -297,6 +297,10 @@ void TestListSorting::headerClicksSortReverseAndReturn()
     click(PacketTexts::Size);
     QCOMPARE(model.Order().Column(), int(PacketTexts::Size));
     QCOMPARE(model.Order().Order(), Qt::AscendingOrder);
+    // "Proceso" changes as owners are found: a click on it leaves the order as it is.
+    click(TPacketListModel::ProcessColumn);
+    QCOMPARE(model.Order().Column(), int(PacketTexts::Size));
+    QCOMPARE(header->sortIndicatorSection(), int(PacketTexts::Size));
 }
 
 void TestListSorting::selectsManyRowsWithShiftAndCtrl()
