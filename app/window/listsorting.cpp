@@ -18,9 +18,12 @@ TListSorting::TListSorting(TPacketListView *view)
 
 void TListSorting::SectionClicked(int column)
 {
-    if (!TPacketListModel::Sortable(column))
-        return;
     const TRowOrder &order = view_->PacketList()->Order();
+    if (!TPacketListModel::Sortable(column)) {
+        // The header moved its indicator on the click: it goes back to the order that stands.
+        ShowIndicator(order.Column(), order.Order());
+        return;
+    }
     if (order.Column() != column)
         SortBy(column, Qt::AscendingOrder);
     else if (order.Order() == Qt::AscendingOrder)
@@ -31,11 +34,16 @@ void TListSorting::SectionClicked(int column)
 
 void TListSorting::SortBy(int column, Qt::SortOrder order)
 {
-    QHeaderView *header = view_->horizontalHeader();
     view_->PacketList()->sort(column, order);
+    ShowIndicator(column, order);
+    if (view_->currentIndex().isValid())
+        view_->scrollTo(view_->currentIndex());
+}
+
+void TListSorting::ShowIndicator(int column, Qt::SortOrder order)
+{
+    QHeaderView *header = view_->horizontalHeader();
     header->setSortIndicatorShown(column >= 0);
     if (column >= 0)
         header->setSortIndicator(column, order);
-    if (view_->currentIndex().isValid())
-        view_->scrollTo(view_->currentIndex());
 }

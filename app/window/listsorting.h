@@ -22,6 +22,7 @@ public:
 
 private:
     void SectionClicked(int column);
+    void ShowIndicator(int column, Qt::SortOrder order);
 
     TPacketListView *view_;
 };
