@@ -8,10 +8,12 @@
 //   buffer, so that any read past them is reported) and the time reads hh:nn:ss:zzz;
 // - the tooltip is there exactly when the header promises more bytes than were received;
 // - the traffic totals count the row once (its frame's bytes, its two ends, or one for a
-//   datagram to itself) when its header is sound, and as uncounted otherwise.
+//   datagram to itself) when its header is sound, and as uncounted otherwise;
+// - the field decoder's contracts on the datagram (fuzzfields.h).
 // fuzz_inspection.cpp takes the same rows on to the window's click and the hex view.
 //
 // Input format: fuzzinput.h. Built and run by scripts/fuzz.sh.
+#include "fuzzfields.h"
 #include "fuzzinput.h"
 #include "fuzzrows.h"
 
@@ -44,6 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     model->Clear();
     if (!fuzzrows::TakeFrame(*model, *input))
         return 0;
+    const IPv4Datagram datagram
+        = FindIPv4Datagram(input->LinkType, input->Frame, input->FrameLength);
+    fuzzfields::CheckDecoding(datagram.Bytes, datagram.Length, input->TimestampUs);
     const TTrafficTotals &totals = keeper->Totals();
     const auto sample = TrafficSampleOf(model->StoredPacket(0));
     fuzzrows::Require(keeper->Uncounted() == (sample ? 0U : 1U), "a row counted or uncounted");

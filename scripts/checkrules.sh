@@ -65,6 +65,7 @@ check_layer hexview 0 platform hexview
 check_layer app/capture 1 platform capture
 check_layer app/owners 1 platform capture owners
 check_layer app/packets 1 platform capture owners packets
+check_layer app/packets/decoding 1 platform capture packets
 check_layer app/console 1 platform capture owners packets console
 check_layer app/window 0 platform hexview capture owners packets window
 check_layer app/helper 1 capture

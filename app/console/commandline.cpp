@@ -15,10 +15,21 @@ namespace {
 using namespace std::string_view_literals;
 
 constexpr std::string_view ConsoleFlags[] = {
-    "--list"sv, "--process"sv, "--process-helper"sv, "-N"sv, "--names"sv,
+    "--list"sv,
+    // what each datagram prints
+    "--detail"sv,
+    "--process"sv,
+    "--process-helper"sv,
+    // the traffic tables
+    "-N"sv,
+    "--names"sv,
 };
 constexpr std::string_view ConsoleValueOptions[]
-    = {"--interface"sv, "--read"sv, "--count"sv, "--filter"sv, "--stats"sv};
+    = {"--interface"sv, "--read"sv, "--count"sv, "--filter"sv,
+       // what each datagram prints, which ones
+       "--export"sv, "--show"sv,
+       // the traffic tables
+       "--stats"sv};
 
 // Qt's own options, which QApplication takes out of argv (with one dash or two): those that
 // take the next argument as their value, those that stand alone, and those written with "=".
@@ -63,12 +74,14 @@ std::string_view QtOptionName(std::string_view argument)
 
 const char *const Synopsis
     = "uso: vantrel-quilvane [OPCIONES DE QT] [FICHERO|-]\n"
-      "     vantrel-quilvane --list --interface DIRECCIÓN [--count N] [--filter EXPRESIÓN]\n"
+      "     vantrel-quilvane --list --interface DIRECCIÓN [--count N] [--filter EXPRESIÓN] "
+      "[SALIDA]\n"
       "                      [--process | --process-helper]\n"
-      "     vantrel-quilvane --list --read FICHERO|- [--filter EXPRESIÓN] [--process]\n"
+      "     vantrel-quilvane --list --read FICHERO|- [--filter EXPRESIÓN] [SALIDA] [--process]\n"
       "     vantrel-quilvane --stats TABLA[,TABLA] [-N] (--read FICHERO|- | --interface "
       "DIRECCIÓN)\n"
-      "     vantrel-quilvane --help | --version\n";
+      "     vantrel-quilvane --help | --version\n"
+      "SALIDA: [--show FILTRO] [--detail | --export json]\n";
 
 const char *const Details
     = "\n"
@@ -84,6 +97,11 @@ const char *const Details
       "  --count N               termina tras N datagramas\n"
       "  --read FICHERO|-        lee un fichero de captura, o la entrada estándar con «-»\n"
       "  --filter EXPRESIÓN      filtro de libpcap, combinado con «ip» (p. ej. «udp port 53»)\n"
+      "  --show FILTRO           solo los datagramas que muestra el filtro «Mostrar» de la\n"
+      "                          ventana (p. ej. «udp 10.0.0.1», «flags=SYN», «bad»)\n"
+      "  --detail                tras cada línea, el árbol de campos del datagrama, sangrado\n"
+      "  --export json           un objeto JSON por línea en lugar de la línea: las columnas\n"
+      "                          y cada campo con el nombre que le da tshark -T fields\n"
       "  --process               añade al final de cada línea el proceso dueño del datagrama,\n"
       "                          «nombre (PID)», o «usuario NOMBRE» si es de otro usuario\n"
       "  --process-helper        como --process, con el programa auxiliar\n"
@@ -137,6 +155,10 @@ TConsoleOptions ReadConsoleOptions(int argc, const char *const argv[])
             options.ProcessHelper = options.ProcessHelper || argument == "--process-helper";
             continue;
         }
+        if (argument == "--detail") {
+            options.Detail = true;
+            continue;
+        }
         if (!OneOf(argument, ConsoleValueOptions))
             return refuse(QStringLiteral("argumento desconocido: %1").arg(name));
         const QString value = i + 1 < argc ? QString::fromLocal8Bit(argv[++i]) : QString();
@@ -148,6 +170,12 @@ TConsoleOptions ReadConsoleOptions(int argc, const char *const argv[])
             options.Filter = value;
         } else if (argument == "--read") {
             options.File = value;
+        } else if (argument == "--export") {
+            if (value != QStringLiteral("json"))
+                return refuse(QStringLiteral("--export solo sabe «json», no «%1»").arg(value));
+            options.ExportJson = true;
+        } else if (argument == "--show") {
+            options.Show = value;
         } else if (argument == "--stats") {
             for (const QString &table : value.split(u',')) {
                 const unsigned flag = TConsoleStats::TableNamed(table.trimmed());
@@ -172,6 +200,8 @@ TConsoleOptions ReadConsoleOptions(int argc, const char *const argv[])
         return refuse(QStringLiteral("indique exactamente uno de --interface y --read"));
     if (countGiven && !options.File.isEmpty())
         return refuse(QStringLiteral("--count solo vale con --interface"));
+    if (options.Detail && options.ExportJson)
+        return refuse(QStringLiteral("--detail y --export json no van juntos"));
     return options;
 }
 

@@ -15,6 +15,12 @@ struct TConsoleOptions
     // --process-helper: --process, with the owners helper started to name short-lived
     // processes too.
     bool ProcessHelper = false;
+    // What each datagram prints: its line followed by its tree of fields (--detail), or one
+    // JSON object (--export json) instead of the line.
+    bool Detail = false;
+    bool ExportJson = false;
+    // The display filter (--show), as the window's field "Mostrar" takes it; empty: all.
+    QString Show;
     // --stats TABLE[,TABLE]: the traffic tables printed at the end (TConsoleStats::TTable
     // flags); 0 for none. With them --list is not needed.
     unsigned Stats = 0;

@@ -2,6 +2,7 @@
 #include "consolelist.h"
 
 #include "commandline.h"
+#include "consoleprinter.h"
 #include "consolestats.h"
 
 #include "capture/localaddresses.h"
@@ -11,7 +12,7 @@
 #include "owners/savedowners.h"
 #include "packets/consoleline.h"
 #include "packets/hostnames.h"
-#include "packets/servicenames.h"
+#include "packets/portnames.h"
 #include "packets/statustext.h"
 
 #include <QString>
@@ -96,29 +97,19 @@ private:
 // included) before it is printed without one.
 constexpr int OwnerWaitMs = 1000;
 
-// Prints one row, with the column "Proceso" last when `owners` is given; false when standard
-// output no longer takes lines.
-bool PrintRow(const std::uint8_t *bytes,
-              std::uint32_t length,
-              std::int64_t timestampUs,
-              const TOwnerTracker *owners)
+// The column "Proceso" of a datagram: its flow's owner, waited for a moment when it is still
+// being looked up.
+std::string OwnerField(const TOwnerTracker &owners,
+                       const std::uint8_t *bytes,
+                       std::uint32_t length,
+                       std::int64_t timestampUs)
 {
-    static TConsoleLineFormat format;
-    static std::string line;
     static const std::int64_t ownUid = geteuid();
-    line.clear();
-    format.Append(line, DecodeFields(bytes, length, timestampUs));
-    if (owners != nullptr) {
-        line.pop_back(); // the line feed goes after the last field
-        line += '\t';
-        const std::uint32_t flow = owners->FlowOf(bytes, length, timestampUs);
-        if (flow != TOwnerTracker::NoFlow) {
-            owners->WaitResolved(flow, OwnerWaitMs);
-            line += OwnerText(owners->Owner(flow), ownUid).toStdString();
-        }
-        line += '\n';
-    }
-    return fwrite_unlocked(line.data(), 1, line.size(), stdout) == line.size();
+    const std::uint32_t flow = owners.FlowOf(bytes, length, timestampUs);
+    if (flow == TOwnerTracker::NoFlow)
+        return std::string();
+    owners.WaitResolved(flow, OwnerWaitMs);
+    return OwnerText(owners.Owner(flow), ownUid).toStdString();
 }
 
 // The tables at the end, after an empty line when lines came before them; false when standard
@@ -135,11 +126,8 @@ bool PrintStats(const TConsoleStats &stats, bool afterLines, bool names)
         for (const TEndpoint &endpoint : totals.Endpoints())
             hosts.Name(endpoint.Address);
         hosts.WaitForLookups(hosts.TimeLimit() + 500);
-        const TServiceNames services;
         text = stats.Text([&hosts](const TNetAddress &address) { return hosts.Text(address); },
-                          [&services](std::uint8_t protocol, std::uint16_t port) {
-                              return services.Text(protocol, port);
-                          });
+                          PortText);
     } else {
         text = stats.Text();
     }
@@ -156,17 +144,26 @@ bool PrintStats(const TConsoleStats &stats, bool afterLines, bool names)
     return written;
 }
 
-// A live capture: datagrams listed and the kernel's drops; a file: datagrams read.
-void PrintSummary(quint64 listed, bool live, quint64 dropped)
+// Writes what a datagram printed; false when standard output no longer takes it.
+bool Write(const std::string &text)
+{
+    return fwrite_unlocked(text.data(), 1, text.size(), stdout) == text.size();
+}
+
+// A live capture: datagrams taken and the kernel's drops; a file: datagrams read; and, with a
+// display filter, how many of them it showed.
+void PrintSummary(quint64 taken, bool live, quint64 dropped, bool filtered, quint64 shown)
 {
     constexpr TDigitGrouping plain = TDigitGrouping::None;
-    QString summary = CountText(listed, "datagrama", "datagramas", plain) + u' ';
+    QString summary = CountText(taken, "datagrama", "datagramas", plain) + u' ';
     if (live)
-        summary += QString::fromUtf8(listed == 1 ? "recibido, " : "recibidos, ")
+        summary += QString::fromUtf8(taken == 1 ? "recibido, " : "recibidos, ")
                    + CountText(dropped, "descartado", "descartados", plain)
                    + QStringLiteral(" por el núcleo");
     else
-        summary += QString::fromUtf8(listed == 1 ? "leído" : "leídos");
+        summary += QString::fromUtf8(taken == 1 ? "leído" : "leídos");
+    if (filtered)
+        summary += QStringLiteral(", ") + CountText(shown, "mostrado", "mostrados", plain);
     std::fprintf(stderr, "%s\n", summary.toLocal8Bit().constData());
 }
 
@@ -193,6 +190,16 @@ int RunConsoleList(const TConsoleOptions &options)
 {
     if (!options.Error.isEmpty())
         return ReportUsageError(options.Error);
+    const TDisplayFilter show = TDisplayFilter::Parse(options.Show);
+    if (!show.UnreadableTerms().isEmpty()) {
+        const auto [start, length] = show.UnreadableTerms().first();
+        return ReportUsageError(
+            QStringLiteral("--show no entiende «%1»").arg(options.Show.mid(start, length)));
+    }
+    TConsolePrinter printer(options.ExportJson ? TConsolePrinter::TOutput::Json
+                            : options.Detail   ? TConsolePrinter::TOutput::Detail
+                                               : TConsolePrinter::TOutput::Lines,
+                            show);
     // A reader that went away ends the listing like an interrupt does.
     std::signal(SIGPIPE, SIG_IGN);
     // Lines go out in blocks, flushed whenever no datagram waits and at the end; on a
@@ -225,6 +232,11 @@ int RunConsoleList(const TConsoleOptions &options)
                 std::fprintf(stderr, "vantrel-quilvane: sin el programa auxiliar de procesos: %s\n",
                              ownerEvents->FailureText().toLocal8Bit().constData());
         }
+        printer.SetLastField([tracker = owners.get()](const std::uint8_t *bytes,
+                                                      std::uint32_t length,
+                                                      std::int64_t timestampUs) {
+            return OwnerField(*tracker, bytes, length, timestampUs);
+        });
     }
 
     const bool live = options.File.isEmpty();
@@ -249,21 +261,30 @@ int RunConsoleList(const TConsoleOptions &options)
             return Fail(FailureText(TFailureStep::Open, failure, facts, TFailureReader::Console));
     }
 
-    quint64 listed = 0;
+    quint64 taken = 0;
+    quint64 listed = 0; // those the display filter shows
     bool outputFailed = false;
-    const bool listing = options.Stats == 0 || options.List;
+    // --stats alone prints the tables only; --list, --detail or --export print each datagram too.
+    const bool listing = options.Stats == 0 || options.List || options.Detail || options.ExportJson;
     TConsoleStats stats(options.Stats);
     const auto done = [&] {
         return outputFailed || (options.Count != 0 && listed >= options.Count);
     };
+    std::string text;
     const TPacketStaging::Sink print = [&](const std::uint8_t *bytes, std::uint32_t length,
                                            std::int64_t timestampUs, std::uint32_t frameLength) {
         if (done())
             return;
+        ++taken;
+        text.clear();
+        const bool shown = listing ? printer.Append(text, bytes, length, timestampUs)
+                                   : printer.Shows(bytes, length, timestampUs);
+        if (!shown)
+            return;
         ++listed;
         if (options.Stats != 0)
             stats.Add(bytes, length, timestampUs, frameLength);
-        if (listing && !PrintRow(bytes, length, timestampUs, owners.get()))
+        if (listing && !Write(text))
             outputFailed = true;
     };
 
@@ -302,7 +323,7 @@ int RunConsoleList(const TConsoleOptions &options)
     }
     if (options.Stats != 0 && !outputFailed)
         outputFailed = !PrintStats(stats, listing && listed > 0, options.Names);
-    PrintSummary(listed, live, live ? source.KernelDrops() : 0);
+    PrintSummary(taken, live, live ? source.KernelDrops() : 0, !show.IsEmpty(), listed);
     if (owners != nullptr)
         PrintOwnersSummary(*owners, ownerEvents.get());
     return error.isEmpty() ? 0 : 1;

@@ -3,6 +3,7 @@
 // beside the readers below, and one line in a table here.
 #include "filterterm.h"
 
+#include "decodedterms.h"
 #include "listterms.h"
 #include "ownerterms.h"
 
@@ -18,6 +19,12 @@ constexpr TFieldTermKind FieldKinds[] = {
     {"dport", ReadDestinationPortTerm},
     {"proto", ReadProtocolTerm},
     {"len", ReadLengthTerm},
+    // What the field decoder says of a row.
+    {"ttl", ReadTtlTerm},
+    {"flags", ReadTcpFlagsTerm},
+    {"icmp", ReadIcmpTerm},
+    {"dns", ReadDnsTerm},
+    {"info", ReadInfoTerm},
     // The column "Proceso".
     {"proc", ReadProcessTerm},
     {"pid", ReadPidTerm},
@@ -30,6 +37,8 @@ constexpr TWordTermKind WordKinds[] = {
     {ReadAddressWord},
     {ReadNumberWord},
     {ReadTimeWord},
+    // What the field decoder says of a row.
+    {ReadBadWord},
 };
 
 } // namespace

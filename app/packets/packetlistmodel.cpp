@@ -2,6 +2,9 @@
 #include "packetlistmodel.h"
 
 #include "listfilterrow.h"
+#include "packets/decoding/datagramdecoder.h"
+#include "packets/decoding/infotext.h"
+#include "packets/decoding/tcpdecoder.h"
 #include "packettexts.h"
 
 #include "owners/ownertracker.h"
@@ -15,8 +18,8 @@
 namespace {
 
 const char *const Captions[TPacketListModel::ColumnCount] = {
-    "Hora",   "IP Origen",     "IP Destino",     "Protocolo",
-    "Tamaño", "Puerto origen", "Puerto destino", "Proceso",
+    "Hora",          "IP Origen",      "IP Destino", "Protocolo", "Tamaño",
+    "Puerto origen", "Puerto destino", "Info",       "Proceso",
 };
 
 } // namespace
@@ -46,6 +49,8 @@ QVariant TPacketListModel::data(const QModelIndex &index, int role) const
         return {};
     if (role == Qt::DisplayRole && index.column() == ProcessColumn)
         return ProcessText(index.row());
+    if (role == Qt::DisplayRole && index.column() == InfoColumn)
+        return InfoText(index.row());
     if (role == Qt::DisplayRole)
         return Texts(SourceRow(index.row()))[index.column()];
     if (role == Qt::ToolTipRole)
@@ -80,6 +85,8 @@ void TPacketListModel::Stage(const std::uint8_t *bytes,
                              std::uint32_t frameLength)
 {
     store_.Append(bytes, length, timestampUs, frameLength);
+    // Rows come in the order they were captured: each TCP flow's bases come from its first.
+    LearnTcpFlow(bytes, length, flows_);
     const std::uint32_t flow
         = owners_ != nullptr ? owners_->FlowOf(bytes, length, timestampUs) : TOwnerTracker::NoFlow;
     rowFlow_.push_back(flow);
@@ -181,6 +188,8 @@ void TPacketListModel::Clear()
     std::deque<std::uint32_t>().swap(rowFlow_);
     std::vector<std::uint32_t>().swap(rowsOfFlow_);
     decodedRow_ = -1;
+    infoRow_ = -1;
+    flows_.Clear();
     committed_ = 0;
     std::vector<int>().swap(shown_);
     order_.ClearRows(); // the rows to come are sorted the same way
@@ -295,6 +304,19 @@ void TPacketListModel::FilterRows(int first, int end, std::vector<int> &shown) c
         if (filter_.Matches(filterRow))
             shown.push_back(row);
     }
+}
+
+QString TPacketListModel::InfoText(int row) const
+{
+    const int sourceRow = SourceRow(row);
+    if (sourceRow != infoRow_) {
+        const PacketCopy copy = store_.At(sourceRow);
+        TDatagramSummary summary;
+        TDatagramDecoder().Summarize(copy.Bytes, copy.Length, summary, true);
+        info_ = QString::fromStdString(::InfoText(summary));
+        infoRow_ = sourceRow;
+    }
+    return info_;
 }
 
 QString TPacketListModel::SizeText(int row) const

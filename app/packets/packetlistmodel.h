@@ -3,6 +3,7 @@
 
 #include "capture/packetcopy.h"
 #include "displayfilter.h"
+#include "packets/decoding/tcpsequencetable.h"
 #include "packetstore.h"
 #include "packettexts.h"
 #include "roworder.h"
@@ -15,11 +16,11 @@
 
 class TOwnerTracker;
 
-// The rows of the packet list: each owns its datagram's copy, and the seven texts are
-// derived from it whenever a view asks. Each row also refers to its flow (4 bytes a row),
-// through which the column "Proceso" reads the flow's owner, kept once per flow by the owner
-// tracker. Datagrams are staged one by one and reach the views
-// in one insertion per batch, so a flood costs one view update per batch, not per row.
+// The rows of the packet list: each owns its datagram's copy, and the seven texts and the
+// column "Info" are derived from it whenever a view asks. Each row also refers to its flow (4
+// bytes a row), through which the column "Proceso" reads the flow's owner, kept once per flow by
+// the owner tracker. Datagrams are staged one by one and reach the views in one insertion per
+// batch, so a flood costs one view update per batch, not per row.
 //
 // A display filter hides the rows it does not match without moving any: the model then keeps
 // the list of the shown rows' places among all rows, and views see only those. Sorted by a
@@ -31,8 +32,10 @@ class TPacketListModel : public QAbstractTableModel
     Q_OBJECT
 
 public:
-    // The column "Proceso", after the columns of a row's texts.
-    static constexpr int ProcessColumn = PacketTexts::ColumnCount;
+    // The columns after the seven of PacketTexts: "Info", one line of what the datagram is, and
+    // "Proceso", the program that owns it.
+    static constexpr int InfoColumn = PacketTexts::ColumnCount;
+    static constexpr int ProcessColumn = InfoColumn + 1;
     static constexpr int ColumnCount = ProcessColumn + 1;
 
     explicit TPacketListModel(QObject *parent = nullptr);
@@ -71,8 +74,9 @@ public:
     // Sorts the shown rows by a column's values (RowSortKey), or back to capture order for
     // column -1, as a layout change: views keep their selection and current row.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
-    // The columns of a row's texts sort; "Proceso" does not, since its text changes as owners
-    // are found, and an order by it would not stay true.
+    // The seven columns of a row's texts sort. "Info" and "Proceso" do not: the first is a
+    // sentence with no order of its own, the second changes as owners are found, and an order
+    // by it would not stay true.
     static bool Sortable(int column) { return column >= 0 && column < PacketTexts::ColumnCount; }
     const TRowOrder &Order() const { return order_; }
 
@@ -105,6 +109,11 @@ public:
     std::uint64_t UnownedRows() const;
     // Owners were found: views repaint the column "Proceso".
     void OwnersChanged();
+    // The TCP flows of the rows, learnt as rows are staged: the bases of the relative sequence
+    // numbers that a decoding of any row shows.
+    TTcpFlowBases &TcpFlows() { return flows_; }
+    // The column "Info" of a shown row.
+    QString InfoText(int row) const;
 
 signals:
     // Rows [first, end), by their places among all rows, were committed, shown or not; views
@@ -142,6 +151,10 @@ private:
     // The row decoded last; rows never change once stored, so it stays true until a clear.
     mutable int decodedRow_ = -1;
     mutable PacketTexts decoded_;
+    // Likewise the row whose "Info" was made last.
+    mutable int infoRow_ = -1;
+    mutable QString info_;
+    TTcpSequenceTable flows_;
     int committed_ = 0; // rows the views know of; the store may hold more, staged
     TDisplayFilter filter_;
     std::vector<int> shown_; // places of the shown rows among all rows, ascending

@@ -3,6 +3,7 @@
 
 #include "hostnames.h"
 #include "packettexts.h"
+#include "portnames.h"
 #include "traffickeeper.h"
 
 #include <QLocale>
@@ -223,9 +224,9 @@ QVariant TTrafficTableModel::PortCell(std::uint8_t protocol, std::uint16_t port,
     const bool named = names_ && names_->Enabled();
     switch (role) {
     case Qt::DisplayRole:
-        return named ? services_.Text(protocol, port) : QString::number(port);
+        return named ? PortText(protocol, port) : QString::number(port);
     case Qt::ToolTipRole: {
-        const QString name = services_.Name(protocol, port);
+        const QString name = PortServiceName(protocol, port);
         return name.isEmpty() ? QString::number(port)
                               : QStringLiteral("%1 (%2)").arg(name).arg(port);
     }

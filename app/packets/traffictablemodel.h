@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "servicenames.h"
 #include "trafficrecords.h"
 
 #include <QAbstractTableModel>
@@ -80,7 +79,6 @@ private:
 
     const TTrafficKeeper &keeper_;
     const THostNames *names_;
-    TServiceNames services_;
     std::vector<int> order_; // records as views see them; size is what views know
     int sortColumn_ = -1;
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;

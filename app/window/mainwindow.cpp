@@ -48,7 +48,7 @@ constexpr int ListViewHeight = 225;
 constexpr int SplitterHeight = 5;
 constexpr int HexEditorHeight = 116;
 constexpr int LinkHeight = 13;
-constexpr int ColumnWidths[] = {90, 100, 100, 90, 60, 90, 100};
+constexpr int ColumnWidths[] = {90, 100, 100, 90, 60, 90, 100, 250}; // the classic seven, Info
 constexpr int ProcessColumnWidth = 150;
 constexpr int FilterBarHeight = 30;
 constexpr int StatusBarHeight = 34;
@@ -116,7 +116,7 @@ void TformMenuPrincipal::CreateControls()
     HexEditor1 = new THexEditor(Splitter1);
     HexEditor1->setObjectName(QStringLiteral("HexEditor1"));
     SetUpHexEditor();
-    Splitter1->addWidget(HexEditor1);
+    Splitter1->addWidget(CreateDetailPane());
     // The list keeps its height when the window is resized; the hex view takes the rest.
     Splitter1->setStretchFactor(0, 0);
     Splitter1->setStretchFactor(1, 1);
@@ -310,6 +310,7 @@ void TformMenuPrincipal::CreateMenu()
     connect(MainMenu1->HexFontSmallerAction(), &QAction::triggered, hexFont_,
             &THexFontControl::Smaller);
     connect(MainMenu1->AboutAction(), &QAction::triggered, this, [this] { ShowAboutBox(this); });
+    AddDetailMenuEntry();
 
     // Archivo: the rows selected; Ver: the statistics and the names (TTrafficStatistics).
     QAction *saveSelected = new QAction(QStringLiteral("Guardar lo s&eleccionado…"), this);

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+class QAction;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -25,6 +26,7 @@ class TPacketListView;
 class TStatusLine;
 class TTrafficStatistics;
 class TDisplayFilter;
+class TDetailPane;
 class TFocusKeys;
 class THexFontControl;
 class TMainMenu;
@@ -37,7 +39,8 @@ constexpr std::uint32_t WM_SOCKET_EVENT = WM_USER;
 constexpr int FD_READ = 1;
 
 // The monitor's main window: the menu bar (TMainMenu), and below it the tool panel, the packet
-// list, the area of the hex view and the maker's link, then the bar of the list's filter and
+// list, the area of the detail pane (TDetailPane, shown from the first datagram on) and the hex
+// view, and the maker's link, then the bar of the list's filter and
 // files (TListBar) and the status line (TStatusLine). It composes them with the feed that brings
 // the datagrams into the list (TPacketFeed), and holds the handlers of its controls: start and
 // stop the capture, clear the list, show a row in the hex view, open and save files.
@@ -107,6 +110,14 @@ private:
     void CreateMenu();
     void CreateOwnerActions();
     void SetUpHexEditor();
+    // The detail pane between the list and the hex view, in a splitter of its own that holds
+    // them both (returned), tied to the hex view; its entry in "Ver".
+    QWidget *CreateDetailPane();
+    void AddDetailMenuEntry();
+    // The row's fields in the detail pane (none for -1), which shows itself the first time
+    // unless the user turned it off.
+    void ShowRowDetail(int row);
+    void SetDetailShown(bool shown);
     void CenterOnScreen();
     void WMSocketEvent(const TWindowMessage &message);
     void SourceStarted();
@@ -140,6 +151,11 @@ private:
     TPacketListView *ListView1 = nullptr;
     QSplitter *Splitter1 = nullptr;
     THexEditor *HexEditor1 = nullptr;
+    // Between the list and the hex view: the fields of the datagram shown.
+    QSplitter *DetailSplitter = nullptr;
+    TDetailPane *DetailTree = nullptr;
+    QAction *showDetail_ = nullptr;
+    bool detailSized_ = false;
     QLabel *LWEB = nullptr;
     // Beside the chooser: an extra capture filter, in libpcap's syntax.
     QLabel *CaptureFilterLabel = nullptr;

@@ -4,7 +4,7 @@
 #include "packets/hostnames.h"
 #include "packets/ipheader.h"
 #include "packets/packettexts.h"
-#include "packets/servicenames.h"
+#include "packets/portnames.h"
 
 #include <QAbstractItemView>
 #include <QHelpEvent>
@@ -13,10 +13,7 @@
 TNamesDelegate::TNamesDelegate(const THostNames &names, QObject *parent)
     : QStyledItemDelegate(parent)
     , names_(names)
-    , services_(std::make_unique<TServiceNames>())
 {}
-
-TNamesDelegate::~TNamesDelegate() = default;
 
 QString TNamesDelegate::NamedText(const QModelIndex &index, bool tooltip) const
 {
@@ -36,7 +33,7 @@ QString TNamesDelegate::NamedText(const QModelIndex &index, bool tooltip) const
     const std::uint8_t number = protocol == QLatin1String("TCP")   ? ipheader::ProtocolTcp
                                 : protocol == QLatin1String("UDP") ? ipheader::ProtocolUdp
                                                                    : 0;
-    const QString service = services_->Name(number, std::uint16_t(text.toUInt()));
+    const QString service = PortServiceName(number, std::uint16_t(text.toUInt()));
     if (service.isEmpty())
         return QString();
     return tooltip ? QStringLiteral("%1 (%2)").arg(service, text) : service;

@@ -4,7 +4,6 @@
 #include <QStyledItemDelegate>
 
 class THostNames;
-class TServiceNames;
 
 // Paints the packet list's address and port cells with names while "Resolver nombres" is on:
 // an address as its host name where known (the number until then, and for none), a TCP or UDP
@@ -17,7 +16,6 @@ class TNamesDelegate : public QStyledItemDelegate
 
 public:
     TNamesDelegate(const THostNames &names, QObject *parent = nullptr);
-    ~TNamesDelegate() override;
 
     // What the cell shows: its name while names are on and one is known, else its text.
     QString DisplayText(const QModelIndex &index) const;
@@ -36,5 +34,4 @@ private:
     QString NamedText(const QModelIndex &index, bool tooltip) const;
 
     const THostNames &names_;
-    std::unique_ptr<TServiceNames> services_;
 };

@@ -26,8 +26,8 @@ inline void StageBytes(TPacketListModel &rows, const QByteArray &bytes, std::int
                std::uint32_t(bytes.size()), timestampUs, std::uint32_t(bytes.size()));
 }
 
-// The texts of a row's seven columns ("Hora" to "Puerto destino") as a view shows them, column
-// by column; the column "Proceso" is read by ProcessText.
+// The seven texts of a row as a view shows them, column by column ("Hora" to "Puerto destino";
+// "Info" and "Proceso" after them are the model's InfoColumn and ProcessColumn).
 inline QStringList RowTexts(const TPacketListModel &rows, int row)
 {
     QStringList texts;

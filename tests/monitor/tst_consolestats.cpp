@@ -212,6 +212,15 @@ void TestConsoleStats::tablesAfterTheListing()
     QCOMPARE(both.ExitCode, 0);
     QCOMPARE(both.Out, listing.Out + '\n' + tables.Out);
     QVERIFY(tables.Out.startsWith("Conversaciones IPv4\nDirección A\tDirección B\t"));
+    // --show: the tables count what it lets through.
+    const TProgramRun shown = RunProgram({"--stats", "proto", "--show", "udp", "--read", file});
+    QCOMPARE(shown.ExitCode, 0);
+    QString problem;
+    const QHash<QString, TTable> protocols = TablesOf(shown.Out, problem);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    const TTable udp = protocols.value(QStringLiteral("Protocolos IPv4"));
+    QCOMPARE(udp.size(), 1);
+    QCOMPARE(udp[0].mid(0, 3), (QStringList{"UDP", "17", "5"}));
     // Two of the crafted datagrams have headers that count nowhere; every one is read.
     QCOMPARE(tables.Err, QByteArray("2 datagramas sin cabecera IPv4 legible, fuera de las tablas\n"
                                     "12 datagramas leídos\n"));

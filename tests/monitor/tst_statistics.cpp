@@ -12,8 +12,8 @@
 #include "packets/endpointtable.h"
 #include "packets/hostnames.h"
 #include "packets/packetlistmodel.h"
+#include "packets/portnames.h"
 #include "packets/protocoltable.h"
-#include "packets/servicenames.h"
 #include "packets/traffickeeper.h"
 #include "window/listbar.h"
 #include "window/mainwindow.h"
@@ -512,7 +512,7 @@ void TestStatistics::namesFromALookupTheTestControls()
                               3000);
     QCOMPARE(delegate->DisplayText(list.index(0, 1)), QStringLiteral("uno.prueba"));
     // Ports by the system's services table (netbase's /etc/services names 80/tcp and 53/udp).
-    if (TServiceNames().Name(17, 53).isEmpty())
+    if (PortServiceName(17, 53).isEmpty())
         QWARN("the system's services table does not name 53/udp: the ports' names are not checked");
     else {
         QCOMPARE(delegate->DisplayText(list.index(0, 6)), QStringLiteral("http"));

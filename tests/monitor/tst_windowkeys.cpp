@@ -132,13 +132,14 @@ void TestWindowKeys::menusAndTheirEntries_data()
                                             "&Nombrar los procesos breves (programa auxiliar)\t"};
     QTest::newRow("Ver") << "MenuView"
                          << "&Ver"
-                         << QStringList{"&Seguir la fila más reciente\t",
-                                        "&Columnas\t",
-                                        "&Fuente de la vista hexadecimal…\t",
-                                        "Letra más &grande\tCtrl++",
-                                        "Letra más &pequeña\tCtrl+-",
-                                        "&Estadísticas…\t",
-                                        "Resolver &nombres\t"};
+                         << QStringList{"&Seguir la fila más reciente	",
+                                        "&Columnas	",
+                                        "&Fuente de la vista hexadecimal…	",
+                                        "Letra más &grande	Ctrl++",
+                                        "Letra más &pequeña	Ctrl+-",
+                                        "&Detalle de campos	",
+                                        "&Estadísticas…	",
+                                        "Resolver &nombres	"};
     QTest::newRow("Ayuda") << "MenuHelp"
                            << "A&yuda" << QStringList{"&Acerca de Vantrel Quilvane…\t"};
 }
