@@ -46,6 +46,8 @@ struct THexCursor
 // the client StateChanged once per change; queries change nothing.
 class THexEditControl
 {
+    friend class HexEditControlProbe; // white-box access for the test suites
+
 public:
     // What the control tells the view that shows it. Every call has a default that does
     // nothing, so a test can listen to what it needs.
