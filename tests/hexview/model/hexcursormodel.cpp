@@ -296,54 +296,7 @@ void HexCursorModel::Track(std::optional<QPoint> cell)
 
 std::optional<QString> HexCursorModel::Call(const HexModelOperation &op)
 {
-    using Op = HexModelOperation;
-    if (op.kind == Op::SetBytesPerColumn || op.kind == Op::Repaint || op.kind == Op::Scroll)
-        return std::nullopt;
-    const char *buffer = op.buffer.constData();
-    const int count = int(op.buffer.size());
-    return Raised([&] {
-        switch (op.kind) {
-        case Op::SetSelStart:
-            control_.SetSelStart(op.value);
-            break;
-        case Op::SetSelEnd:
-            control_.SetSelEnd(op.value);
-            break;
-        case Op::DeleteSelection:
-            control_.DeleteSelection();
-            break;
-        case Op::InsertBuffer:
-            control_.InsertBuffer(buffer, count, op.value);
-            break;
-        case Op::ReplaceSelection:
-            control_.ReplaceSelection(buffer, count);
-            break;
-        case Op::AppendBuffer:
-            control_.AppendBuffer(buffer, count);
-            break;
-        case Op::DeleteAtCaret:
-            control_.DeleteAtCaret(op.flag);
-            break;
-        case Op::Undo:
-            if (!control_.Undo())
-                throw Exception(QStringLiteral("(nothing to undo)"));
-            break;
-        case Op::SetBytesPerLine:
-            control_.SetBytesPerLine(op.value);
-            break;
-        case Op::SetAllowInsertMode:
-            control_.SetAllowInsertMode(op.flag);
-            break;
-        case Op::SetNoSizeChange:
-            control_.SetNoSizeChange(op.flag);
-            break;
-        case Op::SetSwapNibbles:
-            control_.SetSwapNibbles(op.flag);
-            break;
-        default:
-            break;
-        }
-    });
+    return CallOn(control_, op);
 }
 
 void HexCursorModel::Follow(const HexViewState &post)
@@ -355,39 +308,36 @@ void HexCursorModel::Follow(const HexViewState &post)
 
 QString HexCursorModel::Compare(const HexViewState &post) const
 {
-    QStringList d;
-    auto field = [&](const char *name, qint64 actual, qint64 expected) {
-        if (actual != expected)
-            d << QStringLiteral("%1 %2, expected %3")
-                     .arg(QLatin1String(name))
-                     .arg(actual)
-                     .arg(expected);
-    };
+    // The view's own state (scrolling, the rows in view, the groups) as the view has it.
+    HexViewState expected = post;
+    const THexCursor &c = control_.Cursor();
     const QPoint cell = CursorCell();
-    field("Col", post.col, cell.x());
-    field("Row", post.row, cell.y());
-    field("SelAnchor", post.anchor, control_.SelAnchor());
-    field("SelFirst", post.first, control_.SelFirst());
-    field("SelLast", post.last, control_.SelLast());
-    field("Selecting", post.selecting, control_.Selecting());
-    for (int i = 0; i < 10; ++i)
-        field(qPrintable(QStringLiteral("marker %1").arg(i)), post.markers[std::size_t(i)],
-              markers_[std::size_t(i)]);
-    field("InsertToggle", post.insertToggle, control_.InsertToggle());
-    field("AllowInsertMode", post.allowInsertMode, control_.AllowInsertMode());
-    field("NoSizeChange", post.noSizeChange, control_.NoSizeChange());
-    field("SwapNibbles", post.swapNibbles, control_.SwapNibbles());
-    field("AltReleased", post.altReleased, control_.AltReleased());
-    field("Modified", post.modified, control_.Document().Modified());
-    field("DataSize", post.size, control_.DataSize());
-    field("BytesPerLine", post.bytesPerLine, control_.BytesPerLine());
-    field("RowCount", post.rowCount, control_.RowCount());
-    field("UndoCount", post.undoCount, control_.Document().UndoCount());
-    if (post.journal != control_.Document().Journal().Data())
-        d << QStringLiteral("the journal differs");
-    if (post.bytes != control_.Document().Read(0, control_.DataSize()))
-        d << QStringLiteral("the bytes differ");
+    expected.col = cell.x();
+    expected.row = cell.y();
+    expected.position = c.Position;
+    expected.charArea = c.CharArea;
+    expected.digit = c.CharArea ? 0 : c.Digit;
+    expected.anchor = control_.SelAnchor();
+    expected.first = control_.SelFirst();
+    expected.last = control_.SelLast();
+    expected.selecting = control_.Selecting();
+    expected.insertMode = control_.InInsertMode();
+    expected.insertToggle = control_.InsertToggle();
+    expected.allowInsertMode = control_.AllowInsertMode();
+    expected.noSizeChange = control_.NoSizeChange();
+    expected.swapNibbles = control_.SwapNibbles();
+    expected.altReleased = control_.AltReleased();
+    expected.modified = control_.Document().Modified();
+    expected.size = control_.DataSize();
+    expected.bytesPerLine = control_.BytesPerLine();
+    expected.rowCount = control_.RowCount();
+    expected.markers = markers_;
+    expected.undoCount = control_.Document().UndoCount();
+    expected.journal = control_.Document().Journal().Data();
+    expected.bytes = control_.Document().Read(0, control_.DataSize());
+    QString d = post.Differences(expected);
     if (!raised_.isEmpty())
-        d << QStringLiteral("a key raised \"%1\"").arg(raised_);
-    return d.join(QStringLiteral("; "));
+        d += QStringLiteral("%1a key raised \"%2\"")
+                 .arg(d.isEmpty() ? QString() : QStringLiteral(", "), raised_);
+    return d;
 }

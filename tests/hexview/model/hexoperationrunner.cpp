@@ -121,7 +121,8 @@ QStringList HexOperationRunner::Perform(const HexModelOperation &op, HexByteMode
     if (cursor_.Known()) {
         const QString wrong = cursor_.Compare(post_);
         if (!wrong.isEmpty())
-            failures << QStringLiteral("the control without a view: %1").arg(wrong);
+            failures << QStringLiteral("the view (first) and the control without a view differ: %1")
+                            .arg(wrong);
     } else {
         cursor_.Follow(post_);
     }
@@ -170,47 +171,12 @@ void HexOperationRunner::Mouse(const HexModelOperation &op)
 // Calls the public operation; the message of the failure it raised, if any.
 QString HexOperationRunner::Call(const HexModelOperation &op)
 {
-    const char *buffer = op.buffer.constData();
-    const int count = int(op.buffer.size());
+    if (const auto raised = CallOn(view_, op))
+        return *raised;
     try {
         switch (op.kind) {
-        case Op::SetSelStart:
-            view_.SetSelStart(op.value);
-            break;
-        case Op::SetSelEnd:
-            view_.SetSelEnd(op.value);
-            break;
-        case Op::DeleteSelection:
-            view_.DeleteSelection();
-            break;
-        case Op::InsertBuffer:
-            view_.InsertBuffer(buffer, count, op.value);
-            break;
-        case Op::ReplaceSelection:
-            view_.ReplaceSelection(buffer, count);
-            break;
-        case Op::AppendBuffer:
-            view_.AppendBuffer(buffer, count);
-            break;
-        case Op::DeleteAtCaret:
-            view_.DeleteAtCaret(op.flag);
-            break;
-        case Op::Undo:
-            return view_.Undo() ? QString() : QStringLiteral("(nothing to undo)");
-        case Op::SetBytesPerLine:
-            view_.SetBytesPerLine(op.value);
-            break;
         case Op::SetBytesPerColumn:
             view_.SetBytesPerColumn(op.value);
-            break;
-        case Op::SetAllowInsertMode:
-            view_.SetAllowInsertMode(op.flag);
-            break;
-        case Op::SetNoSizeChange:
-            view_.SetNoSizeChange(op.flag);
-            break;
-        case Op::SetSwapNibbles:
-            view_.SetSwapNibbles(op.flag);
             break;
         case Op::Repaint:
             view_.viewport()->repaint();
