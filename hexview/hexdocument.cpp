@@ -302,7 +302,7 @@ bool THexDocument::UndoChangesSize(const UndoRecord &r) const
 // While the size is fixed, an undo that would change it is refused like such an edit.
 std::optional<UndoRecord> THexDocument::Undo(const ViewState &now)
 {
-    const auto record = journal_.Newest();
+    auto record = journal_.Newest();
     if (!record || (noSizeChange_ && UndoChangesSize(*record)))
         return std::nullopt;
     const UndoRecord &r = *record;

@@ -48,7 +48,7 @@ struct UndoRecord
     QByteArray Serialize() const;
     // Reads a whole record (header, saved bytes and trailing length); nothing when the bytes
     // do not form one.
-    static std::optional<UndoRecord> Parse(QByteArrayView record);
+    static std::optional<UndoRecord> Parse(QByteArrayView in);
 };
 
 // The undo journal: records back to back, oldest first, at most Limit of them (the caller

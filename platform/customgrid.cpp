@@ -370,7 +370,7 @@ void TCustomGrid::paintEvent(QPaintEvent *event)
     QPainter painter(viewport());
     painter.setFont(canvasFont_);
     canvas_ = &painter;
-    const QRegion region = event->region();
+    const QRegion &region = event->region();
     const int width = viewport()->width();
     const int height = viewport()->height();
 

@@ -126,7 +126,7 @@ QString TPacketCapture::FilterError(const QString &expression)
 {
     if (expression.isEmpty())
         return QString();
-    if (const QString refused = FilterTextError(expression); !refused.isEmpty())
+    if (QString refused = FilterTextError(expression); !refused.isEmpty())
         return refused;
     // Any link type will do: only whether the expression compiles is asked.
     PcapHandle dead(pcap_open_dead(DLT_EN10MB, 65535));

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "packetlistmodel.h"
 
+#include "listfilterrow.h"
 #include "packettexts.h"
 
 #include <algorithm>
@@ -132,9 +133,10 @@ int TPacketListModel::ViewRow(int sourceRow) const
 
 void TPacketListModel::FilterRows(int first, int end, std::vector<int> &shown) const
 {
+    TListFilterRow filterRow(store_);
     for (int row = first; row < end; ++row) {
-        const PacketCopy copy = store_.At(row);
-        if (filter_.Matches(DecodeFields(copy.Bytes, copy.Length, copy.TimestampUs)))
+        filterRow.MoveTo(row);
+        if (filter_.Matches(filterRow))
             shown.push_back(row);
     }
 }

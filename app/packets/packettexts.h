@@ -11,7 +11,8 @@
 #include <string>
 
 // The seven column texts of one packet-list row.
-struct PacketTexts
+// clang-tidy names the loop variable of the implicit copy of Texts as a reserved identifier.
+struct PacketTexts // NOLINT(bugprone-reserved-identifier)
 {
     enum Column {
         Time,

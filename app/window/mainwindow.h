@@ -20,6 +20,10 @@ class TPacketListModel;
 class TPacketListView;
 class TStatusLine;
 class TDisplayFilter;
+class TFocusKeys;
+class THexFontControl;
+class TMainMenu;
+class TMnemonicLabel;
 enum class TCaptureFailure;
 
 // Posted to the main window when the capture has datagrams waiting: wParam the capture's
@@ -27,11 +31,11 @@ enum class TCaptureFailure;
 constexpr std::uint32_t WM_SOCKET_EVENT = WM_USER;
 constexpr int FD_READ = 1;
 
-// The monitor's main window: the tool panel, the packet list, the area of the hex view and
-// the maker's link, and below them the bar of the list's filter and files (TListBar) and the
-// status line (TStatusLine). It composes them with the feed that brings the datagrams into the
-// list (TPacketFeed), and holds the handlers of its controls: start and stop the capture, clear
-// the list, show a row in the hex view, open and save files.
+// The monitor's main window: the menu bar (TMainMenu), and below it the tool panel, the packet
+// list, the area of the hex view and the maker's link, then the bar of the list's filter and
+// files (TListBar) and the status line (TStatusLine). It composes them with the feed that brings
+// the datagrams into the list (TPacketFeed), and holds the handlers of its controls: start and
+// stop the capture, clear the list, show a row in the hex view, open and save files.
 class TformMenuPrincipal : public QWidget
 {
     Q_OBJECT
@@ -86,6 +90,7 @@ private:
     void CreateControls();
     void CreatePanel();
     void CreateListView();
+    void CreateMenu();
     void SetUpHexEditor();
     void CenterOnScreen();
     void WMSocketEvent(const TWindowMessage &message);
@@ -96,12 +101,17 @@ private:
     void DisplayFilterEdited(const TDisplayFilter &filter);
     void OpenButtonClick();
     void SaveButtonClick();
+    void SaveShownClick();
+    void UpdateSaveControls();
+    // Asks for a file name and saves the rows (those shown, or all) there.
+    void SaveToChosenFile(bool onlyShown);
 
+    TMainMenu *MainMenu1 = nullptr;
     QWidget *Panel1 = nullptr;
     QPushButton *Button1 = nullptr;
     QPushButton *Button2 = nullptr;
     QPushButton *Button3 = nullptr;
-    QLabel *Label1 = nullptr;
+    TMnemonicLabel *Label1 = nullptr;
     QComboBox *ComboBox1 = nullptr;
     TPacketListView *ListView1 = nullptr;
     QSplitter *Splitter1 = nullptr;
@@ -116,4 +126,6 @@ private:
 
     TPacketListModel *packetList_ = nullptr;
     TPacketFeed *feed_ = nullptr;
+    TFocusKeys *focusKeys_ = nullptr;
+    THexFontControl *hexFont_ = nullptr;
 };
