@@ -42,8 +42,9 @@ struct THexCursor
 // is under way, the selection grows from the cursor's byte to the new one, else it ends.
 // With no data only position 0, first digit, is accepted, and nothing else happens.
 //
-// Every change of the selection, every edit (allowed or refused) and the mode setters tell
-// the client StateChanged once per change; queries change nothing.
+// Each clearing or growing of the selection (also of none), each edit (allowed or refused),
+// the Insert key and each call of a mode setter tell the client StateChanged once; queries
+// change nothing.
 class THexEditControl
 {
     friend class HexEditControlProbe; // white-box access for the test suites
@@ -55,7 +56,7 @@ public:
     {
     public:
         virtual ~Client() = default;
-        // The selection, the bytes or the modes changed (once per change).
+        // The selection, the bytes or the modes changed (see the class comment).
         virtual void StateChanged() {}
         // The journal was emptied; a view tells its listeners at once.
         virtual void UndoReset() {}

@@ -17,7 +17,6 @@ class HexEditorProbe
 public:
     explicit HexEditorProbe(THexEditor &editor)
         : e(editor)
-        , inCharArea_(Control().Cursor().CharArea)
     {}
 
     // The edit control the view shows.
@@ -31,8 +30,8 @@ public:
     bool Selecting() const { return Control().Selecting(); }
     bool InsertToggle() const { return Control().InsertToggle(); }
     bool AltReleased() const { return Control().AltReleased(); }
-    // The area of the cell the probe's CellToPosition mapped last (at first, the cursor's).
-    bool InCharArea() const { return inCharArea_; }
+    // The area the cursor is in.
+    bool InCharArea() const { return Control().Cursor().CharArea; }
     // The view's layout.
     int OffsetColumnChars() const { return e.d_->offsetColumnChars; }
     int NibblesPerLine() const { return e.d_->NibblesPerLine(); }
@@ -46,7 +45,8 @@ public:
     // Mapping.
     int CellToPosition(int col, int row)
     {
-        return Control().Rows().CellToPosition(col, row, inCharArea_);
+        bool inCharArea = false;
+        return Control().Rows().CellToPosition(col, row, inCharArea);
     }
     QPoint PositionToCell(int position, bool charArea)
     {
@@ -88,7 +88,6 @@ public:
 
 private:
     THexEditor &e;
-    bool inCharArea_;
 };
 
 // The working file's bytes, read from disk by name. Until the document has made its file the
