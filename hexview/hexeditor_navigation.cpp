@@ -95,30 +95,85 @@ struct THexEditor::Private::NavigationKey
     int first;
     int last;
     Modifiers when;
-    void (THexEditor::Private::*action)(int key);
+    void (*action)(Private &d, int key);
 };
 
-// The navigation keys. Alt changes the meaning of no row (Alt+Left acts as Left); a key
-// with modifiers that no row accepts is not handled here.
+// The navigation keys, each one call on the control, or on the view for what needs its page
+// and its markers. Alt changes the meaning of no row (Alt+Left acts as Left); a key with
+// modifiers that no row accepts is not handled here.
 const THexEditor::Private::NavigationKey THexEditor::Private::NavigationKeys[] = {
-    {VK_PRIOR, VK_PRIOR, Modifiers::WithCtrl, &Private::MoveToTopOfPage},
-    {VK_PRIOR, VK_PRIOR, Modifiers::WithoutCtrl, &Private::PageUp},
-    {VK_NEXT, VK_NEXT, Modifiers::WithCtrl, &Private::MoveToBottomOfPage},
-    {VK_NEXT, VK_NEXT, Modifiers::WithoutCtrl, &Private::PageDown},
-    {VK_HOME, VK_HOME, Modifiers::WithCtrl, &Private::MoveToFirstByte},
-    {VK_HOME, VK_HOME, Modifiers::WithoutCtrl, &Private::MoveToRowStart},
-    {VK_END, VK_END, Modifiers::WithCtrl, &Private::MoveToLastByte},
-    {VK_END, VK_END, Modifiers::WithoutCtrl, &Private::MoveToRowEnd},
-    {VK_LEFT, VK_LEFT, Modifiers::WithoutCtrl, &Private::MoveLeft},
-    {VK_RIGHT, VK_RIGHT, Modifiers::WithoutCtrl, &Private::MoveRight},
-    {VK_RIGHT, VK_RIGHT, Modifiers::WithCtrl, &Private::MoveToLastColumn},
-    {VK_DOWN, VK_DOWN, Modifiers::WithoutCtrl, &Private::MoveDown},
-    {VK_UP, VK_UP, Modifiers::WithoutCtrl, &Private::MoveUp},
-    {'T', 'T', Modifiers::WithCtrl, &Private::SwitchArea},
-    {VK_TAB, VK_TAB, Modifiers::NoneOrShift, &Private::SwitchArea},
-    {'0', '9', Modifiers::ShiftCtrl, &Private::SetMarkerOnRow},
-    {'0', '9', Modifiers::Ctrl, &Private::GoToMarker},
-    {VK_SHIFT, VK_SHIFT, Modifiers::Shift, &Private::StartShiftGesture},
+    {VK_PRIOR, VK_PRIOR, Modifiers::WithCtrl,
+     [](Private &d, int) {
+         d.MoveToTopOfPage();
+     }},
+    {VK_PRIOR, VK_PRIOR, Modifiers::WithoutCtrl,
+     [](Private &d, int) {
+         d.PageUp();
+     }},
+    {VK_NEXT, VK_NEXT, Modifiers::WithCtrl,
+     [](Private &d, int) {
+         d.MoveToBottomOfPage();
+     }},
+    {VK_NEXT, VK_NEXT, Modifiers::WithoutCtrl,
+     [](Private &d, int) {
+         d.PageDown();
+     }},
+    {VK_HOME, VK_HOME, Modifiers::WithCtrl,
+     [](Private &d, int) {
+         d.control.MoveToFirstByte();
+     }},
+    {VK_HOME, VK_HOME, Modifiers::WithoutCtrl,
+     [](Private &d, int) {
+         d.control.MoveToRowStart();
+     }},
+    {VK_END, VK_END, Modifiers::WithCtrl,
+     [](Private &d, int) {
+         d.control.MoveToLastByte();
+     }},
+    {VK_END, VK_END, Modifiers::WithoutCtrl,
+     [](Private &d, int) {
+         d.control.MoveToRowEnd();
+     }},
+    {VK_LEFT, VK_LEFT, Modifiers::WithoutCtrl,
+     [](Private &d, int) {
+         d.control.MoveLeft();
+     }},
+    {VK_RIGHT, VK_RIGHT, Modifiers::WithoutCtrl,
+     [](Private &d, int) {
+         d.control.MoveRight();
+     }},
+    {VK_RIGHT, VK_RIGHT, Modifiers::WithCtrl,
+     [](Private &d, int) {
+         d.control.MoveToRowLastCharacter();
+     }},
+    {VK_DOWN, VK_DOWN, Modifiers::WithoutCtrl,
+     [](Private &d, int) {
+         d.control.MoveDown();
+     }},
+    {VK_UP, VK_UP, Modifiers::WithoutCtrl,
+     [](Private &d, int) {
+         d.control.MoveUp();
+     }},
+    {'T', 'T', Modifiers::WithCtrl,
+     [](Private &d, int) {
+         d.control.SwitchArea();
+     }},
+    {VK_TAB, VK_TAB, Modifiers::NoneOrShift,
+     [](Private &d, int) {
+         d.control.SwitchArea();
+     }},
+    {'0', '9', Modifiers::ShiftCtrl,
+     [](Private &d, int key) {
+         d.q->SetMarker(quint8(key - '0'), d.control.CursorRow());
+     }},
+    {'0', '9', Modifiers::Ctrl,
+     [](Private &d, int key) {
+         d.GoToMarker(key - '0');
+     }},
+    {VK_SHIFT, VK_SHIFT, Modifiers::Shift,
+     [](Private &d, int) {
+         d.control.StartShiftGesture();
+     }},
 };
 
 // Every key that reaches here first ends the selection when pressed alone outside insert
@@ -130,20 +185,20 @@ bool THexEditor::Private::HandleNavigationKey(Qt::KeyboardModifiers shift, int k
         control.ClearSelection(true);
     for (const NavigationKey &entry : NavigationKeys) {
         if (key >= entry.first && key <= entry.last && Accepts(entry.when, shift)) {
-            (this->*entry.action)(key);
+            entry.action(*this, key);
             return true;
         }
     }
     return false;
 }
 
-void THexEditor::Private::MoveToTopOfPage(int)
+void THexEditor::Private::MoveToTopOfPage()
 {
     control.MoveToRow(q->TopRow());
 }
 
 // The view scrolls a page first, then the cursor follows by a page.
-void THexEditor::Private::PageUp(int)
+void THexEditor::Private::PageUp()
 {
     const int page = q->VisibleRowCount() - 1;
     const int row = std::max(0, control.CursorRow() - page);
@@ -151,12 +206,12 @@ void THexEditor::Private::PageUp(int)
     control.MoveToRow(row);
 }
 
-void THexEditor::Private::MoveToBottomOfPage(int)
+void THexEditor::Private::MoveToBottomOfPage()
 {
     control.MoveToRow(std::min(q->RowCount() - 1, q->TopRow() + q->VisibleRowCount() - 1));
 }
 
-void THexEditor::Private::PageDown(int)
+void THexEditor::Private::PageDown()
 {
     const int v = q->VisibleRowCount();
     const int row = std::min(q->RowCount() - 1, control.CursorRow() + v - 1);
@@ -164,76 +219,15 @@ void THexEditor::Private::PageDown(int)
     control.MoveToRow(row);
 }
 
-void THexEditor::Private::MoveToFirstByte(int)
-{
-    control.MoveToFirstByte();
-}
-
-void THexEditor::Private::MoveToRowStart(int)
-{
-    control.MoveToRowStart();
-}
-
-void THexEditor::Private::MoveToLastByte(int)
-{
-    control.MoveToLastByte();
-}
-
-void THexEditor::Private::MoveToRowEnd(int)
-{
-    control.MoveToRowEnd();
-}
-
-void THexEditor::Private::MoveLeft(int)
-{
-    control.MoveLeft();
-}
-
-void THexEditor::Private::MoveRight(int)
-{
-    control.MoveRight();
-}
-
-void THexEditor::Private::MoveToLastColumn(int)
-{
-    control.MoveToRowLastCharacter();
-}
-
-void THexEditor::Private::MoveDown(int)
-{
-    control.MoveDown();
-}
-
-void THexEditor::Private::MoveUp(int)
-{
-    control.MoveUp();
-}
-
-void THexEditor::Private::SwitchArea(int)
-{
-    control.SwitchArea();
-}
-
-void THexEditor::Private::SetMarkerOnRow(int key)
-{
-    q->SetMarker(quint8(key - '0'), control.CursorRow());
-}
-
 // A marker whose row the data no longer has is set to row 1, and the cursor stays.
-void THexEditor::Private::GoToMarker(int key)
+void THexEditor::Private::GoToMarker(int digit)
 {
-    const int digit = key - '0';
     control.ClearSelection(true);
     const int row = MarkerRow(digit);
     if (row < q->RowCount())
         control.MoveToRow(row, 0, false, 0);
     else
         q->SetMarker(quint8(digit), 1);
-}
-
-void THexEditor::Private::StartShiftGesture(int)
-{
-    control.StartShiftGesture();
 }
 
 // A left click starts a selection gesture afresh at the clicked cell; a double click leaves

@@ -80,7 +80,6 @@ public:
     void PlaceCell(QPoint cell, bool show);
 
     // --- Layout.
-    void UpdateGrid();
     void UpdateColumnWidths();
     void UpdateOffsetColumn();
 
@@ -100,31 +99,18 @@ public:
     void DrawPartnerFrame(QPainter &canvas, const QRect &rect);
     int MarkerAtRow(int row) const;
 
-    // --- Keys: the navigation table and its actions, markers and caret.
+    // --- Keys: the navigation table, the page keys, markers and caret.
     enum class Modifiers { WithCtrl, WithoutCtrl, NoneOrShift, Shift, Ctrl, ShiftCtrl };
     static bool Exactly(Qt::KeyboardModifiers shift, Qt::KeyboardModifiers wanted);
     static bool Accepts(Modifiers when, Qt::KeyboardModifiers shift);
     struct NavigationKey;
     static const NavigationKey NavigationKeys[];
-    void KeyDown(int &key, Qt::KeyboardModifiers shift);
     bool HandleNavigationKey(Qt::KeyboardModifiers shift, int key);
-    void MoveToTopOfPage(int key);
-    void PageUp(int key);
-    void MoveToBottomOfPage(int key);
-    void PageDown(int key);
-    void MoveToFirstByte(int key);
-    void MoveToRowStart(int key);
-    void MoveToLastByte(int key);
-    void MoveToRowEnd(int key);
-    void MoveLeft(int key);
-    void MoveRight(int key);
-    void MoveToLastColumn(int key);
-    void MoveDown(int key);
-    void MoveUp(int key);
-    void SwitchArea(int key);
-    void SetMarkerOnRow(int key);
-    void GoToMarker(int key);
-    void StartShiftGesture(int key);
+    void MoveToTopOfPage();
+    void PageUp();
+    void MoveToBottomOfPage();
+    void PageDown();
+    void GoToMarker(int digit);
     int MarkerRow(int index) const;
     void BuildCaret();
     void SetCaretPos(int x, int y);
