@@ -88,92 +88,39 @@ void THexEditor::KeyDown(int &key, Qt::KeyboardModifiers shift)
         TCustomGrid::KeyDown(key, shift);
 }
 
-// One row of the key table: keys first..last pressed with modifiers that `when` accepts run
-// `action` (which gets the key).
+// One row of the key table: keys first..last pressed with modifiers that `when` accepts make
+// one call on the control, or on the view for what needs its page or its markers (which gets
+// the key).
 struct THexEditor::Private::NavigationKey
 {
     int first;
     int last;
     Modifiers when;
-    void (*action)(Private &d, int key);
+    void (THexEditControl::*move)();
+    void (Private::*action)(int key);
 };
 
-// The navigation keys, each one call on the control, or on the view for what needs its page
-// and its markers. Alt changes the meaning of no row (Alt+Left acts as Left); a key with
+// The navigation keys. Alt changes the meaning of no row (Alt+Left acts as Left); a key with
 // modifiers that no row accepts is not handled here.
 const THexEditor::Private::NavigationKey THexEditor::Private::NavigationKeys[] = {
-    {VK_PRIOR, VK_PRIOR, Modifiers::WithCtrl,
-     [](Private &d, int) {
-         d.MoveToTopOfPage();
-     }},
-    {VK_PRIOR, VK_PRIOR, Modifiers::WithoutCtrl,
-     [](Private &d, int) {
-         d.PageUp();
-     }},
-    {VK_NEXT, VK_NEXT, Modifiers::WithCtrl,
-     [](Private &d, int) {
-         d.MoveToBottomOfPage();
-     }},
-    {VK_NEXT, VK_NEXT, Modifiers::WithoutCtrl,
-     [](Private &d, int) {
-         d.PageDown();
-     }},
-    {VK_HOME, VK_HOME, Modifiers::WithCtrl,
-     [](Private &d, int) {
-         d.control.MoveToFirstByte();
-     }},
-    {VK_HOME, VK_HOME, Modifiers::WithoutCtrl,
-     [](Private &d, int) {
-         d.control.MoveToRowStart();
-     }},
-    {VK_END, VK_END, Modifiers::WithCtrl,
-     [](Private &d, int) {
-         d.control.MoveToLastByte();
-     }},
-    {VK_END, VK_END, Modifiers::WithoutCtrl,
-     [](Private &d, int) {
-         d.control.MoveToRowEnd();
-     }},
-    {VK_LEFT, VK_LEFT, Modifiers::WithoutCtrl,
-     [](Private &d, int) {
-         d.control.MoveLeft();
-     }},
-    {VK_RIGHT, VK_RIGHT, Modifiers::WithoutCtrl,
-     [](Private &d, int) {
-         d.control.MoveRight();
-     }},
-    {VK_RIGHT, VK_RIGHT, Modifiers::WithCtrl,
-     [](Private &d, int) {
-         d.control.MoveToRowLastCharacter();
-     }},
-    {VK_DOWN, VK_DOWN, Modifiers::WithoutCtrl,
-     [](Private &d, int) {
-         d.control.MoveDown();
-     }},
-    {VK_UP, VK_UP, Modifiers::WithoutCtrl,
-     [](Private &d, int) {
-         d.control.MoveUp();
-     }},
-    {'T', 'T', Modifiers::WithCtrl,
-     [](Private &d, int) {
-         d.control.SwitchArea();
-     }},
-    {VK_TAB, VK_TAB, Modifiers::NoneOrShift,
-     [](Private &d, int) {
-         d.control.SwitchArea();
-     }},
-    {'0', '9', Modifiers::ShiftCtrl,
-     [](Private &d, int key) {
-         d.q->SetMarker(quint8(key - '0'), d.control.CursorRow());
-     }},
-    {'0', '9', Modifiers::Ctrl,
-     [](Private &d, int key) {
-         d.GoToMarker(key - '0');
-     }},
-    {VK_SHIFT, VK_SHIFT, Modifiers::Shift,
-     [](Private &d, int) {
-         d.control.StartShiftGesture();
-     }},
+    {VK_PRIOR, VK_PRIOR, Modifiers::WithCtrl, nullptr, &Private::MoveToTopOfPage},
+    {VK_PRIOR, VK_PRIOR, Modifiers::WithoutCtrl, nullptr, &Private::PageUp},
+    {VK_NEXT, VK_NEXT, Modifiers::WithCtrl, nullptr, &Private::MoveToBottomOfPage},
+    {VK_NEXT, VK_NEXT, Modifiers::WithoutCtrl, nullptr, &Private::PageDown},
+    {VK_HOME, VK_HOME, Modifiers::WithCtrl, &THexEditControl::MoveToFirstByte, nullptr},
+    {VK_HOME, VK_HOME, Modifiers::WithoutCtrl, &THexEditControl::MoveToRowStart, nullptr},
+    {VK_END, VK_END, Modifiers::WithCtrl, &THexEditControl::MoveToLastByte, nullptr},
+    {VK_END, VK_END, Modifiers::WithoutCtrl, &THexEditControl::MoveToRowEnd, nullptr},
+    {VK_LEFT, VK_LEFT, Modifiers::WithoutCtrl, &THexEditControl::MoveLeft, nullptr},
+    {VK_RIGHT, VK_RIGHT, Modifiers::WithoutCtrl, &THexEditControl::MoveRight, nullptr},
+    {VK_RIGHT, VK_RIGHT, Modifiers::WithCtrl, &THexEditControl::MoveToRowLastCharacter, nullptr},
+    {VK_DOWN, VK_DOWN, Modifiers::WithoutCtrl, &THexEditControl::MoveDown, nullptr},
+    {VK_UP, VK_UP, Modifiers::WithoutCtrl, &THexEditControl::MoveUp, nullptr},
+    {'T', 'T', Modifiers::WithCtrl, &THexEditControl::SwitchArea, nullptr},
+    {VK_TAB, VK_TAB, Modifiers::NoneOrShift, &THexEditControl::SwitchArea, nullptr},
+    {'0', '9', Modifiers::ShiftCtrl, nullptr, &Private::SetMarkerOnRow},
+    {'0', '9', Modifiers::Ctrl, nullptr, &Private::GoToMarker},
+    {VK_SHIFT, VK_SHIFT, Modifiers::Shift, &THexEditControl::StartShiftGesture, nullptr},
 };
 
 // Every key that reaches here first ends the selection when pressed alone outside insert
@@ -185,20 +132,23 @@ bool THexEditor::Private::HandleNavigationKey(Qt::KeyboardModifiers shift, int k
         control.ClearSelection(true);
     for (const NavigationKey &entry : NavigationKeys) {
         if (key >= entry.first && key <= entry.last && Accepts(entry.when, shift)) {
-            entry.action(*this, key);
+            if (entry.move)
+                (control.*entry.move)();
+            else
+                (this->*entry.action)(key);
             return true;
         }
     }
     return false;
 }
 
-void THexEditor::Private::MoveToTopOfPage()
+void THexEditor::Private::MoveToTopOfPage(int)
 {
     control.MoveToRow(q->TopRow());
 }
 
 // The view scrolls a page first, then the cursor follows by a page.
-void THexEditor::Private::PageUp()
+void THexEditor::Private::PageUp(int)
 {
     const int page = q->VisibleRowCount() - 1;
     const int row = std::max(0, control.CursorRow() - page);
@@ -206,12 +156,12 @@ void THexEditor::Private::PageUp()
     control.MoveToRow(row);
 }
 
-void THexEditor::Private::MoveToBottomOfPage()
+void THexEditor::Private::MoveToBottomOfPage(int)
 {
     control.MoveToRow(std::min(q->RowCount() - 1, q->TopRow() + q->VisibleRowCount() - 1));
 }
 
-void THexEditor::Private::PageDown()
+void THexEditor::Private::PageDown(int)
 {
     const int v = q->VisibleRowCount();
     const int row = std::min(q->RowCount() - 1, control.CursorRow() + v - 1);
@@ -219,9 +169,15 @@ void THexEditor::Private::PageDown()
     control.MoveToRow(row);
 }
 
-// A marker whose row the data no longer has is set to row 1, and the cursor stays.
-void THexEditor::Private::GoToMarker(int digit)
+void THexEditor::Private::SetMarkerOnRow(int key)
 {
+    q->SetMarker(quint8(key - '0'), control.CursorRow());
+}
+
+// A marker whose row the data no longer has is set to row 1, and the cursor stays.
+void THexEditor::Private::GoToMarker(int key)
+{
+    const int digit = key - '0';
     control.ClearSelection(true);
     const int row = MarkerRow(digit);
     if (row < q->RowCount())

@@ -106,11 +106,12 @@ public:
     struct NavigationKey;
     static const NavigationKey NavigationKeys[];
     bool HandleNavigationKey(Qt::KeyboardModifiers shift, int key);
-    void MoveToTopOfPage();
-    void PageUp();
-    void MoveToBottomOfPage();
-    void PageDown();
-    void GoToMarker(int digit);
+    void MoveToTopOfPage(int key);
+    void PageUp(int key);
+    void MoveToBottomOfPage(int key);
+    void PageDown(int key);
+    void SetMarkerOnRow(int key);
+    void GoToMarker(int key);
     int MarkerRow(int index) const;
     void BuildCaret();
     void SetCaretPos(int x, int y);
