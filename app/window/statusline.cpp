@@ -46,6 +46,11 @@ TStatusLine::TStatusLine(const TPacketFeed &feed, const TPacketListModel &list, 
     CursorValueLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     stack->addWidget(CursorValueLabel);
     addWidget(lines, 1);
+    UnownedLabel = new QLabel(this);
+    UnownedLabel->setObjectName(QStringLiteral("UnownedLabel"));
+    UnownedLabel->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    UnownedLabel->setContentsMargins(0, 0, 4, 0);
+    addPermanentWidget(UnownedLabel);
     timer_ = new QTimer(this);
     timer_->setInterval(StatusIntervalMs);
     connect(timer_, &QTimer::timeout, this, &TStatusLine::Update);
@@ -90,6 +95,17 @@ void TStatusLine::SetRunning(bool running)
 void TStatusLine::Update()
 {
     StatusLabel->setText(note_.isEmpty() ? StateText() : note_);
+    // TCP and UDP rows of this machine's sockets whose process could not be found, while a
+    // capture runs and after it.
+    const std::uint64_t unowned = list_.UnownedRows();
+    UnownedLabel->setText(feed_.Running() == TPacketSource::Kind::Live || unowned > 0
+                              ? CountText(unowned, "fila sin proceso", "filas sin proceso")
+                              : QString());
+}
+
+QString TStatusLine::UnownedText() const
+{
+    return UnownedLabel->text();
 }
 
 QString TStatusLine::StateText() const
