@@ -2,8 +2,10 @@
 #include "listfilterrow.h"
 
 #include "packetstore.h"
+#include "rowedits.h"
 
 PacketCopy TListFilterRow::ReadPacket(int sourceRow) const
 {
-    return store_.At(sourceRow);
+    const PacketCopy *edited = edits_.Find(sourceRow);
+    return edited ? *edited : store_.At(sourceRow);
 }

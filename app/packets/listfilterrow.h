@@ -4,13 +4,16 @@
 #include "filterrow.h"
 
 class TPacketStore;
+class TRowEdits;
 
-// The packet list's rows for the display filter, read from the list's store.
+// The packet list's rows for the display filter: a row's edit when it has one, else what the
+// list's store holds.
 class TListFilterRow final : public TFilterRow
 {
 public:
-    explicit TListFilterRow(const TPacketStore &store)
+    TListFilterRow(const TPacketStore &store, const TRowEdits &edits)
         : store_(store)
+        , edits_(edits)
     {}
 
 protected:
@@ -18,4 +21,5 @@ protected:
 
 private:
     const TPacketStore &store_;
+    const TRowEdits &edits_;
 };

@@ -4,9 +4,11 @@
 #include "aboutbox.h"
 #include "addressitemdelegate.h"
 #include "buttonaction.h"
+#include "capture/addresswatcher.h"
 #include "capture/localaddresses.h"
 #include "capture/packetcapture.h"
 #include "columnmenu.h"
+#include "datagramedits.h"
 #include "fieldmark.h"
 #include "focuskeys.h"
 #include "hexfontcontrol.h"
@@ -24,6 +26,7 @@
 #include "version.h"
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -111,9 +114,10 @@ void TformMenuPrincipal::CreateControls()
     HexEditor1->setObjectName(QStringLiteral("HexEditor1"));
     SetUpHexEditor();
     Splitter1->addWidget(HexEditor1);
-    // The list keeps its height when the window is resized; the hex view takes the rest.
-    Splitter1->setStretchFactor(0, 0);
-    Splitter1->setStretchFactor(1, 1);
+    // A taller window gives its height to the list; the hex view keeps the height the user
+    // gave it by the splitter.
+    Splitter1->setStretchFactor(0, 1);
+    Splitter1->setStretchFactor(1, 0);
     Splitter1->handle(1)->setCursor(Qt::SplitVCursor);
     layout->addWidget(Splitter1, 1);
 
@@ -140,6 +144,15 @@ void TformMenuPrincipal::CreateControls()
     // Every cursor move and edit posts a state change, and stateChanged comes with each.
     connect(HexEditor1, &THexEditor::stateChanged, this,
             [this] { StatusBar1->ShowCursorValues(HexEditor1->CursorValuesText()); });
+
+    // What is typed over a datagram stays with its row.
+    datagramEdits_ = new TDatagramEdits(HexEditor1, packetList_, ListView1, this);
+    connect(datagramEdits_, &TDatagramEdits::Restored, this, [this](int sourceRow) {
+        if (datagramEdits_->ShownRow() == sourceRow)
+            ListView1Click();
+    });
+    connect(packetList_, &QAbstractItemModel::dataChanged, StatusBar1, &TStatusLine::Update);
+    connect(ListView1, &TPacketListView::FollowPausedChanged, Panel2, &TListBar::SetFollowPaused);
 
     connect(feed_, &TPacketFeed::Started, this, &TformMenuPrincipal::SourceStarted);
     connect(feed_, &TPacketFeed::RowsAdded, ListView1, &TPacketListView::FollowNewRows);
@@ -219,7 +232,8 @@ void TformMenuPrincipal::CreateListView()
     ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
     ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     QHeaderView *header = ListView1->horizontalHeader();
-    header->setStretchLastSection(false);
+    // The last column takes what the others leave of the list's width.
+    header->setStretchLastSection(true);
     header->setSectionsMovable(false);
     for (int column = 0; column < int(std::size(ColumnWidths)); ++column)
         header->resizeSection(column, ColumnWidths[column]);
@@ -281,6 +295,10 @@ void TformMenuPrincipal::CenterOnScreen()
 
 void TformMenuPrincipal::FormCreate()
 {
+    // The chooser follows the machine's addresses as they come and go.
+    addressWatcher_ = new TAddressWatcher(this);
+    connect(addressWatcher_, &TAddressWatcher::AddressesChanged, this,
+            &TformMenuPrincipal::RefreshLocalAddresses);
     ListLocalAddresses();
     if (ComboBox1->count() > 0)
         ComboBox1->setCurrentIndex(0);
@@ -296,6 +314,19 @@ void TformMenuPrincipal::ListLocalAddresses()
         ComboBox1->setItemData(ComboBox1->count() - 1, address.Interface,
                                TAddressItemDelegate::InterfaceRole);
     }
+}
+
+void TformMenuPrincipal::RefreshLocalAddresses()
+{
+    const QString text = ComboBox1->currentText();
+    const QSignalBlocker quiet(ComboBox1);
+    ComboBox1->clear();
+    ListLocalAddresses();
+    const int listed = ComboBox1->findText(text);
+    if (listed >= 0)
+        ComboBox1->setCurrentIndex(listed);
+    else
+        ComboBox1->setEditText(text);
 }
 
 void TformMenuPrincipal::LWEBClick2()
@@ -316,7 +347,26 @@ void TformMenuPrincipal::DisplayFilterEdited(const TDisplayFilter &filter)
         return;
     packetList_->SetDisplayFilter(filter);
     ListView1->ShowChosenRow();
+    // The hex view shows no row that the list does not.
+    if (datagramEdits_->ShownRow() >= 0 && packetList_->ViewRow(datagramEdits_->ShownRow()) < 0)
+        EmptyHexView();
     StatusBar1->Update();
+}
+
+void TformMenuPrincipal::UpdateTitle()
+{
+    const QString name = QStringLiteral("Vantrel Quilvane");
+    switch (unsaved_.Origin()) {
+    case TUnsavedRows::TOrigin::File:
+        setWindowTitle(QFileInfo(unsaved_.FileName()).fileName() + QStringLiteral(" — ") + name);
+        break;
+    case TUnsavedRows::TOrigin::StandardInput:
+        setWindowTitle(QStringLiteral("Entrada estándar — ") + name);
+        break;
+    default:
+        setWindowTitle(name);
+        break;
+    }
 }
 
 bool TformMenuPrincipal::eventFilter(QObject *watched, QEvent *event)

@@ -2,12 +2,14 @@
 // The list's files: "Abrir…" and "Guardar…", and what the status line says of them.
 #include "mainwindow.h"
 
+#include "datagramedits.h"
 #include "statusline.h"
 
 #include "capture/capturefilewriter.h"
 #include "packets/packetlistmodel.h"
 #include "packets/statustext.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -25,8 +27,10 @@ QString TformMenuPrincipal::CursorValuesText() const
 
 void TformMenuPrincipal::OpenButtonClick()
 {
+    if (!MayReplaceRows(QStringLiteral("abrir otro archivo")))
+        return;
     const QString path = QFileDialog::getOpenFileName(
-        this, QStringLiteral("Abrir captura"), QString(),
+        this, QStringLiteral("Abrir captura"), fileFolder_,
         QStringLiteral("Capturas (*.pcap *.pcapng *.cap *.dmp);;Todos los archivos (*)"));
     if (!path.isEmpty())
         OpenCaptureFile(path);
@@ -64,20 +68,23 @@ void TformMenuPrincipal::SaveShownClick()
     SaveToChosenFile(true);
 }
 
-void TformMenuPrincipal::SaveToChosenFile(bool onlyShown)
+bool TformMenuPrincipal::SaveToChosenFile(bool onlyShown)
 {
-    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Guardar captura"),
-                                                QStringLiteral("captura.pcap"),
+    const QString suggested = fileFolder_.isEmpty()
+                                  ? QStringLiteral("captura.pcap")
+                                  : QDir(fileFolder_).filePath(QStringLiteral("captura.pcap"));
+    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Guardar captura"), suggested,
                                                 QStringLiteral("Capturas pcap (*.pcap)"));
     if (path.isEmpty())
-        return;
+        return false;
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".pcap");
-    SaveCaptureFile(path, onlyShown);
+    return SaveCaptureFile(path, onlyShown);
 }
 
 bool TformMenuPrincipal::SaveCaptureFile(const QString &path, bool onlyShown)
 {
+    datagramEdits_->TakeEdit();
     const int count = onlyShown ? packetList_->rowCount() : packetList_->TotalRows();
     QString error;
     const bool written = WriteCaptureFile(
@@ -90,6 +97,10 @@ bool TformMenuPrincipal::SaveCaptureFile(const QString &path, bool onlyShown)
         StatusBar1->ShowNote(QStringLiteral("No se puede guardar %1: %2").arg(path, error));
         return false;
     }
+    // Every row written, edits and all: nothing of the list is lost with it from now on.
+    if (count == packetList_->TotalRows())
+        unsaved_.Saved(count, packetList_->Edits().Revision());
+    fileFolder_ = QFileInfo(path).absolutePath();
     StatusBar1->ShowNotice(QStringLiteral("%1 en %2")
                                .arg(CountText(quint64(count), "fila guardada", "filas guardadas"),
                                     QFileInfo(path).fileName()));

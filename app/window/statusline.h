@@ -3,8 +3,8 @@
 
 #include <QStatusBar>
 
-class QLabel;
 class QTimer;
+class TElidedLabel;
 class TPacketFeed;
 class TPacketListModel;
 
@@ -12,7 +12,9 @@ class TPacketListModel;
 // comes from ("Capturando en lo (127.0.0.1) desde 10:22:33 · 12.345 filas · 0 descartados por
 // el núcleo"), refreshed twice a second while a source runs, or a note in its place (why a
 // capture did not start) until the state changes; a notice (a file saved) shows over it for a
-// few seconds. The second line reads the values at the hex view's cursor.
+// few seconds. The second line reads the values at the hex view's cursor. A line longer than
+// the window is cut short with "…" and shown whole in its tooltip: no text changes the window's
+// size.
 class TStatusLine : public QStatusBar
 {
     Q_OBJECT
@@ -25,7 +27,8 @@ public:
     QString CursorValuesText() const;
 
     // Shows the note in place of the state until the next note; an empty note shows the state.
-    void ShowNote(const QString &note);
+    // `detail` goes in the tooltip (the original words of a reason the note gives in Spanish).
+    void ShowNote(const QString &note, const QString &detail = QString());
     // Shows the notice over the first line for a few seconds.
     void ShowNotice(const QString &notice);
     // Refreshes the first line now; with `running`, twice a second from now on, else no more.
@@ -38,8 +41,9 @@ private:
 
     const TPacketFeed &feed_;
     const TPacketListModel &list_;
-    QLabel *StatusLabel = nullptr;
-    QLabel *CursorValueLabel = nullptr;
+    TElidedLabel *StatusLabel = nullptr;
+    TElidedLabel *CursorValueLabel = nullptr;
     QTimer *timer_ = nullptr;
     QString note_;
+    QString noteDetail_;
 };

@@ -227,10 +227,7 @@ void TestWindowKeys::saveKeysOpenTheirDialogs()
         QString title;
         const TModalAnswer answer([&](QWidget *dialog) {
             title = dialog->windowTitle();
-            auto *files = qobject_cast<QFileDialog *>(dialog);
-            QVERIFY(files);
-            files->selectFile(shownPath);
-            static_cast<QDialog *>(files)->accept(); // public in QDialog
+            ChooseFile(shownPath)(dialog);
         });
         QTest::keyClick(list_, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(title, QStringLiteral("Guardar captura"));
