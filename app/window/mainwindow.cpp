@@ -13,6 +13,7 @@
 #include "focuskeys.h"
 #include "hexfontcontrol.h"
 #include "hexview/hexeditor.h"
+#include "hexviewhint.h"
 #include "listbar.h"
 #include "mainmenu.h"
 #include "mnemonicbutton.h"
@@ -21,6 +22,7 @@
 #include "packets/displayfilter.h"
 #include "packets/packetfeed.h"
 #include "packets/packetlistmodel.h"
+#include "packets/reasontext.h"
 #include "platform/shell.h"
 #include "statusline.h"
 #include "version.h"
@@ -113,6 +115,7 @@ void TformMenuPrincipal::CreateControls()
     HexEditor1 = new THexEditor(Splitter1);
     HexEditor1->setObjectName(QStringLiteral("HexEditor1"));
     SetUpHexEditor();
+    new THexViewHint(HexEditor1);
     Splitter1->addWidget(HexEditor1);
     // A taller window gives its height to the list; the hex view keeps the height the user
     // gave it by the splitter.
@@ -336,7 +339,8 @@ void TformMenuPrincipal::LWEBClick2()
 
 void TformMenuPrincipal::CaptureFilterEdited()
 {
-    MarkField(CaptureFilterEdit, TPacketCapture::FilterError(CaptureFilterEdit->text().trimmed()),
+    const QString error = TPacketCapture::FilterError(CaptureFilterEdit->text().trimmed());
+    MarkField(CaptureFilterEdit, error.isEmpty() ? QString() : SpanishReason(error),
               CaptureFilterTip);
 }
 

@@ -3,6 +3,7 @@
 // mnemonics on the buttons and labels, F6 between the areas, Ctrl+Tab out of the hex view.
 #include "datagrambuilder.h"
 #include "hexeditorprobe.h"
+#include "hexview/hexprompt.h"
 #include "modaldialogs.h"
 #include "packetrows.h"
 #include "packets/packetlistmodel.h"
@@ -65,6 +66,8 @@ private slots:
     void tabStaysInTheHexView();
     void f6MovesBetweenTheAreas();
     void aboutNamesVersionLicenceAndPrograms();
+    void goToAndFindKeepTheirOwnText();
+    void findHintIsWholeAtTheDefaultWidth();
 
 private:
     template<typename T> T *Control(const char *name)
@@ -479,6 +482,48 @@ void TestWindowKeys::aboutNamesVersionLicenceAndPrograms()
     QVERIFY(text.contains(QStringLiteral("Licencia MIT")));
     QVERIFY(text.contains(QStringLiteral("vantrel-quilvane-capture")));
     QVERIFY(text.contains(QCoreApplication::applicationFilePath()));
+}
+
+// Ctrl+G after a search shows the last offset asked for, not the search's text, and Ctrl+F
+// the search's text again.
+void TestWindowKeys::goToAndFindKeepTheirOwnText()
+{
+    StageRows(1);
+    QTest::mouseClick(list_->viewport(), Qt::LeftButton, {},
+                      list_->visualRect(window_->PacketList()->index(0, 1)).center());
+    auto *hex = Control<THexEditor>("HexEditor1");
+    hex->setFocus();
+    QTest::keyClick(hex, Qt::Key_F, Qt::ControlModifier);
+    QLineEdit *line = hex->Prompt()->Line();
+    QTest::keyClicks(line, QStringLiteral("00 50"));
+    QTest::keyClick(line, Qt::Key_Return);
+    QTest::keyClick(line, Qt::Key_Escape);
+    hex->setFocus();
+    QTest::keyClick(hex, Qt::Key_G, Qt::ControlModifier);
+    QCOMPARE(line->text(), QString());
+    QTest::keyClicks(line, QStringLiteral("0x10"));
+    QTest::keyClick(line, Qt::Key_Return);
+    QTest::keyClick(hex, Qt::Key_F, Qt::ControlModifier);
+    QCOMPARE(line->text(), QStringLiteral("00 50"));
+    QVERIFY(line->hasSelectedText());
+    QTest::keyClick(line, Qt::Key_Escape);
+    hex->setFocus();
+    QTest::keyClick(hex, Qt::Key_G, Qt::ControlModifier);
+    QCOMPARE(line->text(), QStringLiteral("0x10"));
+}
+
+// At the window's first size, the Find bar's line is wide enough for its whole hint.
+void TestWindowKeys::findHintIsWholeAtTheDefaultWidth()
+{
+    auto *hex = Control<THexEditor>("HexEditor1");
+    hex->setFocus();
+    QTest::keyClick(hex, Qt::Key_F, Qt::ControlModifier);
+    QLineEdit *line = hex->Prompt()->Line();
+    QTRY_VERIFY(line->isVisible());
+    const int hint = line->fontMetrics().horizontalAdvance(line->placeholderText());
+    QVERIFY2(line->width() > hint,
+             qPrintable(QStringLiteral("%1 <= %2").arg(line->width()).arg(hint)));
+    QVERIFY(hex->Prompt()->geometry().right() <= hex->width());
 }
 
 QTEST_MAIN(TestWindowKeys)

@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -53,6 +54,7 @@ private slots:
     void hexViewEmptiedWhenTheSourceChanges_data();
     void hexViewEmptiedWhenTheSourceChanges();
     void hexViewEmptiedWhenItsRowIsFilteredOut();
+    void emptyHexViewSaysHowToFillIt();
     void seguirSaysWhenItIsPaused();
     void titleNamesTheFile();
     void fileDialogsStartWhereTheLastFileWas();
@@ -244,6 +246,23 @@ void TestWindowLayout::hexViewEmptiedWhenItsRowIsFilteredOut()
     QTRY_VERIFY(window_->CursorValuesText().isEmpty());
     // Shown again, it is not brought back by itself: a click shows it.
     filter->clear();
+    QCOMPARE(hex_->DataSize(), 0);
+}
+
+// The empty hex view says how to fill it, over the grid's lone offset; a row shown takes its
+// place, and an emptied view says it again.
+void TestWindowLayout::emptyHexViewSaysHowToFillIt()
+{
+    auto *hint = Control<QLabel>("HexViewHint");
+    QVERIFY(hint->isVisible());
+    QTRY_COMPARE(hint->geometry(), hex_->viewport()->geometry());
+    QVERIFY(hint->text().startsWith(QStringLiteral("Elija una fila")));
+    StageRows(1);
+    ClickRow(0);
+    QTRY_VERIFY(!hint->isVisible());
+    QTest::mouseClick(list_->viewport(), Qt::LeftButton, {},
+                      QPoint(10, list_->viewport()->height() - 5)); // below the rows: none chosen
+    QTRY_VERIFY(hint->isVisible());
     QCOMPARE(hex_->DataSize(), 0);
 }
 
