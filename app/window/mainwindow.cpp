@@ -251,6 +251,9 @@ void TformMenuPrincipal::CreateMenu()
 {
     MainMenu1 = new TMainMenu(this);
     layout()->setMenuBar(MainMenu1);
+    // The text fields take no key of the menu for their own.
+    for (QLineEdit *field : findChildren<QLineEdit *>())
+        MainMenu1->KeepKeysIn(field);
     TButtonAction::Bind(MainMenu1->StartAction(), Button1);
     TButtonAction::Bind(MainMenu1->StopAction(), Button2);
     TButtonAction::Bind(MainMenu1->ClearAction(), Button3);

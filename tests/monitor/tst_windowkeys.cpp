@@ -11,6 +11,7 @@
 #include "platform/shell.h"
 #include "rawcapturefile.h"
 #include "version.h"
+#include "window/mainmenu.h"
 #include "window/mainwindow.h"
 #include "window/mnemonicbutton.h"
 #include "window/packetlistview.h"
@@ -26,6 +27,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <optional>
 
@@ -53,6 +55,7 @@ private slots:
     void menuKeysWorkFromTheList_data();
     void menuKeysWorkFromTheList();
     void startAndStopShareOneKey();
+    void menuKeysWinOverTextFields();
     void saveKeysOpenTheirDialogs();
     void saveIsOffForAnEmptyList();
     void quitClosesTheWindow();
@@ -198,6 +201,63 @@ void TestWindowKeys::menuKeysWorkFromTheList()
         QTRY_COMPARE(dialogTitle, QStringLiteral("Abrir captura"));
         QCOMPARE(window_->PacketList()->rowCount(), 3);
     }
+}
+
+// A text field that has its own use for a key of the menu (on X11 a line edit takes Ctrl+E to
+// move to the line's end) leaves it to the menu while the menu's entry is enabled. The field
+// here claims every key, as such a field does; the offscreen platform's fields claim none.
+void TestWindowKeys::menuKeysWinOverTextFields()
+{
+    class TClaimingField : public QLineEdit
+    {
+    public:
+        using QLineEdit::QLineEdit;
+        int Keys = 0; // letters that reached the field
+
+    protected:
+        bool event(QEvent *event) override
+        {
+            if (event->type() == QEvent::ShortcutOverride) {
+                event->accept();
+                return true;
+            }
+            return QLineEdit::event(event);
+        }
+        void keyPressEvent(QKeyEvent *event) override
+        {
+            if (event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z)
+                ++Keys;
+            QLineEdit::keyPressEvent(event);
+        }
+    };
+    QWidget host;
+    auto *layout = new QVBoxLayout(&host);
+    auto *menu = new TMainMenu(&host);
+    layout->setMenuBar(menu);
+    auto *field = new TClaimingField(&host);
+    layout->addWidget(field);
+    int started = 0;
+    connect(menu->StartAction(), &QAction::triggered, this, [&started] { ++started; });
+    menu->StopAction()->setEnabled(false);
+    host.show();
+    host.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&host));
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_E, Qt::ControlModifier);
+    QCOMPARE(started, 0); // the field took it
+    QCOMPARE(field->Keys, 1);
+    menu->KeepKeysIn(field);
+    QTest::keyClick(field, Qt::Key_E, Qt::ControlModifier);
+    QCOMPARE(started, 1);
+    QCOMPARE(field->Keys, 1);
+    // With no enabled entry on the key, the field has it again.
+    menu->StartAction()->setEnabled(false);
+    QTest::keyClick(field, Qt::Key_E, Qt::ControlModifier);
+    QCOMPARE(started, 1);
+    QCOMPARE(field->Keys, 2);
+    // Keys of no entry stay the field's.
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(field->Keys, 3);
 }
 
 // Ctrl+E is "Iniciar escaneo" while it is enabled and "Detener" while that one is, as the
