@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "capturefilewriter.h"
 
+#include "pcapngwriter.h"
+
 #include <QFileInfo>
 #include <QRandomGenerator>
 
@@ -87,10 +89,36 @@ int CreateTemporary(int folder, QByteArray &name)
     return -1;
 }
 
+// The pcapng form of WriteRecords, on the open stream, which it closes.
+bool WritePcapngRecords(FILE *stream,
+                        mode_t mode,
+                        int count,
+                        const std::function<PacketCopy(int)> &datagram,
+                        const std::function<QString(int)> &comment,
+                        QString &error)
+{
+    TPcapngWriter writer(stream);
+    for (int i = 0; i < count && writer.Good(); ++i)
+        writer.Write(datagram(i), comment ? comment(i) : QString());
+    const int fd = fileno(stream);
+    const bool written = writer.Good() && std::fflush(stream) == 0 && !std::ferror(stream)
+                         && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+    const int failure = errno;
+    std::fclose(stream);
+    if (!written)
+        error = SystemError(failure);
+    return written;
+}
+
 // Writes the datagrams into the open file (which it closes), then gives it its mode and
 // flushes it to disk. False with the reason on failure.
-bool WriteRecords(
-    int fd, mode_t mode, int count, const std::function<PacketCopy(int)> &datagram, QString &error)
+bool WriteRecords(int fd,
+                  mode_t mode,
+                  int count,
+                  const std::function<PacketCopy(int)> &datagram,
+                  TCaptureFormat format,
+                  const std::function<QString(int)> &comment,
+                  QString &error)
 {
     FILE *stream = ::fdopen(fd, "wb");
     if (stream == nullptr) {
@@ -98,6 +126,8 @@ bool WriteRecords(
         ::close(fd);
         return false;
     }
+    if (format == TCaptureFormat::Pcapng)
+        return WritePcapngRecords(stream, mode, count, datagram, comment, error);
     pcap_t *dead
         = pcap_open_dead_with_tstamp_precision(DLT_RAW, 262144, PCAP_TSTAMP_PRECISION_MICRO);
     pcap_dumper_t *dumper = pcap_dump_fopen(dead, stream);
@@ -128,10 +158,19 @@ bool WriteRecords(
 
 } // namespace
 
+TCaptureFormat FormatOfName(const QString &path)
+{
+    return QFileInfo(path).suffix().compare(QLatin1String("pcapng"), Qt::CaseInsensitive) == 0
+               ? TCaptureFormat::Pcapng
+               : TCaptureFormat::Pcap;
+}
+
 bool WriteCaptureFile(const QString &path,
                       int count,
                       const std::function<PacketCopy(int)> &datagram,
-                      QString &error)
+                      QString &error,
+                      TCaptureFormat format,
+                      const std::function<QString(int)> &comment)
 {
     error.clear();
     const QFileInfo info(path);
@@ -159,7 +198,7 @@ bool WriteCaptureFile(const QString &path,
     }
     // A link planted under the name after the check is replaced itself by the rename, never
     // followed.
-    if (!WriteRecords(fd, mode, count, datagram, error)
+    if (!WriteRecords(fd, mode, count, datagram, format, comment, error)
         || ::renameat(folder.Get(), temporary.constData(), folder.Get(), leaf.constData()) != 0) {
         if (error.isEmpty())
             error = SystemError(errno);

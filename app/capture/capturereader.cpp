@@ -15,13 +15,18 @@ constexpr std::size_t HandOverBytes = 1 << 20;
 
 } // namespace
 
-TCaptureReader::TCaptureReader(
-    TStreamInput &stream, TPacketStaging &staging, Notify staged, Notify ended, QString filter)
+TCaptureReader::TCaptureReader(TStreamInput &stream,
+                               TPacketStaging &staging,
+                               Notify staged,
+                               Notify ended,
+                               QString filter,
+                               TPacketStaging::Sink observe)
     : stream_(stream)
     , staging_(staging)
     , staged_(std::move(staged))
     , ended_(std::move(ended))
     , filter_(std::move(filter))
+    , observe_(std::move(observe))
     , thread_([this] { Run(); })
 {}
 
@@ -61,6 +66,8 @@ void TCaptureReader::Run()
         const TPacketCapture::Sink stage = [this, &handOver](const std::uint8_t *bytes,
                                                              std::uint32_t length,
                                                              std::int64_t timestampUs) {
+            if (observe_)
+                observe_(bytes, length, timestampUs);
             staging_.Append(bytes, length, timestampUs);
             if (staging_.BatchCount() >= HandOverCount || staging_.BatchBytes() >= HandOverBytes)
                 handOver();

@@ -23,12 +23,14 @@ TPacketSource::~TPacketSource()
     Close();
 }
 
-void TPacketSource::StartReader(TStreamInput &stream, const QString &filter)
+void TPacketSource::StartReader(TStreamInput &stream,
+                                const QString &filter,
+                                const TPacketStaging::Sink &observer)
 {
     try {
         reader_ = std::make_unique<TCaptureReader>(
             stream, staging_, [this, descriptor = stream.DataFd()] { staged_(descriptor); }, ended_,
-            filter);
+            filter, observer);
     } catch (...) {
         Close();
         throw;
@@ -46,7 +48,7 @@ bool TPacketSource::StartLive(const QString &addressText, const QString &filter)
     failedStart_.reset();
     Close();
     session_ = std::move(session);
-    StartReader(session_->Stream());
+    StartReader(session_->Stream(), QString(), liveObserver_);
     return true;
 }
 

@@ -44,6 +44,9 @@ public:
     // Ends whatever runs; what was read and not yet taken is dropped. Standard input is ended
     // for its writer as well: from then on it reads as empty.
     void Close();
+    // Sees every datagram of the live captures started from now on, on the reading thread, as
+    // soon as it is read (before the window or the console takes it). Files are not observed.
+    void SetLiveObserver(TPacketStaging::Sink observer) { liveObserver_ = std::move(observer); }
 
     Kind Running() const;
     // True once the running source has ended by itself and waits for Finish.
@@ -74,12 +77,15 @@ public:
 private:
     // Starts the reading thread on the stream; when that throws, the source is closed before
     // the exception goes on.
-    void StartReader(TStreamInput &stream, const QString &filter = QString());
+    void StartReader(TStreamInput &stream,
+                     const QString &filter = QString(),
+                     const TPacketStaging::Sink &observer = {});
     // Lets go of the stream ended or stopped, keeping a live capture's last drop count.
     void ReleaseStream();
 
     std::function<void(int)> staged_;
     std::function<void()> ended_;
+    TPacketStaging::Sink liveObserver_;
     TPacketStaging staging_;
     std::unique_ptr<TCaptureSession> session_;
     std::unique_ptr<TCaptureSession> failedStart_;

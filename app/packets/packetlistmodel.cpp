@@ -2,20 +2,31 @@
 #include "packetlistmodel.h"
 
 #include "listfilterrow.h"
+#include "packets/decoding/datagramdecoder.h"
+#include "packets/decoding/infotext.h"
+#include "packets/decoding/tcpdecoder.h"
 #include "packettexts.h"
+
+#include "owners/ownertracker.h"
+
+#include <QRegularExpression>
 
 #include <algorithm>
 
+#include <unistd.h>
+
 namespace {
 
-const char *const Captions[PacketTexts::ColumnCount] = {
-    "Hora", "IP Origen", "IP Destino", "Protocolo", "Tamaño", "Puerto origen", "Puerto destino",
+const char *const Captions[TPacketListModel::ColumnCount] = {
+    "Hora",          "IP Origen",      "IP Destino", "Protocolo", "Tamaño",
+    "Puerto origen", "Puerto destino", "Info",       "Proceso",
 };
 
 } // namespace
 
 TPacketListModel::TPacketListModel(QObject *parent)
     : QAbstractTableModel(parent)
+    , ownUid_(geteuid())
 {}
 
 int TPacketListModel::rowCount(const QModelIndex &parent) const
@@ -27,13 +38,17 @@ int TPacketListModel::rowCount(const QModelIndex &parent) const
 
 int TPacketListModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : PacketTexts::ColumnCount;
+    return parent.isValid() ? 0 : ColumnCount;
 }
 
 QVariant TPacketListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
+    if (role == Qt::DisplayRole && index.column() == ProcessColumn)
+        return ProcessText(index.row());
+    if (role == Qt::DisplayRole && index.column() == InfoColumn)
+        return InfoText(index.row());
     if (role == Qt::DisplayRole)
         return Texts(SourceRow(index.row()))[index.column()];
     if (role == EditedRole)
@@ -66,7 +81,7 @@ QString TPacketListModel::ShortCopyNote(int row) const
 QVariant TPacketListModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0
-        || section >= PacketTexts::ColumnCount)
+        || section >= ColumnCount)
         return {};
     return QString::fromUtf8(Captions[section]);
 }
@@ -76,6 +91,59 @@ void TPacketListModel::Stage(const std::uint8_t *bytes,
                              std::int64_t timestampUs)
 {
     store_.Append(bytes, length, timestampUs);
+    // Rows come in the order they were captured: each TCP flow's bases come from its first.
+    LearnTcpFlow(bytes, length, flows_);
+    const std::uint32_t flow
+        = owners_ != nullptr ? owners_->FlowOf(bytes, length, timestampUs) : TOwnerTracker::NoFlow;
+    rowFlow_.push_back(flow);
+    if (flow == TOwnerTracker::NoFlow)
+        return;
+    if (flow >= rowsOfFlow_.size())
+        rowsOfFlow_.resize(std::size_t(flow) + 1, 0);
+    ++rowsOfFlow_[flow];
+}
+
+QString TPacketListModel::ProcessText(int row) const
+{
+    const std::uint32_t flow = FlowOfRow(row);
+    if (flow == TOwnerTracker::NoFlow || owners_ == nullptr)
+        return QString();
+    return OwnerText(owners_->Owner(flow), ownUid_);
+}
+
+std::uint64_t TPacketListModel::UnownedRows() const
+{
+    if (owners_ == nullptr)
+        return 0;
+    std::uint64_t rows = 0;
+    for (std::size_t flow = 0; flow < rowsOfFlow_.size(); ++flow) {
+        if (rowsOfFlow_[flow] != 0 && !owners_->Pending(std::uint32_t(flow))
+            && owners_->Owner(std::uint32_t(flow)).IsEmpty())
+            rows += rowsOfFlow_[flow];
+    }
+    return rows;
+}
+
+void TPacketListModel::OwnersChanged()
+{
+    // Rows filtered while their flow's owner was still looked for may match an owner's term
+    // now (or no longer): the shown rows are worked out again, and the views reset only when
+    // they differ.
+    static const QRegularExpression ownerTerm(QStringLiteral(R"(\b(proc|pid|user)\s*[=~!<>])"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    if (Filtering() && ownerTerm.match(filter_.Text()).hasMatch()) {
+        std::vector<int> shown;
+        FilterRows(0, committed_, shown);
+        if (shown != shown_) {
+            beginResetModel();
+            shown_ = std::move(shown);
+            endResetModel();
+            return;
+        }
+    }
+    if (rowCount() > 0)
+        emit dataChanged(index(0, ProcessColumn), index(rowCount() - 1, ProcessColumn),
+                         {Qt::DisplayRole});
 }
 
 void TPacketListModel::CommitStaged()
@@ -108,7 +176,11 @@ void TPacketListModel::Clear()
     beginResetModel();
     store_.Clear();
     edits_.Clear();
+    std::deque<std::uint32_t>().swap(rowFlow_);
+    std::vector<std::uint32_t>().swap(rowsOfFlow_);
     decodedRow_ = -1;
+    infoRow_ = -1;
+    flows_.Clear();
     committed_ = 0;
     std::vector<int>().swap(shown_);
     endResetModel();
@@ -143,7 +215,7 @@ int TPacketListModel::ViewRow(int sourceRow) const
 
 void TPacketListModel::FilterRows(int first, int end, std::vector<int> &shown) const
 {
-    TListFilterRow filterRow(store_, edits_);
+    TListFilterRow filterRow(store_, edits_, &rowFlow_, owners_);
     for (int row = first; row < end; ++row) {
         filterRow.MoveTo(row);
         if (filter_.Matches(filterRow))
@@ -180,7 +252,22 @@ void TPacketListModel::RowChanged(int row)
 {
     if (SourceRow(row) == decodedRow_)
         decodedRow_ = -1;
+    if (SourceRow(row) == infoRow_)
+        infoRow_ = -1;
     emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+QString TPacketListModel::InfoText(int row) const
+{
+    const int sourceRow = SourceRow(row);
+    if (sourceRow != infoRow_) {
+        const PacketCopy copy = RowPacket(sourceRow);
+        TDatagramSummary summary;
+        TDatagramDecoder().Summarize(copy.Bytes, copy.Length, summary, true);
+        info_ = QString::fromStdString(::InfoText(summary));
+        infoRow_ = sourceRow;
+    }
+    return info_;
 }
 
 QString TPacketListModel::SizeText(int row) const

@@ -3,17 +3,24 @@
 
 #include "capture/packetcopy.h"
 #include "displayfilter.h"
+#include "packets/decoding/tcpsequencetable.h"
 #include "packetstore.h"
 #include "packettexts.h"
 #include "rowedits.h"
 
 #include <QAbstractTableModel>
 
+#include <cstdint>
+#include <deque>
 #include <vector>
 
-// The rows of the packet list: each owns its datagram's copy, and the seven texts are
-// derived from it whenever a view asks. Datagrams are staged one by one and reach the views
-// in one insertion per batch, so a flood costs one view update per batch, not per row.
+class TOwnerTracker;
+
+// The rows of the packet list: each owns its datagram's copy, and the seven texts and the
+// column "Info" are derived from it whenever a view asks. Each row also refers to its flow (4
+// bytes a row), through which the column "Proceso" reads the flow's owner, kept once per flow by
+// the owner tracker. Datagrams are staged one by one and reach the views in one insertion per
+// batch, so a flood costs one view update per batch, not per row.
 //
 // A display filter hides the rows it does not match without moving any: the model then keeps
 // the list of the shown rows' places among all rows, and views see only those. Every method
@@ -23,7 +30,17 @@ class TPacketListModel : public QAbstractTableModel
     Q_OBJECT
 
 public:
+    // The columns after the seven of PacketTexts: "Info", one line of what the datagram is, and
+    // "Proceso", the program that owns it.
+    static constexpr int InfoColumn = PacketTexts::ColumnCount;
+    static constexpr int ProcessColumn = InfoColumn + 1;
+    static constexpr int ColumnCount = ProcessColumn + 1;
+
     explicit TPacketListModel(QObject *parent = nullptr);
+
+    // Where rows staged from now on find their flows and owners; null: no owners.
+    void SetOwners(const TOwnerTracker *owners) { owners_ = owners; }
+    const TOwnerTracker *Owners() const { return owners_; }
 
     // The rows shown.
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -75,10 +92,26 @@ public:
     // (the row's tooltip); empty otherwise.
     QString ShortCopyNote(int row) const;
 
+    // The row's flow (TOwnerTracker::NoFlow for none) and its column "Proceso".
+    std::uint32_t FlowOfRow(int row) const { return rowFlow_[std::size_t(SourceRow(row))]; }
+    std::uint32_t StoredFlow(int sourceRow) const { return rowFlow_[std::size_t(sourceRow)]; }
+    QString ProcessText(int row) const;
+    // Rows of local sockets' TCP and UDP flows whose owner was looked for and not found.
+    std::uint64_t UnownedRows() const;
+    // Owners were found: views repaint the column "Proceso".
+    void OwnersChanged();
+    // The TCP flows of the rows, learnt as rows are staged: the bases of the relative sequence
+    // numbers that a decoding of any row shows.
+    TTcpFlowBases &TcpFlows() { return flows_; }
+    // The column "Info" of a shown row.
+    QString InfoText(int row) const;
+
     // Heap bytes held by the rows and by the list of shown rows, for the benchmark.
     std::size_t AllocatedBytes() const
     {
-        return store_.AllocatedBytes() + shown_.capacity() * sizeof(int);
+        return store_.AllocatedBytes() + shown_.capacity() * sizeof(int)
+               + rowFlow_.size() * sizeof(std::uint32_t)
+               + rowsOfFlow_.capacity() * sizeof(std::uint32_t);
     }
 
 private:
@@ -99,9 +132,17 @@ private:
 
     TPacketStore store_;
     TRowEdits edits_;
+    const TOwnerTracker *owners_ = nullptr;
+    std::deque<std::uint32_t> rowFlow_;     // each stored row's flow; a deque grows in steps
+    std::vector<std::uint32_t> rowsOfFlow_; // rows stored of each flow, by flow id
+    std::int64_t ownUid_ = -1;
     // The row decoded last; it stays true until a clear or an edit of the row.
     mutable int decodedRow_ = -1;
     mutable PacketTexts decoded_;
+    // Likewise the row whose "Info" was made last.
+    mutable int infoRow_ = -1;
+    mutable QString info_;
+    TTcpSequenceTable flows_;
     int committed_ = 0; // rows the views know of; the store may hold more, staged
     TDisplayFilter filter_;
     std::vector<int> shown_; // places of the shown rows among all rows, ascending

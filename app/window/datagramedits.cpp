@@ -20,7 +20,7 @@ TDatagramEdits::TDatagramEdits(THexEditor *view,
     connect(view_, &THexEditor::stateChanged, this, &TDatagramEdits::ViewChanged);
     restore_ = new QAction(QStringLiteral("Deshacer cambios del datagrama"), this);
     restore_->setObjectName(QStringLiteral("ActionRestoreDatagram"));
-    listView->AddRowMenuAction(restore_);
+    listView->addAction(restore_);
     connect(listView, &TPacketListView::RowMenuOpening, this, [this](int row) {
         menuRow_ = row;
         restore_->setEnabled(row >= 0 && list_->Edited(row));

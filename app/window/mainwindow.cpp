@@ -9,6 +9,7 @@
 #include "capture/packetcapture.h"
 #include "columnmenu.h"
 #include "datagramedits.h"
+#include "detailpane.h"
 #include "fieldmark.h"
 #include "focuskeys.h"
 #include "hexfontcontrol.h"
@@ -18,6 +19,7 @@
 #include "mainmenu.h"
 #include "mnemonicbutton.h"
 #include "mnemoniclabel.h"
+#include "openportsdialog.h"
 #include "packetlistview.h"
 #include "packets/displayfilter.h"
 #include "packets/packetfeed.h"
@@ -27,6 +29,7 @@
 #include "statusline.h"
 #include "version.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -48,7 +51,8 @@ constexpr int ListViewHeight = 225;
 constexpr int SplitterHeight = 5;
 constexpr int HexEditorHeight = 116;
 constexpr int LinkHeight = 13;
-constexpr int ColumnWidths[] = {90, 100, 100, 90, 60, 90, 100};
+constexpr int ColumnWidths[] = {90, 100, 100, 90, 60, 90, 100, 250}; // the classic seven, Info
+constexpr int ProcessColumnWidth = 150;
 constexpr int FilterBarHeight = 30;
 constexpr int StatusBarHeight = 34;
 
@@ -116,8 +120,8 @@ void TformMenuPrincipal::CreateControls()
     HexEditor1->setObjectName(QStringLiteral("HexEditor1"));
     SetUpHexEditor();
     new THexViewHint(HexEditor1);
-    Splitter1->addWidget(HexEditor1);
-    // A taller window gives its height to the list; the hex view keeps the height the user
+    Splitter1->addWidget(CreateDetailPane());
+    // A taller window gives its height to the list; the pane below keeps the height the user
     // gave it by the splitter.
     Splitter1->setStretchFactor(0, 1);
     Splitter1->setStretchFactor(1, 0);
@@ -160,8 +164,12 @@ void TformMenuPrincipal::CreateControls()
     connect(feed_, &TPacketFeed::Started, this, &TformMenuPrincipal::SourceStarted);
     connect(feed_, &TPacketFeed::RowsAdded, ListView1, &TPacketListView::FollowNewRows);
     connect(feed_, &TPacketFeed::Ended, this, &TformMenuPrincipal::SourceEnded);
+    // Owners found may change which rows an owner's term shows: the chosen row stays chosen.
+    connect(packetList_, &QAbstractItemModel::modelReset, ListView1,
+            &TPacketListView::ShowChosenRow);
 
     CreateMenu();
+    CreateOwnerActions();
 
     setTabOrder(ListView1, HexEditor1);
     setTabOrder(HexEditor1, Button1);
@@ -240,6 +248,7 @@ void TformMenuPrincipal::CreateListView()
     header->setSectionsMovable(false);
     for (int column = 0; column < int(std::size(ColumnWidths)); ++column)
         header->resizeSection(column, ColumnWidths[column]);
+    header->resizeSection(TPacketListModel::ProcessColumn, ProcessColumnWidth);
     connect(ListView1, &TPacketListView::Clicked, this, &TformMenuPrincipal::ListView1Click);
     connect(ListView1, &TPacketListView::CurrentRowMoved, this,
             &TformMenuPrincipal::ListView1Click);
@@ -247,6 +256,36 @@ void TformMenuPrincipal::CreateListView()
 
 // The menu's actions stand for the buttons where there is one, so that both take the same
 // road; the keys that move the focus between the areas come with it.
+// The owners' entries, at the end of "Captura": "Puertos abiertos…" (also in the list's
+// menu) and the owners helper, which the user turns on.
+void TformMenuPrincipal::CreateOwnerActions()
+{
+    QMenu *capture = MainMenu1->CaptureMenu();
+    capture->addSeparator();
+    QAction *openPorts = capture->addAction(QStringLiteral("&Puertos abiertos…"));
+    openPorts->setObjectName(QStringLiteral("OpenPortsAction"));
+    openPorts->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
+    connect(openPorts, &QAction::triggered, this, &TformMenuPrincipal::ShowOpenPorts);
+    ListView1->addAction(openPorts);
+    QAction *helper
+        = capture->addAction(QStringLiteral("&Nombrar los procesos breves (programa auxiliar)"));
+    helper->setObjectName(QStringLiteral("OwnersHelperAction"));
+    helper->setCheckable(true);
+    connect(helper, &QAction::toggled, this, [this, helper](bool on) {
+        if (!on) {
+            feed_->StopOwnerEvents();
+            return;
+        }
+        QString failure;
+        if (feed_->StartOwnerEvents(failure))
+            return;
+        const QSignalBlocker blocker(helper);
+        helper->setChecked(false);
+        StatusBar1->ShowNote(
+            QStringLiteral("No se pueden nombrar los procesos breves: %1").arg(failure));
+    });
+}
+
 void TformMenuPrincipal::CreateMenu()
 {
     MainMenu1 = new TMainMenu(this);
@@ -279,8 +318,11 @@ void TformMenuPrincipal::CreateMenu()
     connect(MainMenu1->HexFontSmallerAction(), &QAction::triggered, hexFont_,
             &THexFontControl::Smaller);
     connect(MainMenu1->AboutAction(), &QAction::triggered, this, [this] { ShowAboutBox(this); });
+    AddDetailMenuEntry();
 
-    focusKeys_ = new TFocusKeys(this, {ListView1, HexEditor1, Panel2->DisplayFilterField()}, this);
+    // F6 goes round the list, the detail pane (while it shows), the hex view and "Mostrar".
+    const QList<QWidget *> areas{ListView1, DetailTree, HexEditor1, Panel2->DisplayFilterField()};
+    focusKeys_ = new TFocusKeys(this, areas, this);
     focusKeys_->KeepTabFor(HexEditor1);
     connect(focusKeys_, &TFocusKeys::LeaveRequested, this,
             [this](bool forward) { focusNextPrevChild(forward); });
@@ -333,6 +375,15 @@ void TformMenuPrincipal::RefreshLocalAddresses()
         ComboBox1->setCurrentIndex(listed);
     else
         ComboBox1->setEditText(text);
+}
+
+void TformMenuPrincipal::ShowOpenPorts()
+{
+    if (OpenPortsDialog == nullptr)
+        OpenPortsDialog = new TOpenPortsDialog(this);
+    OpenPortsDialog->show();
+    OpenPortsDialog->raise();
+    OpenPortsDialog->activateWindow();
 }
 
 void TformMenuPrincipal::LWEBClick2()

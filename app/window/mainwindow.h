@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 
+class QAction;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -18,11 +19,13 @@ class TAddressWatcher;
 class TDatagramEdits;
 class THexEditor;
 class TListBar;
+class TOpenPortsDialog;
 class TPacketFeed;
 class TPacketListModel;
 class TPacketListView;
 class TStatusLine;
 class TDisplayFilter;
+class TDetailPane;
 class TFocusKeys;
 class THexFontControl;
 class TMainMenu;
@@ -35,7 +38,8 @@ constexpr std::uint32_t WM_SOCKET_EVENT = WM_USER;
 constexpr int FD_READ = 1;
 
 // The monitor's main window: the menu bar (TMainMenu), and below it the tool panel, the packet
-// list, the area of the hex view and the maker's link, then the bar of the list's filter and
+// list, the area of the detail pane (TDetailPane, shown from the first datagram on) and the hex
+// view, and the maker's link, then the bar of the list's filter and
 // files (TListBar) and the status line (TStatusLine). It composes them with the feed that brings
 // the datagrams into the list (TPacketFeed), and holds the handlers of its controls: start and
 // stop the capture, clear the list, show a row in the hex view, open and save files.
@@ -80,7 +84,8 @@ public:
     // standard input is still being read.
     bool HasUnsavedRows() const;
     // Writes the list's rows (those shown, or all) to a pcap file of raw IPv4 datagrams with
-    // their capture times. False, with the reason on the status line, when it cannot.
+    // their capture times, or to a pcapng file with each datagram's owner as its comment when
+    // the name ends in ".pcapng". False, with the reason on the status line, when it cannot.
     bool SaveCaptureFile(const QString &path, bool onlyShown);
     // The status line's text as it stands, and its second line: the values at the hex view's
     // cursor.
@@ -89,6 +94,10 @@ public:
 
     // Takes the waiting datagrams into the list; called once per read event.
     void ReceivePacket();
+
+    // Shows "Puertos abiertos" (Ctrl+Mayús+P, and the list's menu), made the first time.
+    void ShowOpenPorts();
+    TOpenPortsDialog *OpenPorts() const { return OpenPortsDialog; }
 
 protected:
     bool event(QEvent *event) override;
@@ -101,7 +110,16 @@ private:
     void CreatePanel();
     void CreateListView();
     void CreateMenu();
+    void CreateOwnerActions();
     void SetUpHexEditor();
+    // The detail pane between the list and the hex view, in a splitter of its own that holds
+    // them both (returned), tied to the hex view; its entry in "Ver".
+    QWidget *CreateDetailPane();
+    void AddDetailMenuEntry();
+    // The row's fields in the detail pane (none for -1), which shows itself the first time
+    // unless the user turned it off.
+    void ShowRowDetail(int row);
+    void SetDetailShown(bool shown);
     void CenterOnScreen();
     void WMSocketEvent(const TWindowMessage &message);
     void SourceStarted();
@@ -135,6 +153,11 @@ private:
     TPacketListView *ListView1 = nullptr;
     QSplitter *Splitter1 = nullptr;
     THexEditor *HexEditor1 = nullptr;
+    // Between the list and the hex view: the fields of the datagram shown.
+    QSplitter *DetailSplitter = nullptr;
+    TDetailPane *DetailTree = nullptr;
+    QAction *showDetail_ = nullptr;
+    bool detailSized_ = false;
     QLabel *LWEB = nullptr;
     // Beside the chooser: an extra capture filter, in libpcap's syntax.
     QLabel *CaptureFilterLabel = nullptr;
@@ -142,6 +165,7 @@ private:
     // Below the link: files, what the list shows, and whether it follows the newest row.
     TListBar *Panel2 = nullptr;
     TStatusLine *StatusBar1 = nullptr;
+    TOpenPortsDialog *OpenPortsDialog = nullptr;
 
     TPacketListModel *packetList_ = nullptr;
     TPacketFeed *feed_ = nullptr;

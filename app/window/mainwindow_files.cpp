@@ -6,6 +6,8 @@
 #include "statusline.h"
 
 #include "capture/capturefilewriter.h"
+#include "owners/ownertracker.h"
+#include "packets/packetfeed.h"
 #include "packets/packetlistmodel.h"
 #include "packets/statustext.h"
 
@@ -70,15 +72,21 @@ void TformMenuPrincipal::SaveShownClick()
 
 bool TformMenuPrincipal::SaveToChosenFile(bool onlyShown)
 {
+    // pcap stays the default; pcapng, chosen by its filter or its extension, keeps each
+    // datagram's owner as its comment.
+    const QString pcap = QStringLiteral("Capturas pcap (*.pcap)");
+    const QString pcapng
+        = QStringLiteral("Capturas pcapng, con el proceso de cada datagrama (*.pcapng)");
     const QString suggested = fileFolder_.isEmpty()
                                   ? QStringLiteral("captura.pcap")
                                   : QDir(fileFolder_).filePath(QStringLiteral("captura.pcap"));
+    QString chosen;
     QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Guardar captura"), suggested,
-                                                QStringLiteral("Capturas pcap (*.pcap)"));
+                                                pcap + QStringLiteral(";;") + pcapng, &chosen);
     if (path.isEmpty())
         return false;
     if (QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".pcap");
+        path += chosen == pcapng ? QStringLiteral(".pcapng") : QStringLiteral(".pcap");
     return SaveCaptureFile(path, onlyShown);
 }
 
@@ -87,12 +95,18 @@ bool TformMenuPrincipal::SaveCaptureFile(const QString &path, bool onlyShown)
     datagramEdits_->TakeEdit();
     const int count = onlyShown ? packetList_->rowCount() : packetList_->TotalRows();
     QString error;
+    const TOwnerTracker &owners = feed_->Owners();
     const bool written = WriteCaptureFile(
         path, count,
         [this, onlyShown](int row) {
             return onlyShown ? packetList_->Packet(row) : packetList_->StoredPacket(row);
         },
-        error);
+        error, FormatOfName(path),
+        [this, onlyShown, &owners](int row) {
+            const std::uint32_t flow
+                = onlyShown ? packetList_->FlowOfRow(row) : packetList_->StoredFlow(row);
+            return flow == TOwnerTracker::NoFlow ? QString() : OwnerComment(owners.Owner(flow));
+        });
     if (!written) {
         StatusBar1->ShowNote(QStringLiteral("No se puede guardar %1: %2").arg(path, error));
         return false;

@@ -120,11 +120,6 @@ void TPacketListView::SetFollowPaused(bool paused)
         emit FollowPausedChanged(FollowPaused());
 }
 
-void TPacketListView::AddRowMenuAction(QAction *action)
-{
-    rowActions_ << action;
-}
-
 // One scroll per batch, to the newest row, while following and not paused.
 void TPacketListView::FollowNewRows()
 {
@@ -176,9 +171,11 @@ void TPacketListView::ShowListMenu(const QPoint &position)
     row->setEnabled(selected);
     menu.addAction(QStringLiteral("Copiar bytes (hex)"), this, &TPacketListView::CopySelectedBytes)
         ->setEnabled(selected);
-    if (!rowActions_.isEmpty()) {
+    // What the window adds to the list (addAction), below the list's own entries; those that
+    // act on a row learn which one by RowMenuOpening.
+    if (!actions().isEmpty()) {
         menu.addSeparator();
-        menu.addActions(rowActions_);
+        menu.addActions(actions());
         emit RowMenuOpening(SelectedRow());
     }
     menu.exec(viewport()->mapToGlobal(position));

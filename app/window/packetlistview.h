@@ -46,10 +46,6 @@ public:
     // Following is on and paused by the user's choice of a row or scrolling away.
     bool FollowPaused() const { return followOn_ && followPaused_; }
 
-    // An entry for the rows' menu (right click), after the copies; its owner enables it for the
-    // row the menu is for when RowMenuOpening comes.
-    void AddRowMenuAction(QAction *action);
-
     // The selected row as the console mode's line (tab-separated), and its bytes in hex.
     void CopySelectedRow();
     void CopySelectedBytes();
@@ -59,7 +55,8 @@ signals:
     void CurrentRowMoved();
     // FollowPaused() changed.
     void FollowPausedChanged(bool paused);
-    // The rows' menu opens for the row (as the view shows it; -1 for none).
+    // The rows' menu opens for the row (as the view shows it; -1 for none): the entries the
+    // window added (addAction) that act on a row enable themselves for it.
     void RowMenuOpening(int row);
 
 protected:
@@ -81,5 +78,4 @@ private:
     bool followOn_ = false;
     bool followPaused_ = false;
     bool following_ = false; // the view itself scrolls to the newest row
-    QList<QAction *> rowActions_;
 };

@@ -3,6 +3,8 @@
 
 #include "elidedlabel.h"
 
+#include <QLabel>
+
 #include "capture/localaddresses.h"
 #include "packets/packetfeed.h"
 #include "packets/packetlistmodel.h"
@@ -45,6 +47,11 @@ TStatusLine::TStatusLine(const TPacketFeed &feed, const TPacketListModel &list, 
     CursorValueLabel->setObjectName(QStringLiteral("CursorValueLabel"));
     stack->addWidget(CursorValueLabel);
     addWidget(lines, 1);
+    UnownedLabel = new QLabel(this);
+    UnownedLabel->setObjectName(QStringLiteral("UnownedLabel"));
+    UnownedLabel->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    UnownedLabel->setContentsMargins(0, 0, 4, 0);
+    addPermanentWidget(UnownedLabel);
     timer_ = new QTimer(this);
     timer_->setInterval(StatusIntervalMs);
     connect(timer_, &QTimer::timeout, this, &TStatusLine::Update);
@@ -96,6 +103,17 @@ void TStatusLine::Update()
         StatusLabel->SetText(StateText());
     else
         StatusLabel->SetText(note_, noteDetail_);
+    // TCP and UDP rows of this machine's sockets whose process could not be found, while a
+    // capture runs and after it.
+    const std::uint64_t unowned = list_.UnownedRows();
+    UnownedLabel->setText(feed_.Running() == TPacketSource::Kind::Live || unowned > 0
+                              ? CountText(unowned, "fila sin proceso", "filas sin proceso")
+                              : QString());
+}
+
+QString TStatusLine::UnownedText() const
+{
+    return UnownedLabel->text();
 }
 
 QString TStatusLine::StateText() const

@@ -4,6 +4,7 @@
 #include <QStatusBar>
 
 class QTimer;
+class QLabel;
 class TElidedLabel;
 class TPacketFeed;
 class TPacketListModel;
@@ -12,9 +13,10 @@ class TPacketListModel;
 // comes from ("Capturando en lo (127.0.0.1) desde 10:22:33 · 12.345 filas · 0 descartados por
 // el núcleo"), refreshed twice a second while a source runs, or a note in its place (why a
 // capture did not start) until the state changes; a notice (a file saved) shows over it for a
-// few seconds. The second line reads the values at the hex view's cursor. A line longer than
-// the window is cut short with "…" and shown whole in its tooltip: no text changes the window's
-// size.
+// few seconds. The second line reads the values at the hex view's cursor. On the right, the
+// count of TCP and UDP rows of this machine's sockets without an owner ("3 filas sin proceso").
+// A line longer than the window is cut short with "…" and shown whole in its tooltip: no text
+// changes the window's size.
 class TStatusLine : public QStatusBar
 {
     Q_OBJECT
@@ -25,6 +27,7 @@ public:
     // The first line as it stands (a notice while one shows), and the second.
     QString Text() const;
     QString CursorValuesText() const;
+    QString UnownedText() const;
 
     // Shows the note in place of the state until the next note; an empty note shows the state.
     // `detail` goes in the tooltip (the original words of a reason the note gives in Spanish).
@@ -43,6 +46,7 @@ private:
     const TPacketListModel &list_;
     TElidedLabel *StatusLabel = nullptr;
     TElidedLabel *CursorValueLabel = nullptr;
+    QLabel *UnownedLabel = nullptr;
     QTimer *timer_ = nullptr;
     QString note_;
     QString noteDetail_;

@@ -180,21 +180,23 @@ void TestMainWindow::captions()
 void TestMainWindow::listColumns()
 {
     auto *list = Control<QTableView>("ListView1");
-    const QStringList captions{"Hora",   "IP Origen",     "IP Destino",    "Protocolo",
-                               "Tamaño", "Puerto origen", "Puerto destino"};
-    const QList<int> widths{90, 100, 100, 90, 60, 90, 100};
-    QCOMPARE(list->model()->columnCount(), 7);
+    const QStringList captions{"Hora",           "IP Origen", "IP Destino",
+                               "Protocolo",      "Tamaño",    "Puerto origen",
+                               "Puerto destino", "Info",      "Proceso"};
+    const QList<int> widths{90, 100, 100, 90, 60, 90, 100, 250, 150};
+    // The seven classic columns in their places, "Info" and "Proceso" after them.
+    QCOMPARE(list->model()->columnCount(), 9);
+    const int last = 8;
     int others = 0;
-    for (int column = 0; column < 6; ++column) {
+    for (int column = 0; column < last; ++column) {
         QCOMPARE(list->model()->headerData(column, Qt::Horizontal).toString(), captions[column]);
         QCOMPARE(list->horizontalHeader()->sectionSize(column), widths[column]);
         others += widths[column];
     }
     // The last column takes the rest of the list's width, never less than its own.
-    QCOMPARE(list->model()->headerData(6, Qt::Horizontal).toString(), captions[6]);
-    QCOMPARE(list->horizontalHeader()->sectionSize(6),
-             std::max(widths[6], list->viewport()->width() - others));
-    QVERIFY(list->horizontalHeader()->sectionSize(6) > widths[6]);
+    QCOMPARE(list->model()->headerData(last, Qt::Horizontal).toString(), captions[last]);
+    QCOMPARE(list->horizontalHeader()->sectionSize(last),
+             std::max(widths[last], list->viewport()->width() - others));
     // A report: no row numbers beside the rows and no grid between the cells.
     QVERIFY(!list->verticalHeader()->isVisible());
     QVERIFY(!list->showGrid());

@@ -184,20 +184,28 @@ void TestWindowLayout::listTakesTheHeightHexViewKeepsItsOwn()
     QCOMPARE(hex_->height(), 146);
 }
 
+// Once the window is wider than the columns, the last one takes what the others leave, and the
+// width the window gains after that.
 void TestWindowLayout::lastColumnTakesTheWidth()
 {
     QHeaderView *header = list_->horizontalHeader();
-    const int before = header->sectionSize(6);
-    const int fifth = header->sectionSize(5);
+    const int last = header->count() - 1;
+    const int own = header->sectionSize(last);
+    int others = 0;
+    for (int column = 0; column < last; ++column)
+        others += header->sectionSize(column);
+    window_->resize(others + own + 300, window_->height());
+    QTRY_COMPARE(header->sectionViewportPosition(last) + header->sectionSize(last),
+                 list_->viewport()->width());
+    QVERIFY(header->sectionSize(last) > own);
+    const int before = header->sectionSize(last);
+    const int previous = header->sectionSize(last - 1);
     window_->resize(window_->width() + 200, window_->height());
-    QTRY_COMPARE(header->sectionSize(6), before + 200);
-    QCOMPARE(header->sectionSize(5), fifth);
-    // Every column's right edge: the last one ends at the list's right edge.
-    QCOMPARE(header->sectionViewportPosition(6) + header->sectionSize(6),
-             list_->viewport()->width());
+    QTRY_COMPARE(header->sectionSize(last), before + 200);
+    QCOMPARE(header->sectionSize(last - 1), previous);
     // With the last column hidden, the one before it takes the rest.
-    header->setSectionHidden(6, true);
-    QTRY_COMPARE(header->sectionViewportPosition(5) + header->sectionSize(5),
+    header->setSectionHidden(last, true);
+    QTRY_COMPARE(header->sectionViewportPosition(last - 1) + header->sectionSize(last - 1),
                  list_->viewport()->width());
 }
 
