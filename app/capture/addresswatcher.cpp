@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "addresswatcher.h"
 
+#include "netlinkmessages.h"
+
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -63,9 +65,9 @@ void TAddressWatcher::ReadNotifications()
         }
         if (length == 0)
             break;
-        int left = int(length);
-        for (auto *header = reinterpret_cast<const nlmsghdr *>(buffer); NLMSG_OK(header, left);
-             header = NLMSG_NEXT(header, left)) {
+        std::size_t left = std::size_t(length);
+        for (auto *header = reinterpret_cast<const nlmsghdr *>(buffer);
+             NetlinkMessageFits(header, left); header = NextNetlinkMessage(header, left)) {
             switch (header->nlmsg_type) {
             case RTM_NEWADDR:
             case RTM_DELADDR:

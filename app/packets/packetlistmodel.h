@@ -81,7 +81,7 @@ public:
     // stays shown under the display filter when an edit would hide it, until the filter
     // changes. data() tells an edited row by EditedRole. Bytes equal to those captured leave
     // the row with no edit.
-    void SetEditedBytes(int row, const QByteArray &bytes);
+    void SetEditedBytes(int row, const QByteArray &edited);
     // Gives the row its captured bytes back; false when it had no edit.
     bool RestoreCaptured(int row);
     bool Edited(int row) const { return edits_.Contains(SourceRow(row)); }
