@@ -53,8 +53,17 @@ QVariant TPacketListModel::data(const QModelIndex &index, int role) const
         return InfoText(index.row());
     if (role == Qt::DisplayRole)
         return Texts(SourceRow(index.row()))[index.column()];
-    if (role == Qt::ToolTipRole)
-        return ShortCopyNote(index.row());
+    if (role == EditedRole)
+        return Edited(index.row());
+    if (role == Qt::ToolTipRole) {
+        QString note = ShortCopyNote(index.row());
+        if (Edited(index.row()))
+            note = (note.isEmpty() ? QString() : note + u'\n')
+                   + QStringLiteral("Datagrama modificado en la vista hexadecimal: se muestra y se "
+                                    "guarda así. «Deshacer cambios del datagrama», en el menú de "
+                                    "la fila, devuelve lo capturado.");
+        return note;
+    }
     return {};
 }
 
@@ -185,6 +194,7 @@ void TPacketListModel::Clear()
         return;
     beginResetModel();
     store_.Clear();
+    edits_.Clear();
     std::deque<std::uint32_t>().swap(rowFlow_);
     std::vector<std::uint32_t>().swap(rowsOfFlow_);
     decodedRow_ = -1;
@@ -298,7 +308,7 @@ int TPacketListModel::ViewRow(int sourceRow) const
 
 void TPacketListModel::FilterRows(int first, int end, std::vector<int> &shown) const
 {
-    TListFilterRow filterRow(store_, &rowFlow_, owners_);
+    TListFilterRow filterRow(store_, edits_, &rowFlow_, owners_);
     for (int row = first; row < end; ++row) {
         filterRow.MoveTo(row);
         if (filter_.Matches(filterRow))
@@ -306,11 +316,45 @@ void TPacketListModel::FilterRows(int first, int end, std::vector<int> &shown) c
     }
 }
 
+void TPacketListModel::SetEditedBytes(int row, const QByteArray &edited)
+{
+    // An edited datagram holds no more than a captured one may, so that a saved file stays
+    // within its snapshot length.
+    const QByteArray bytes = edited.left(qsizetype(TPacketStore::MaxLength));
+    const int sourceRow = SourceRow(row);
+    const PacketCopy captured = store_.At(sourceRow);
+    // Edited back to what was captured: no edit.
+    if (QByteArrayView(bytes)
+        == QByteArrayView(reinterpret_cast<const char *>(captured.Bytes), captured.Length)) {
+        RestoreCaptured(row);
+        return;
+    }
+    edits_.Set(sourceRow, bytes, captured.TimestampUs);
+    RowChanged(row);
+}
+
+bool TPacketListModel::RestoreCaptured(int row)
+{
+    if (!edits_.Restore(SourceRow(row)))
+        return false;
+    RowChanged(row);
+    return true;
+}
+
+void TPacketListModel::RowChanged(int row)
+{
+    if (SourceRow(row) == decodedRow_)
+        decodedRow_ = -1;
+    if (SourceRow(row) == infoRow_)
+        infoRow_ = -1;
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
 QString TPacketListModel::InfoText(int row) const
 {
     const int sourceRow = SourceRow(row);
     if (sourceRow != infoRow_) {
-        const PacketCopy copy = store_.At(sourceRow);
+        const PacketCopy copy = RowPacket(sourceRow);
         TDatagramSummary summary;
         TDatagramDecoder().Summarize(copy.Bytes, copy.Length, summary, true);
         info_ = QString::fromStdString(::InfoText(summary));
@@ -328,7 +372,7 @@ QString TPacketListModel::SizeText(int row) const
 const PacketTexts &TPacketListModel::Texts(int sourceRow) const
 {
     if (sourceRow != decodedRow_) {
-        const PacketCopy copy = store_.At(sourceRow);
+        const PacketCopy copy = RowPacket(sourceRow);
         decoded_ = DecodePacket(copy.Bytes, copy.Length, copy.TimestampUs);
         decodedRow_ = sourceRow;
     }

@@ -6,6 +6,7 @@
 #include "packets/decoding/tcpsequencetable.h"
 #include "packetstore.h"
 #include "packettexts.h"
+#include "rowedits.h"
 #include "roworder.h"
 
 #include <QAbstractTableModel>
@@ -91,11 +92,24 @@ public:
     int ShownCount() const { return Filtering() ? int(shown_.size()) : committed_; }
     int ShownSourceRow(int i) const { return Filtering() ? shown_[std::size_t(i)] : i; }
 
-    // The row's datagram as received, and the text of its column "Tamaño".
-    PacketCopy Packet(int row) const { return store_.At(SourceRow(row)); }
+    // The row's datagram as received, or as the user edited it, and the text of its column
+    // "Tamaño".
+    PacketCopy Packet(int row) const { return RowPacket(SourceRow(row)); }
     // A datagram by its place among all rows, shown or not (0 .. TotalRows() - 1): for
     // whatever works on every row whatever the filter, such as saving them all.
-    PacketCopy StoredPacket(int sourceRow) const { return store_.At(sourceRow); }
+    PacketCopy StoredPacket(int sourceRow) const { return RowPacket(sourceRow); }
+
+    // The user's edits of rows' bytes (made in the hex view), shown, filtered and saved in place
+    // of the bytes as captured until the row is restored. By the row as views show it. A row
+    // stays shown under the display filter when an edit would hide it, until the filter
+    // changes. data() tells an edited row by EditedRole. Bytes equal to those captured leave
+    // the row with no edit.
+    void SetEditedBytes(int row, const QByteArray &edited);
+    // Gives the row its captured bytes back; false when it had no edit.
+    bool RestoreCaptured(int row);
+    bool Edited(int row) const { return edits_.Contains(SourceRow(row)); }
+    const TRowEdits &Edits() const { return edits_; }
+    static constexpr int EditedRole = Qt::UserRole + 1;
     QString SizeText(int row) const;
     // For a row whose header promises more bytes than were received, a note that says so
     // (the row's tooltip); empty otherwise.
@@ -130,6 +144,14 @@ public:
     }
 
 private:
+    // A row's bytes by its place among all rows: its edit, else what the store holds. Every
+    // read of a row's bytes goes through here.
+    PacketCopy RowPacket(int sourceRow) const
+    {
+        const PacketCopy *edited = edits_.Find(sourceRow);
+        return edited ? *edited : store_.At(sourceRow);
+    }
+    void RowChanged(int row);
     // Texts of a row by its place among all rows.
     const PacketTexts &Texts(int sourceRow) const;
     // The filter hides some rows: views see shown_.
@@ -144,11 +166,12 @@ private:
     void InsertSorted(const std::vector<int> &rows);
 
     TPacketStore store_;
+    TRowEdits edits_;
     const TOwnerTracker *owners_ = nullptr;
     std::deque<std::uint32_t> rowFlow_;     // each stored row's flow; a deque grows in steps
     std::vector<std::uint32_t> rowsOfFlow_; // rows stored of each flow, by flow id
     std::int64_t ownUid_ = -1;
-    // The row decoded last; rows never change once stored, so it stays true until a clear.
+    // The row decoded last; it stays true until a clear or an edit of the row.
     mutable int decodedRow_ = -1;
     mutable PacketTexts decoded_;
     // Likewise the row whose "Info" was made last.

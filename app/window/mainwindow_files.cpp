@@ -2,6 +2,7 @@
 // The list's files: "Abrir…" and "Guardar…", and what the status line says of them.
 #include "mainwindow.h"
 
+#include "datagramedits.h"
 #include "packetlistview.h"
 #include "statusline.h"
 
@@ -11,6 +12,7 @@
 #include "packets/packetlistmodel.h"
 #include "packets/statustext.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -28,8 +30,10 @@ QString TformMenuPrincipal::CursorValuesText() const
 
 void TformMenuPrincipal::OpenButtonClick()
 {
+    if (!MayReplaceRows(QStringLiteral("abrir otro archivo")))
+        return;
     const QString path = QFileDialog::getOpenFileName(
-        this, QStringLiteral("Abrir captura"), QString(),
+        this, QStringLiteral("Abrir captura"), fileFolder_,
         QStringLiteral("Capturas (*.pcap *.pcapng *.cap *.dmp);;Todos los archivos (*)"));
     if (!path.isEmpty())
         OpenCaptureFile(path);
@@ -67,11 +71,10 @@ void TformMenuPrincipal::SaveShownClick()
     SaveToChosenFile(true);
 }
 
-void TformMenuPrincipal::SaveToChosenFile(bool onlyShown)
+bool TformMenuPrincipal::SaveToChosenFile(bool onlyShown)
 {
     const QString path = AskSavePath();
-    if (!path.isEmpty())
-        SaveCaptureFile(path, onlyShown);
+    return !path.isEmpty() && SaveCaptureFile(path, onlyShown);
 }
 
 // "Guardar lo seleccionado…": the rows selected, in the list's order.
@@ -91,9 +94,11 @@ QString TformMenuPrincipal::AskSavePath()
     const QString pcap = QStringLiteral("Capturas pcap (*.pcap)");
     const QString pcapng
         = QStringLiteral("Capturas pcapng, con el proceso de cada datagrama (*.pcapng)");
+    const QString suggested = fileFolder_.isEmpty()
+                                  ? QStringLiteral("captura.pcap")
+                                  : QDir(fileFolder_).filePath(QStringLiteral("captura.pcap"));
     QString chosen;
-    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Guardar captura"),
-                                                QStringLiteral("captura.pcap"),
+    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Guardar captura"), suggested,
                                                 pcap + QStringLiteral(";;") + pcapng, &chosen);
     if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty())
         path += chosen == pcapng ? QStringLiteral(".pcapng") : QStringLiteral(".pcap");
@@ -127,6 +132,7 @@ bool TformMenuPrincipal::SaveRows(const QString &path,
                                   const std::function<PacketCopy(int)> &rowAt,
                                   const std::function<std::uint32_t(int)> &flowAt)
 {
+    datagramEdits_->TakeEdit();
     QString error;
     const TOwnerTracker &owners = feed_->Owners();
     const bool written = WriteCaptureFile(
@@ -138,6 +144,10 @@ bool TformMenuPrincipal::SaveRows(const QString &path,
         StatusBar1->ShowNote(QStringLiteral("No se puede guardar %1: %2").arg(path, error));
         return false;
     }
+    // Every row written, edits and all: nothing of the list is lost with it from now on.
+    if (count == packetList_->TotalRows())
+        unsaved_.Saved(count, packetList_->Edits().Revision());
+    fileFolder_ = QFileInfo(path).absolutePath();
     StatusBar1->ShowNotice(QStringLiteral("%1 en %2")
                                .arg(CountText(quint64(count), "fila guardada", "filas guardadas"),
                                     QFileInfo(path).fileName()));
