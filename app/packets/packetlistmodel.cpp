@@ -33,6 +33,8 @@ int TPacketListModel::rowCount(const QModelIndex &parent) const
 {
     if (parent.isValid())
         return 0;
+    if (order_.IsSorted())
+        return order_.Count();
     return Filtering() ? int(shown_.size()) : committed_;
 }
 
@@ -88,9 +90,10 @@ QVariant TPacketListModel::headerData(int section, Qt::Orientation orientation, 
 
 void TPacketListModel::Stage(const std::uint8_t *bytes,
                              std::uint32_t length,
-                             std::int64_t timestampUs)
+                             std::int64_t timestampUs,
+                             std::uint32_t frameLength)
 {
-    store_.Append(bytes, length, timestampUs);
+    store_.Append(bytes, length, timestampUs, frameLength);
     // Rows come in the order they were captured: each TCP flow's bases come from its first.
     LearnTcpFlow(bytes, length, flows_);
     const std::uint32_t flow
@@ -137,6 +140,9 @@ void TPacketListModel::OwnersChanged()
         if (shown != shown_) {
             beginResetModel();
             shown_ = std::move(shown);
+            if (order_.IsSorted())
+                order_.Sort(order_.Column(), order_.Order(), ShownRows(),
+                            SortKeyOf(order_.Column()));
             endResetModel();
             return;
         }
@@ -151,22 +157,35 @@ void TPacketListModel::CommitStaged()
     const int count = store_.Count();
     if (count == committed_)
         return;
-    if (!Filtering()) {
+    const int firstNew = committed_;
+    if (!Filtering() && !order_.IsSorted()) {
         beginInsertRows(QModelIndex(), committed_, count - 1);
         committed_ = count;
         endInsertRows();
+        emit RowsCommitted(firstNew, count);
         return;
     }
     // Rows are matched before the insertion is announced: until then the views' count holds.
     std::vector<int> added;
-    FilterRows(committed_, count, added);
+    if (Filtering()) {
+        FilterRows(committed_, count, added);
+    } else {
+        added.resize(std::size_t(count - committed_));
+        for (std::size_t i = 0; i < added.size(); ++i)
+            added[i] = committed_ + int(i);
+    }
     committed_ = count;
-    if (added.empty())
-        return;
-    const int first = int(shown_.size());
-    beginInsertRows(QModelIndex(), first, first + int(added.size()) - 1);
-    shown_.insert(shown_.end(), added.begin(), added.end());
-    endInsertRows();
+    if (!added.empty() && order_.IsSorted()) {
+        if (Filtering())
+            shown_.insert(shown_.end(), added.begin(), added.end());
+        InsertSorted(added);
+    } else if (!added.empty()) {
+        const int first = int(shown_.size());
+        beginInsertRows(QModelIndex(), first, first + int(added.size()) - 1);
+        shown_.insert(shown_.end(), added.begin(), added.end());
+        endInsertRows();
+    }
+    emit RowsCommitted(firstNew, count);
 }
 
 void TPacketListModel::Clear()
@@ -183,6 +202,7 @@ void TPacketListModel::Clear()
     flows_.Clear();
     committed_ = 0;
     std::vector<int>().swap(shown_);
+    order_.ClearRows(); // the rows to come are sorted the same way
     endResetModel();
 }
 
@@ -200,13 +220,86 @@ void TPacketListModel::SetDisplayFilter(const TDisplayFilter &filter)
         FilterRows(0, committed_, shown_);
         shown_.shrink_to_fit();
     }
+    if (order_.IsSorted())
+        order_.Sort(order_.Column(), order_.Order(), ShownRows(), SortKeyOf(order_.Column()));
     endResetModel();
+}
+
+std::vector<int> TPacketListModel::ShownRows() const
+{
+    std::vector<int> rows(static_cast<std::size_t>(ShownCount()));
+    for (int i = 0; i < ShownCount(); ++i)
+        rows[std::size_t(i)] = ShownSourceRow(i);
+    return rows;
+}
+
+TRowOrder::TKeyOf TPacketListModel::SortKeyOf(int column) const
+{
+    return [this, column](int row) {
+        return RowSortKey(column, store_.At(row));
+    };
+}
+
+void TPacketListModel::sort(int column, Qt::SortOrder order)
+{
+    if (column >= 0 && !Sortable(column))
+        return;
+    if (column < 0 ? !order_.IsSorted() : (column == order_.Column() && order == order_.Order()))
+        return;
+    emit layoutAboutToBeChanged({}, VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    std::vector<int> sources;
+    sources.reserve(std::size_t(before.size()));
+    for (const QModelIndex &index : before)
+        sources.push_back(SourceRow(index.row()));
+    if (column < 0)
+        order_.Unsort();
+    else
+        order_.Sort(column, order, ShownRows(), SortKeyOf(column));
+    // Each held row found in its new place: by a search for a few, by the whole order for many.
+    std::vector<int> placeOf;
+    if (order_.IsSorted() && before.size() > 64) {
+        placeOf.assign(std::size_t(committed_), -1);
+        for (int place = 0; place < order_.Count(); ++place)
+            placeOf[std::size_t(order_.At(place))] = place;
+    }
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        const int source = sources[std::size_t(i)];
+        const int row = placeOf.empty() ? ViewRow(source) : placeOf[std::size_t(source)];
+        after << index(row, before[i].column());
+    }
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, VerticalSortHint);
+}
+
+void TPacketListModel::InsertSorted(const std::vector<int> &rows)
+{
+    const int held = order_.Count();
+    beginInsertRows(QModelIndex(), held, held + int(rows.size()) - 1);
+    order_.Append(rows);
+    endInsertRows();
+    emit layoutAboutToBeChanged({}, VerticalSortHint);
+    const TRowOrder::TPlaced placed = order_.PlaceAppended(held, SortKeyOf(order_.Column()));
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex &index : before)
+        after << this->index(TRowOrder::PlaceAfter(placed, held, index.row()), index.column());
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, VerticalSortHint);
 }
 
 int TPacketListModel::ViewRow(int sourceRow) const
 {
     if (sourceRow < 0 || sourceRow >= committed_)
         return -1;
+    if (order_.IsSorted()) {
+        if (Filtering() && !std::binary_search(shown_.begin(), shown_.end(), sourceRow))
+            return -1;
+        return order_.Find(sourceRow, SortKeyOf(order_.Column()));
+    }
     if (!Filtering())
         return sourceRow;
     const auto found = std::lower_bound(shown_.begin(), shown_.end(), sourceRow);

@@ -7,6 +7,7 @@
 #include "packetstore.h"
 #include "packettexts.h"
 #include "rowedits.h"
+#include "roworder.h"
 
 #include <QAbstractTableModel>
 
@@ -23,8 +24,10 @@ class TOwnerTracker;
 // batch, so a flood costs one view update per batch, not per row.
 //
 // A display filter hides the rows it does not match without moving any: the model then keeps
-// the list of the shown rows' places among all rows, and views see only those. Every method
-// that takes a row takes it as views show it (with no filter, the two are the same).
+// the list of the shown rows' places among all rows, and views see only those. Sorted by a
+// column (sort), views see the shown rows in the order a TRowOrder keeps, and rows committed
+// later go to their places. Every method that takes a row takes it as views show it (with no
+// filter and in capture order, the two are the same).
 class TPacketListModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -49,8 +52,12 @@ public:
     QVariant
     headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
-    // Adds a row that views see after the next CommitStaged.
-    void Stage(const std::uint8_t *bytes, std::uint32_t length, std::int64_t timestampUs);
+    // Adds a row that views see after the next CommitStaged (the arguments as
+    // TPacketStaging::Sink takes them).
+    void Stage(const std::uint8_t *bytes,
+               std::uint32_t length,
+               std::int64_t timestampUs,
+               std::uint32_t frameLength);
     // Appends every staged row to the list; the ones the filter shows reach the views in one
     // insertion.
     void CommitStaged();
@@ -65,9 +72,25 @@ public:
     const TDisplayFilter &DisplayFilter() const { return filter_; }
     // Every committed row, shown or not.
     int TotalRows() const { return committed_; }
+    // Sorts the shown rows by a column's values (RowSortKey), or back to capture order for
+    // column -1, as a layout change: views keep their selection and current row.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    // The seven columns of a row's texts sort. "Info" and "Proceso" do not: the first is a
+    // sentence with no order of its own, the second changes as owners are found, and an order
+    // by it would not stay true.
+    static bool Sortable(int column) { return column >= 0 && column < PacketTexts::ColumnCount; }
+    const TRowOrder &Order() const { return order_; }
+
     // A shown row's place among all rows, and back (-1 for a hidden row).
-    int SourceRow(int row) const { return Filtering() ? shown_[std::size_t(row)] : row; }
+    int SourceRow(int row) const
+    {
+        return order_.IsSorted() ? order_.At(row) : Filtering() ? shown_[std::size_t(row)] : row;
+    }
     int ViewRow(int sourceRow) const;
+    // The rows the filter shows in capture order, whatever order views see them in: the i-th
+    // of them (0 .. ShownCount() - 1) by its place among all rows.
+    int ShownCount() const { return Filtering() ? int(shown_.size()) : committed_; }
+    int ShownSourceRow(int i) const { return Filtering() ? shown_[std::size_t(i)] : i; }
 
     // The row's datagram as received, or as the user edited it, and the text of its column
     // "Tamaño".
@@ -106,12 +129,18 @@ public:
     // The column "Info" of a shown row.
     QString InfoText(int row) const;
 
-    // Heap bytes held by the rows and by the list of shown rows, for the benchmark.
+signals:
+    // Rows [first, end), by their places among all rows, were committed, shown or not; views
+    // have been told of the shown ones.
+    void RowsCommitted(int first, int end);
+
+public:
+    // Heap bytes held by the rows, the list of shown rows and the sort order, for the benchmark.
     std::size_t AllocatedBytes() const
     {
         return store_.AllocatedBytes() + shown_.capacity() * sizeof(int)
                + rowFlow_.size() * sizeof(std::uint32_t)
-               + rowsOfFlow_.capacity() * sizeof(std::uint32_t);
+               + rowsOfFlow_.capacity() * sizeof(std::uint32_t) + order_.AllocatedBytes();
     }
 
 private:
@@ -129,6 +158,12 @@ private:
     bool Filtering() const { return !filter_.IsEmpty(); }
     // Appends the places of the rows in [first, end) that the filter matches to `shown`.
     void FilterRows(int first, int end, std::vector<int> &shown) const;
+    // The shown rows in capture order.
+    std::vector<int> ShownRows() const;
+    // A row's key in the column sorted by.
+    TRowOrder::TKeyOf SortKeyOf(int column) const;
+    // Views are told of rows appended at the end, and then of them moving to their places.
+    void InsertSorted(const std::vector<int> &rows);
 
     TPacketStore store_;
     TRowEdits edits_;
@@ -146,4 +181,5 @@ private:
     int committed_ = 0; // rows the views know of; the store may hold more, staged
     TDisplayFilter filter_;
     std::vector<int> shown_; // places of the shown rows among all rows, ascending
+    TRowOrder order_;        // while sorted: the shown rows as views see them
 };
