@@ -68,10 +68,11 @@ void TCaptureReader::Run()
     if (capture) {
         const TPacketCapture::Sink stage = [this, &handOver](const std::uint8_t *bytes,
                                                              std::uint32_t length,
-                                                             std::int64_t timestampUs) {
+                                                             std::int64_t timestampUs,
+                                                             std::uint32_t frameLength) {
             if (observe_)
-                observe_(bytes, length, timestampUs);
-            staging_.Append(bytes, length, timestampUs);
+                observe_(bytes, length, timestampUs, frameLength);
+            staging_.Append(bytes, length, timestampUs, frameLength);
             if (staging_.BatchCount() >= HandOverCount || staging_.BatchBytes() >= HandOverBytes)
                 handOver();
         };

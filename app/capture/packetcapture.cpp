@@ -182,7 +182,7 @@ void TPacketCapture::Deliver(unsigned char *user,
     }
     const std::int64_t timestampUs
         = std::int64_t(header->ts.tv_sec) * 1000000 + std::int64_t(header->ts.tv_usec);
-    (*self->sink_)(datagram.Bytes, std::uint32_t(datagram.Length), timestampUs);
+    (*self->sink_)(datagram.Bytes, std::uint32_t(datagram.Length), timestampUs, header->len);
 }
 
 void TPacketCapture::LeaveOut(TFrameKind kind) const

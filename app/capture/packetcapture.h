@@ -47,10 +47,14 @@ struct TFrameDelivery
 class TPacketCapture
 {
 public:
-    // Receives one datagram: its bytes (network header first), their count and the capture
-    // time in microseconds since the Unix epoch. The bytes are valid during the call only.
-    using Sink = std::function<void(
-        const std::uint8_t *bytes, std::uint32_t length, std::int64_t timestampUs)>;
+    // Receives one datagram: its bytes (network header first), their count, the capture time in
+    // microseconds since the Unix epoch and the length of the frame that carried it on the wire
+    // (link-layer header included, bytes not captured too). The bytes are valid during the call
+    // only.
+    using Sink = std::function<void(const std::uint8_t *bytes,
+                                    std::uint32_t length,
+                                    std::int64_t timestampUs,
+                                    std::uint32_t frameLength)>;
 
     // Opens a capture file; throws CaptureError with libpcap's reason, or when the file's
     // link type is one whose frames the link-layer removal does not read.

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 TPacketSource::TPacketSource(std::function<void(int)> staged, std::function<void()> ended)
@@ -61,8 +62,13 @@ bool TPacketSource::StartLive(const QString &addressText, const QString &filter)
 TCaptureFailure TPacketSource::OpenFile(const QString &path, QString &detail, const QString &filter)
 {
     int fd = -1;
+    struct stat input
+    {
+    };
     if (path == QLatin1String("-")) {
         fd = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
+        if (fd >= 0)
+            fstat(fd, &input);
     } else {
         // Read once up front, so that a file libpcap cannot read, or a filter it refuses for
         // the file's link type, is refused here with its reason instead of ending a read that
@@ -87,6 +93,8 @@ TCaptureFailure TPacketSource::OpenFile(const QString &path, QString &detail, co
     lastDrops_ = 0;
     fileInput_ = std::make_unique<TStreamInput>(fd);
     fileName_ = path;
+    inputDevice_ = input.st_dev;
+    inputNode_ = input.st_ino;
     deliversIPv6_ = includeIPv6_;
     StartReader(*fileInput_, filter, {}, false);
     return TCaptureFailure::None;
@@ -94,12 +102,27 @@ TCaptureFailure TPacketSource::OpenFile(const QString &path, QString &detail, co
 
 void TPacketSource::Close()
 {
+    const bool standardInput = fileInput_ && fileName_ == QLatin1String("-");
     // The reader goes first: it must let go of the stream before the helper is ended.
     reader_.reset();
     if (session_)
         session_->Stop();
     ReleaseStream();
     staging_.Discard();
+    // Standard input ends for its writer too: with no reader left on its pipe, the writer's next
+    // write fails (EPIPE, or SIGPIPE) instead of filling a pipe that nobody reads. Only while
+    // descriptor 0 is still what was read: a caller may have put another input there since.
+    struct stat now
+    {
+    };
+    if (standardInput && fstat(STDIN_FILENO, &now) == 0 && now.st_dev == inputDevice_
+        && now.st_ino == inputNode_) {
+        const int nothing = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (nothing >= 0) {
+            dup2(nothing, STDIN_FILENO);
+            ::close(nothing);
+        }
+    }
 }
 
 void TPacketSource::ReleaseStream()

@@ -49,7 +49,8 @@ public:
     // instead, and Finish tells FilterRefused.
     TCaptureFailure
     OpenFile(const QString &path, QString &detail, const QString &filter = QString());
-    // Ends whatever runs; what was read and not yet taken is dropped.
+    // Ends whatever runs; what was read and not yet taken is dropped. Standard input is ended
+    // for its writer as well: from then on it reads as empty.
     void Close();
     // Sees every datagram of the live captures started from now on, on the reading thread, as
     // soon as it is read (before the window or the console takes it). Files are not observed.
@@ -104,6 +105,9 @@ private:
     std::unique_ptr<TStreamInput> fileInput_;
     std::unique_ptr<TCaptureReader> reader_;
     QString fileName_;
+    // What standard input was when it was opened (device and inode), to end it for its writer.
+    std::uint64_t inputDevice_ = 0;
+    std::uint64_t inputNode_ = 0;
     QDateTime started_;
     std::uint64_t lastDrops_ = 0;
     bool includeIPv6_ = false;

@@ -22,9 +22,10 @@ void Release(std::vector<std::uint8_t> &buffer)
 
 void TPacketStaging::Append(const std::uint8_t *bytes,
                             std::uint32_t length,
-                            std::int64_t timestampUs)
+                            std::int64_t timestampUs,
+                            std::uint32_t frameLength)
 {
-    const Header header{timestampUs, length};
+    const Header header{timestampUs, length, frameLength};
     const std::size_t at = batch_.size();
     batch_.resize(at + sizeof header + length);
     std::memcpy(batch_.data() + at, &header, sizeof header);
@@ -69,7 +70,8 @@ bool TPacketStaging::Take(const Sink &sink, std::int64_t maxNs)
             return true;
         Header header;
         std::memcpy(&header, taking_.data() + takeOffset_, sizeof header);
-        sink(taking_.data() + takeOffset_ + sizeof header, header.Length, header.TimestampUs);
+        sink(taking_.data() + takeOffset_ + sizeof header, header.Length, header.TimestampUs,
+             header.FrameLength);
         takeOffset_ += sizeof header + header.Length;
         --waiting_;
     }

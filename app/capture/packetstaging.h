@@ -15,11 +15,17 @@
 class TPacketStaging
 {
 public:
-    using Sink = std::function<void(
-        const std::uint8_t *bytes, std::uint32_t length, std::int64_t timestampUs)>;
+    // A datagram as TPacketCapture::Sink receives it.
+    using Sink = std::function<void(const std::uint8_t *bytes,
+                                    std::uint32_t length,
+                                    std::int64_t timestampUs,
+                                    std::uint32_t frameLength)>;
 
     // Reading thread: adds a datagram to its batch.
-    void Append(const std::uint8_t *bytes, std::uint32_t length, std::int64_t timestampUs);
+    void Append(const std::uint8_t *bytes,
+                std::uint32_t length,
+                std::int64_t timestampUs,
+                std::uint32_t frameLength);
     std::size_t BatchCount() const { return batchCount_; }
     std::size_t BatchBytes() const { return batch_.size(); }
     // Reading thread: hands the batch over. True when the window's thread must be told: the
@@ -39,6 +45,7 @@ private:
     {
         std::int64_t TimestampUs;
         std::uint32_t Length;
+        std::uint32_t FrameLength;
     };
 
     std::vector<std::uint8_t> batch_; // reading thread's own

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "sockettable.h"
 
+#include "capture/netlinkmessages.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -97,9 +99,9 @@ bool TSocketTable::ReadFamily(std::uint8_t family,
             error = std::strerror(errno);
             return false;
         }
-        int left = int(received);
-        for (auto *header = reinterpret_cast<nlmsghdr *>(buffer.data()); NLMSG_OK(header, left);
-             header = NLMSG_NEXT(header, left)) {
+        std::size_t left = std::size_t(received);
+        for (auto *header = reinterpret_cast<nlmsghdr *>(buffer.data());
+             NetlinkMessageFits(header, left); header = NextNetlinkMessage(header, left)) {
             if (header->nlmsg_seq != sequence_)
                 continue; // the end of an earlier dump that was cut short
             if (header->nlmsg_type == NLMSG_DONE)

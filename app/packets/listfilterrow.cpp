@@ -2,12 +2,14 @@
 #include "listfilterrow.h"
 
 #include "packetstore.h"
+#include "rowedits.h"
 
 #include "owners/ownertracker.h"
 
 PacketCopy TListFilterRow::ReadPacket(int sourceRow) const
 {
-    return store_.At(sourceRow);
+    const PacketCopy *edited = edits_.Find(sourceRow);
+    return edited ? *edited : store_.At(sourceRow);
 }
 
 const TFlowOwner &TListFilterRow::ReadOwner(int sourceRow) const

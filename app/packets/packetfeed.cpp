@@ -38,11 +38,10 @@ TPacketFeed::TPacketFeed(TPacketListModel &list,
         [this] {
             QMetaObject::invokeMethod(this, &TPacketFeed::SourceEnded, Qt::QueuedConnection);
         });
-    source_->SetLiveObserver([owners = owners_.get()](const std::uint8_t *bytes,
-                                                      std::uint32_t length,
-                                                      std::int64_t timestampUs) {
-        owners->Observe(bytes, length, timestampUs);
-    });
+    source_->SetLiveObserver(
+        [owners = owners_.get()](const std::uint8_t *bytes, std::uint32_t length,
+                                 std::int64_t timestampUs,
+                                 std::uint32_t) { owners->Observe(bytes, length, timestampUs); });
 }
 
 // Out of line, where the source's classes are complete; any capture ends with the feed, and
@@ -126,10 +125,10 @@ void TPacketFeed::ReceivePacket()
 
 bool TPacketFeed::TakeStaged(std::int64_t maxNs)
 {
-    const TPacketStaging::Sink stage
-        = [this](const std::uint8_t *bytes, std::uint32_t length, std::int64_t timestampUs) {
-              list_.Stage(bytes, length, timestampUs);
-          };
+    const TPacketStaging::Sink stage = [this](const std::uint8_t *bytes, std::uint32_t length,
+                                              std::int64_t timestampUs, std::uint32_t frameLength) {
+        list_.Stage(bytes, length, timestampUs, frameLength);
+    };
     const int before = list_.rowCount();
     const bool more = source_->Take(stage, maxNs);
     list_.CommitStaged();

@@ -33,6 +33,8 @@ int TPacketListModel::rowCount(const QModelIndex &parent) const
 {
     if (parent.isValid())
         return 0;
+    if (order_.IsSorted())
+        return order_.Count();
     return Filtering() ? int(shown_.size()) : committed_;
 }
 
@@ -51,8 +53,17 @@ QVariant TPacketListModel::data(const QModelIndex &index, int role) const
         return InfoText(index.row());
     if (role == Qt::DisplayRole)
         return Texts(SourceRow(index.row()))[index.column()];
-    if (role == Qt::ToolTipRole)
-        return ShortCopyNote(index.row());
+    if (role == EditedRole)
+        return Edited(index.row());
+    if (role == Qt::ToolTipRole) {
+        QString note = ShortCopyNote(index.row());
+        if (Edited(index.row()))
+            note = (note.isEmpty() ? QString() : note + u'\n')
+                   + QStringLiteral("Datagrama modificado en la vista hexadecimal: se muestra y se "
+                                    "guarda así. «Deshacer cambios del datagrama», en el menú de "
+                                    "la fila, devuelve lo capturado.");
+        return note;
+    }
     return {};
 }
 
@@ -79,9 +90,10 @@ QVariant TPacketListModel::headerData(int section, Qt::Orientation orientation, 
 
 void TPacketListModel::Stage(const std::uint8_t *bytes,
                              std::uint32_t length,
-                             std::int64_t timestampUs)
+                             std::int64_t timestampUs,
+                             std::uint32_t frameLength)
 {
-    store_.Append(bytes, length, timestampUs);
+    store_.Append(bytes, length, timestampUs, frameLength);
     // Rows come in the order they were captured: each TCP flow's bases come from its first.
     LearnTcpFlow(bytes, length, flows_);
     const std::uint32_t flow
@@ -128,6 +140,9 @@ void TPacketListModel::OwnersChanged()
         if (shown != shown_) {
             beginResetModel();
             shown_ = std::move(shown);
+            if (order_.IsSorted())
+                order_.Sort(order_.Column(), order_.Order(), ShownRows(),
+                            SortKeyOf(order_.Column()));
             endResetModel();
             return;
         }
@@ -142,22 +157,35 @@ void TPacketListModel::CommitStaged()
     const int count = store_.Count();
     if (count == committed_)
         return;
-    if (!Filtering()) {
+    const int firstNew = committed_;
+    if (!Filtering() && !order_.IsSorted()) {
         beginInsertRows(QModelIndex(), committed_, count - 1);
         committed_ = count;
         endInsertRows();
+        emit RowsCommitted(firstNew, count);
         return;
     }
     // Rows are matched before the insertion is announced: until then the views' count holds.
     std::vector<int> added;
-    FilterRows(committed_, count, added);
+    if (Filtering()) {
+        FilterRows(committed_, count, added);
+    } else {
+        added.resize(std::size_t(count - committed_));
+        for (std::size_t i = 0; i < added.size(); ++i)
+            added[i] = committed_ + int(i);
+    }
     committed_ = count;
-    if (added.empty())
-        return;
-    const int first = int(shown_.size());
-    beginInsertRows(QModelIndex(), first, first + int(added.size()) - 1);
-    shown_.insert(shown_.end(), added.begin(), added.end());
-    endInsertRows();
+    if (!added.empty() && order_.IsSorted()) {
+        if (Filtering())
+            shown_.insert(shown_.end(), added.begin(), added.end());
+        InsertSorted(added);
+    } else if (!added.empty()) {
+        const int first = int(shown_.size());
+        beginInsertRows(QModelIndex(), first, first + int(added.size()) - 1);
+        shown_.insert(shown_.end(), added.begin(), added.end());
+        endInsertRows();
+    }
+    emit RowsCommitted(firstNew, count);
 }
 
 void TPacketListModel::Clear()
@@ -166,6 +194,7 @@ void TPacketListModel::Clear()
         return;
     beginResetModel();
     store_.Clear();
+    edits_.Clear();
     std::deque<std::uint32_t>().swap(rowFlow_);
     std::vector<std::uint32_t>().swap(rowsOfFlow_);
     decodedRow_ = -1;
@@ -173,6 +202,7 @@ void TPacketListModel::Clear()
     flows_.Clear();
     committed_ = 0;
     std::vector<int>().swap(shown_);
+    order_.ClearRows(); // the rows to come are sorted the same way
     endResetModel();
 }
 
@@ -190,13 +220,86 @@ void TPacketListModel::SetDisplayFilter(const TDisplayFilter &filter)
         FilterRows(0, committed_, shown_);
         shown_.shrink_to_fit();
     }
+    if (order_.IsSorted())
+        order_.Sort(order_.Column(), order_.Order(), ShownRows(), SortKeyOf(order_.Column()));
     endResetModel();
+}
+
+std::vector<int> TPacketListModel::ShownRows() const
+{
+    std::vector<int> rows(static_cast<std::size_t>(ShownCount()));
+    for (int i = 0; i < ShownCount(); ++i)
+        rows[std::size_t(i)] = ShownSourceRow(i);
+    return rows;
+}
+
+TRowOrder::TKeyOf TPacketListModel::SortKeyOf(int column) const
+{
+    return [this, column](int row) {
+        return RowSortKey(column, store_.At(row));
+    };
+}
+
+void TPacketListModel::sort(int column, Qt::SortOrder order)
+{
+    if (column >= 0 && !Sortable(column))
+        return;
+    if (column < 0 ? !order_.IsSorted() : (column == order_.Column() && order == order_.Order()))
+        return;
+    emit layoutAboutToBeChanged({}, VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    std::vector<int> sources;
+    sources.reserve(std::size_t(before.size()));
+    for (const QModelIndex &index : before)
+        sources.push_back(SourceRow(index.row()));
+    if (column < 0)
+        order_.Unsort();
+    else
+        order_.Sort(column, order, ShownRows(), SortKeyOf(column));
+    // Each held row found in its new place: by a search for a few, by the whole order for many.
+    std::vector<int> placeOf;
+    if (order_.IsSorted() && before.size() > 64) {
+        placeOf.assign(std::size_t(committed_), -1);
+        for (int place = 0; place < order_.Count(); ++place)
+            placeOf[std::size_t(order_.At(place))] = place;
+    }
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        const int source = sources[std::size_t(i)];
+        const int row = placeOf.empty() ? ViewRow(source) : placeOf[std::size_t(source)];
+        after << index(row, before[i].column());
+    }
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, VerticalSortHint);
+}
+
+void TPacketListModel::InsertSorted(const std::vector<int> &rows)
+{
+    const int held = order_.Count();
+    beginInsertRows(QModelIndex(), held, held + int(rows.size()) - 1);
+    order_.Append(rows);
+    endInsertRows();
+    emit layoutAboutToBeChanged({}, VerticalSortHint);
+    const TRowOrder::TPlaced placed = order_.PlaceAppended(held, SortKeyOf(order_.Column()));
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex &index : before)
+        after << this->index(TRowOrder::PlaceAfter(placed, held, index.row()), index.column());
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, VerticalSortHint);
 }
 
 int TPacketListModel::ViewRow(int sourceRow) const
 {
     if (sourceRow < 0 || sourceRow >= committed_)
         return -1;
+    if (order_.IsSorted()) {
+        if (Filtering() && !std::binary_search(shown_.begin(), shown_.end(), sourceRow))
+            return -1;
+        return order_.Find(sourceRow, SortKeyOf(order_.Column()));
+    }
     if (!Filtering())
         return sourceRow;
     const auto found = std::lower_bound(shown_.begin(), shown_.end(), sourceRow);
@@ -205,7 +308,7 @@ int TPacketListModel::ViewRow(int sourceRow) const
 
 void TPacketListModel::FilterRows(int first, int end, std::vector<int> &shown) const
 {
-    TListFilterRow filterRow(store_, &rowFlow_, owners_);
+    TListFilterRow filterRow(store_, edits_, &rowFlow_, owners_);
     for (int row = first; row < end; ++row) {
         filterRow.MoveTo(row);
         if (filter_.Matches(filterRow))
@@ -213,11 +316,45 @@ void TPacketListModel::FilterRows(int first, int end, std::vector<int> &shown) c
     }
 }
 
+void TPacketListModel::SetEditedBytes(int row, const QByteArray &edited)
+{
+    // An edited datagram holds no more than a captured one may, so that a saved file stays
+    // within its snapshot length.
+    const QByteArray bytes = edited.left(qsizetype(TPacketStore::MaxLength));
+    const int sourceRow = SourceRow(row);
+    const PacketCopy captured = store_.At(sourceRow);
+    // Edited back to what was captured: no edit.
+    if (QByteArrayView(bytes)
+        == QByteArrayView(reinterpret_cast<const char *>(captured.Bytes), captured.Length)) {
+        RestoreCaptured(row);
+        return;
+    }
+    edits_.Set(sourceRow, bytes, captured.TimestampUs);
+    RowChanged(row);
+}
+
+bool TPacketListModel::RestoreCaptured(int row)
+{
+    if (!edits_.Restore(SourceRow(row)))
+        return false;
+    RowChanged(row);
+    return true;
+}
+
+void TPacketListModel::RowChanged(int row)
+{
+    if (SourceRow(row) == decodedRow_)
+        decodedRow_ = -1;
+    if (SourceRow(row) == infoRow_)
+        infoRow_ = -1;
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
 QString TPacketListModel::InfoText(int row) const
 {
     const int sourceRow = SourceRow(row);
     if (sourceRow != infoRow_) {
-        const PacketCopy copy = store_.At(sourceRow);
+        const PacketCopy copy = RowPacket(sourceRow);
         TDatagramSummary summary;
         TDatagramDecoder().Summarize(copy.Bytes, copy.Length, summary, true);
         info_ = QString::fromStdString(::InfoText(summary));
@@ -235,7 +372,7 @@ QString TPacketListModel::SizeText(int row) const
 const PacketTexts &TPacketListModel::Texts(int sourceRow) const
 {
     if (sourceRow != decodedRow_) {
-        const PacketCopy copy = store_.At(sourceRow);
+        const PacketCopy copy = RowPacket(sourceRow);
         decoded_ = DecodePacket(copy.Bytes, copy.Length, copy.TimestampUs);
         decodedRow_ = sourceRow;
     }

@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <cstring>
 
-void TPacketStore::Append(const std::uint8_t *bytes, std::uint32_t length, std::int64_t timestampUs)
+void TPacketStore::Append(const std::uint8_t *bytes,
+                          std::uint32_t length,
+                          std::int64_t timestampUs,
+                          std::uint32_t frameLength)
 {
     length = std::min(length, MaxLength);
     const std::size_t size = HeaderSize + length;
@@ -19,6 +22,7 @@ void TPacketStore::Append(const std::uint8_t *bytes, std::uint32_t length, std::
     std::uint8_t *record = chunks_.back().get() + used_;
     std::memcpy(record, &timestampUs, sizeof timestampUs);
     std::memcpy(record + sizeof timestampUs, &length, sizeof length);
+    std::memcpy(record + sizeof timestampUs + sizeof length, &frameLength, sizeof frameLength);
     if (length > 0)
         std::memcpy(record + HeaderSize, bytes, length);
     offsets_.push_back(std::uint32_t(used_));
@@ -33,6 +37,8 @@ PacketCopy TPacketStore::At(int index) const
     PacketCopy copy;
     std::memcpy(&copy.TimestampUs, record, sizeof copy.TimestampUs);
     std::memcpy(&copy.Length, record + sizeof copy.TimestampUs, sizeof copy.Length);
+    std::memcpy(&copy.FrameLength, record + sizeof copy.TimestampUs + sizeof copy.Length,
+                sizeof copy.FrameLength);
     copy.Bytes = record + HeaderSize;
     return copy;
 }

@@ -10,17 +10,21 @@
 #include <vector>
 
 // Append-only storage of the packet list's datagrams. Records are packed back to back in
-// chunks (capture time, length, bytes), so a row costs its bytes plus about 17 bytes of
-// bookkeeping instead of a heap block of its own. A datagram too large for a chunk gets a
-// chunk of its own size. Clear frees everything.
+// chunks (capture time, length, frame length, bytes), so a row costs its bytes plus about 21
+// bytes of bookkeeping instead of a heap block of its own. A datagram too large for a chunk gets
+// a chunk of its own size. Clear frees everything.
 class TPacketStore
 {
 public:
     // The largest datagram a record may hold.
     static constexpr std::uint32_t MaxLength = MaxDatagramLength;
 
-    // Copies the datagram in; lengths above MaxLength are cut to it.
-    void Append(const std::uint8_t *bytes, std::uint32_t length, std::int64_t timestampUs);
+    // Copies the datagram in; lengths above MaxLength are cut to it. The frame length is kept as
+    // given (see PacketCopy::FrameLength).
+    void Append(const std::uint8_t *bytes,
+                std::uint32_t length,
+                std::int64_t timestampUs,
+                std::uint32_t frameLength);
 
     int Count() const { return int(offsets_.size()); }
     PacketCopy At(int index) const;
@@ -30,7 +34,7 @@ public:
     std::size_t AllocatedBytes() const;
 
 private:
-    static constexpr std::size_t HeaderSize = sizeof(std::int64_t) + sizeof(std::uint32_t);
+    static constexpr std::size_t HeaderSize = sizeof(std::int64_t) + 2 * sizeof(std::uint32_t);
     static constexpr std::size_t ChunkSize = std::size_t(256) << 10;
 
     std::vector<std::unique_ptr<std::uint8_t[]>> chunks_;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "statustext.h"
 
+#include "reasontext.h"
+
 #include "capture/helpergroup.h"
 #include "capture/localaddresses.h"
 
@@ -16,10 +18,11 @@ enum class TVariant {
 
 // A failure's texts for the window and the console. In them, {typed} is the text typed or
 // chosen, {quoted} the same as QuotedText gives it, {interface}, {address} (dotted, or IPv6
-// with its zone), {detail},
-// {helper}, {group}, {filter}, {source} (a file's path or "-"), {label} (a file's path or "la
-// entrada estándar") and {rows} ("12 filas leídas"). A window text of the Start step begins
-// with "No se pudo iniciar la captura: ".
+// with its zone), {detail} (the reason of libpcap or the system, in Spanish where
+// SpanishReason knows it), {rawdetail} (the same as it came), {helper}, {group}, {filter},
+// {source} (a file's path or "-"), {label} (a file's path or "la entrada estándar") and {rows}
+// ("12 filas leídas"). A window text of the Start step begins with "No se pudo iniciar la
+// captura: ". The console says what the window says, in its own shorter form.
 struct TFailureRow
 {
     TFailureStep Step;
@@ -40,12 +43,13 @@ constexpr TFailureRow FailureRows[] = {
      "ninguna interfaz de esta máquina tiene la dirección {address}.",
      "ninguna interfaz de esta máquina tiene la dirección {address}"},
     {S::Start, F::HelperMissing, V::Plain,
-     "no se puede ejecutar el programa de captura ({detail}). Compílelo con ./run.sh.",
-     "no se puede iniciar el programa de captura {detail}"},
+     "no se puede ejecutar el programa de captura ({rawdetail}). Compílelo con ./run.sh.",
+     "no se puede iniciar el programa de captura {rawdetail}"},
     {S::Start, F::NoRights, V::Plain,
      "sin permiso para capturar en {interface}. Ejecute ./run.sh una vez como root, o: sudo "
      "setcap cap_net_raw=ep {helper}",
-     "no se puede capturar en {interface}: {detail}"},
+     "no se puede capturar en {interface}: sin permiso para capturar. Ejecute ./run.sh una vez "
+     "como root, o: sudo setcap cap_net_raw=ep {helper}"},
     {S::Start, F::NoRights, V::GroupLacked,
      "sin permiso para capturar en {interface}: solo capturan los miembros del grupo {group}. "
      "Pida que le añadan (sudo usermod -aG {group} $USER) y vuelva a iniciar la sesión.",
@@ -142,7 +146,8 @@ QString FailureText(TFailureStep step,
         {"{quoted}", QuotedText(facts.Typed)},
         {"{interface}", facts.Interface},
         {"{address}", facts.AddressText.isEmpty() ? DottedText(facts.Address) : facts.AddressText},
-        {"{detail}", facts.Detail},
+        {"{detail}", SpanishReason(facts.Detail)},
+        {"{rawdetail}", facts.Detail},
         {"{helper}", facts.Helper},
         {"{group}", facts.Group},
         {"{filter}", facts.Filter},

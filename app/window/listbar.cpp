@@ -75,6 +75,32 @@ void TListBar::SetOpenEnabled(bool enabled)
     OpenButton->setEnabled(enabled);
 }
 
+QString TListBar::DisplayFilterText() const
+{
+    return DisplayFilterEdit->text();
+}
+
+void TListBar::SetDisplayFilterText(const QString &text)
+{
+    DisplayFilterEdit->setText(text);
+}
+
+void TListBar::AddTool(QWidget *tool)
+{
+    tool->setParent(this);
+    layout()->addWidget(tool);
+}
+
+void TListBar::SetFollowPaused(bool paused)
+{
+    FollowCheck->setText(paused ? QStringLiteral("&Seguir (en pausa)") : QStringLiteral("&Seguir"));
+    FollowCheck->setToolTip(
+        paused ? QStringLiteral("En pausa mientras hay una fila elegida o la lista no está al "
+                                "final: vuelva al final de la lista para seguir")
+               : QStringLiteral("Mantener a la vista la fila más reciente mientras llegan "
+                                "datagramas"));
+}
+
 void TListBar::SetSaveEnabled(bool enabled)
 {
     SaveButton->setEnabled(enabled);

@@ -21,7 +21,14 @@ public:
     explicit TListBar(QWidget *parent = nullptr);
 
     void SetOpenEnabled(bool enabled);
+    // The display filter's text, and a new one (applied as if typed).
+    QString DisplayFilterText() const;
+    void SetDisplayFilterText(const QString &text);
+    // Adds a control at the bar's end, after "Seguir".
+    void AddTool(QWidget *tool);
     void SetSaveEnabled(bool enabled);
+    // "Seguir" says whether following is paused (by a row chosen or the list scrolled away).
+    void SetFollowPaused(bool paused);
     // The menu's actions that stand for the bar's "Abrir…", "Guardar…" and "Seguir".
     void BindActions(QAction *open, QAction *save, QAction *follow);
     // The field "Mostrar", for the keys that move between the window's areas.

@@ -4,14 +4,19 @@
 #include "aboutbox.h"
 #include "addressitemdelegate.h"
 #include "buttonaction.h"
+#include "capture/addresswatcher.h"
 #include "capture/localaddresses.h"
 #include "capture/packetcapture.h"
 #include "columnmenu.h"
+#include "datagramedits.h"
+#include "detailpane.h"
 #include "fieldmark.h"
 #include "focuskeys.h"
 #include "hexfontcontrol.h"
 #include "hexview/hexeditor.h"
+#include "hexviewhint.h"
 #include "listbar.h"
+#include "listsorting.h"
 #include "mainmenu.h"
 #include "mnemonicbutton.h"
 #include "mnemoniclabel.h"
@@ -20,13 +25,17 @@
 #include "packets/displayfilter.h"
 #include "packets/packetfeed.h"
 #include "packets/packetlistmodel.h"
+#include "packets/reasontext.h"
 #include "platform/shell.h"
 #include "statusline.h"
+#include "trafficstatistics.h"
 #include "version.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -113,10 +122,12 @@ void TformMenuPrincipal::CreateControls()
     HexEditor1 = new THexEditor(Splitter1);
     HexEditor1->setObjectName(QStringLiteral("HexEditor1"));
     SetUpHexEditor();
+    new THexViewHint(HexEditor1);
     Splitter1->addWidget(CreateDetailPane());
-    // The list keeps its height when the window is resized; the hex view takes the rest.
-    Splitter1->setStretchFactor(0, 0);
-    Splitter1->setStretchFactor(1, 1);
+    // A taller window gives its height to the list; the pane below keeps the height the user
+    // gave it by the splitter.
+    Splitter1->setStretchFactor(0, 1);
+    Splitter1->setStretchFactor(1, 0);
     Splitter1->handle(1)->setCursor(Qt::SplitVCursor);
     layout->addWidget(Splitter1, 1);
 
@@ -138,11 +149,29 @@ void TformMenuPrincipal::CreateControls()
     connect(Panel2, &TListBar::DisplayFilterEdited, this, &TformMenuPrincipal::DisplayFilterEdited);
     connect(Panel2, &TListBar::FollowToggled, ListView1, &TPacketListView::SetFollowing);
     layout->addWidget(Panel2);
+    // "Estadísticas…" at the bar's end; names in the list while "Resolver nombres" is on.
+    statistics_ = new TTrafficStatistics(*packetList_, *ListView1, *Panel2, this);
+    auto *statisticsButton = new QPushButton(statistics_->OpenAction()->text(), Panel2);
+    statisticsButton->setObjectName(QStringLiteral("StatisticsButton"));
+    statisticsButton->setToolTip(statistics_->OpenAction()->toolTip());
+    connect(statisticsButton, &QPushButton::clicked, statistics_->OpenAction(), &QAction::trigger);
+    Panel2->AddTool(statisticsButton);
+    connect(feed_, &TPacketFeed::Started, statistics_,
+            [this] { statistics_->SetLive(Capturing()); });
     StatusBar1 = new TStatusLine(*feed_, *packetList_, this);
     layout->addWidget(StatusBar1);
     // Every cursor move and edit posts a state change, and stateChanged comes with each.
     connect(HexEditor1, &THexEditor::stateChanged, this,
             [this] { StatusBar1->ShowCursorValues(HexEditor1->CursorValuesText()); });
+
+    // What is typed over a datagram stays with its row.
+    datagramEdits_ = new TDatagramEdits(HexEditor1, packetList_, ListView1, this);
+    connect(datagramEdits_, &TDatagramEdits::Restored, this, [this](int sourceRow) {
+        if (datagramEdits_->ShownRow() == sourceRow)
+            ListView1Click();
+    });
+    connect(packetList_, &QAbstractItemModel::dataChanged, StatusBar1, &TStatusLine::Update);
+    connect(ListView1, &TPacketListView::FollowPausedChanged, Panel2, &TListBar::SetFollowPaused);
 
     connect(feed_, &TPacketFeed::Started, this, &TformMenuPrincipal::SourceStarted);
     connect(feed_, &TPacketFeed::RowsAdded, ListView1, &TPacketListView::FollowNewRows);
@@ -223,10 +252,11 @@ void TformMenuPrincipal::CreateListView()
     ListView1->setModel(packetList_);
     ListView1->setSortingEnabled(false);
     ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     QHeaderView *header = ListView1->horizontalHeader();
-    header->setStretchLastSection(false);
+    // The last column takes what the others leave of the list's width.
+    header->setStretchLastSection(true);
     header->setSectionsMovable(false);
     for (int column = 0; column < int(std::size(ColumnWidths)); ++column)
         header->resizeSection(column, ColumnWidths[column]);
@@ -234,6 +264,7 @@ void TformMenuPrincipal::CreateListView()
     connect(ListView1, &TPacketListView::Clicked, this, &TformMenuPrincipal::ListView1Click);
     connect(ListView1, &TPacketListView::CurrentRowMoved, this,
             &TformMenuPrincipal::ListView1Click);
+    new TListSorting(ListView1);
 }
 
 // The menu's actions stand for the buttons where there is one, so that both take the same
@@ -272,6 +303,9 @@ void TformMenuPrincipal::CreateMenu()
 {
     MainMenu1 = new TMainMenu(this);
     layout()->setMenuBar(MainMenu1);
+    // The text fields take no key of the menu for their own.
+    for (QLineEdit *field : findChildren<QLineEdit *>())
+        MainMenu1->KeepKeysIn(field);
     TButtonAction::Bind(MainMenu1->StartAction(), Button1);
     TButtonAction::Bind(MainMenu1->StopAction(), Button2);
     TButtonAction::Bind(MainMenu1->ClearAction(), Button3);
@@ -299,7 +333,24 @@ void TformMenuPrincipal::CreateMenu()
     connect(MainMenu1->AboutAction(), &QAction::triggered, this, [this] { ShowAboutBox(this); });
     AddDetailMenuEntry();
 
-    focusKeys_ = new TFocusKeys(this, {ListView1, HexEditor1, Panel2->DisplayFilterField()}, this);
+    // Archivo: the rows selected; Ver: the statistics and the names (TTrafficStatistics).
+    QAction *saveSelected = new QAction(QStringLiteral("Guardar lo s&eleccionado…"), this);
+    saveSelected->setObjectName(QStringLiteral("ActionSaveSelected"));
+    const QList<QAction *> fileActions = MainMenu1->FileMenu()->actions();
+    MainMenu1->FileMenu()->insertAction(
+        fileActions[fileActions.indexOf(MainMenu1->QuitAction()) - 1], saveSelected);
+    connect(saveSelected, &QAction::triggered, this, &TformMenuPrincipal::SaveSelectedClick);
+    connect(ListView1->selectionModel(), &QItemSelectionModel::selectionChanged, saveSelected,
+            [this, saveSelected] { saveSelected->setEnabled(ListView1->SelectedRow() >= 0); });
+    saveSelected->setEnabled(false);
+    ListView1->addAction(saveSelected); // in the list's menu too
+    MainMenu1->ViewMenu()->addSeparator();
+    MainMenu1->ViewMenu()->addAction(statistics_->OpenAction());
+    MainMenu1->ViewMenu()->addAction(statistics_->NamesAction());
+
+    // F6 goes round the list, the detail pane (while it shows), the hex view and "Mostrar".
+    const QList<QWidget *> areas{ListView1, DetailTree, HexEditor1, Panel2->DisplayFilterField()};
+    focusKeys_ = new TFocusKeys(this, areas, this);
     focusKeys_->KeepTabFor(HexEditor1);
     connect(focusKeys_, &TFocusKeys::LeaveRequested, this,
             [this](bool forward) { focusNextPrevChild(forward); });
@@ -320,6 +371,10 @@ void TformMenuPrincipal::CenterOnScreen()
 
 void TformMenuPrincipal::FormCreate()
 {
+    // The chooser follows the machine's addresses as they come and go.
+    addressWatcher_ = new TAddressWatcher(this);
+    connect(addressWatcher_, &TAddressWatcher::AddressesChanged, this,
+            &TformMenuPrincipal::RefreshLocalAddresses);
     ListLocalAddresses();
     if (ComboBox1->count() > 0)
         ComboBox1->setCurrentIndex(0);
@@ -342,6 +397,19 @@ void TformMenuPrincipal::ListLocalAddresses()
         add(IPv6Text(address), address.Interface);
 }
 
+void TformMenuPrincipal::RefreshLocalAddresses()
+{
+    const QString text = ComboBox1->currentText();
+    const QSignalBlocker quiet(ComboBox1);
+    ComboBox1->clear();
+    ListLocalAddresses();
+    const int listed = ComboBox1->findText(text);
+    if (listed >= 0)
+        ComboBox1->setCurrentIndex(listed);
+    else
+        ComboBox1->setEditText(text);
+}
+
 void TformMenuPrincipal::ShowOpenPorts()
 {
     if (OpenPortsDialog == nullptr)
@@ -358,7 +426,8 @@ void TformMenuPrincipal::LWEBClick2()
 
 void TformMenuPrincipal::CaptureFilterEdited()
 {
-    MarkField(CaptureFilterEdit, TPacketCapture::FilterError(CaptureFilterEdit->text().trimmed()),
+    const QString error = TPacketCapture::FilterError(CaptureFilterEdit->text().trimmed());
+    MarkField(CaptureFilterEdit, error.isEmpty() ? QString() : SpanishReason(error),
               CaptureFilterTip);
 }
 
@@ -369,7 +438,26 @@ void TformMenuPrincipal::DisplayFilterEdited(const TDisplayFilter &filter)
         return;
     packetList_->SetDisplayFilter(filter);
     ListView1->ShowChosenRow();
+    // The hex view shows no row that the list does not.
+    if (datagramEdits_->ShownRow() >= 0 && packetList_->ViewRow(datagramEdits_->ShownRow()) < 0)
+        EmptyHexView();
     StatusBar1->Update();
+}
+
+void TformMenuPrincipal::UpdateTitle()
+{
+    const QString name = QStringLiteral("Vantrel Quilvane");
+    switch (unsaved_.Origin()) {
+    case TUnsavedRows::TOrigin::File:
+        setWindowTitle(QFileInfo(unsaved_.FileName()).fileName() + QStringLiteral(" — ") + name);
+        break;
+    case TUnsavedRows::TOrigin::StandardInput:
+        setWindowTitle(QStringLiteral("Entrada estándar — ") + name);
+        break;
+    default:
+        setWindowTitle(name);
+        break;
+    }
 }
 
 bool TformMenuPrincipal::eventFilter(QObject *watched, QEvent *event)

@@ -2,10 +2,14 @@
 #pragma once
 
 #include "platform/windowmessage.h"
+#include "unsavedrows.h"
 
 #include <QWidget>
 
+#include "capture/packetcopy.h"
+
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -14,6 +18,8 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSplitter;
+class TAddressWatcher;
+class TDatagramEdits;
 class THexEditor;
 class TListBar;
 class TOpenPortsDialog;
@@ -21,6 +27,7 @@ class TPacketFeed;
 class TPacketListModel;
 class TPacketListView;
 class TStatusLine;
+class TTrafficStatistics;
 class TDisplayFilter;
 class TDetailPane;
 class TFocusKeys;
@@ -59,6 +66,8 @@ public:
 
     // Fills the chooser with the machine's IPv4 addresses.
     void ListLocalAddresses();
+    // Lists them anew, as they are now, keeping the text typed or chosen.
+    void RefreshLocalAddresses();
 
     // The handle of the last capture started (the descriptor its stream arrives on); -1
     // before any.
@@ -70,15 +79,22 @@ public:
     std::size_t StagedDatagrams() const;
 
     TPacketListModel *PacketList() const { return packetList_; }
+    // The traffic totals, names and the statistics window.
+    TTrafficStatistics *Statistics() const { return statistics_; }
 
     // Reads a pcap or pcapng file into the list, in place of its rows, or standard input for
     // "-" as it grows; any capture under way ends first. False, with the reason on the status
-    // line, when the file cannot be read.
+    // line, when the file cannot be read. It asks nothing: "Abrir…" asks before it comes here.
     bool OpenCaptureFile(const QString &path);
+    // Whether rows or edits would be lost if the list's rows went now (see TUnsavedRows), or
+    // standard input is still being read.
+    bool HasUnsavedRows() const;
     // Writes the list's rows (those shown, or all) to a pcap file of raw IPv4 datagrams with
     // their capture times, or to a pcapng file with each datagram's owner as its comment when
     // the name ends in ".pcapng". False, with the reason on the status line, when it cannot.
     bool SaveCaptureFile(const QString &path, bool onlyShown);
+    // Writes the selected rows, in the order the list shows them, likewise.
+    bool SaveSelectedRows(const QString &path);
     // The status line's text as it stands, and its second line: the values at the hex view's
     // cursor.
     QString StatusText() const;
@@ -94,6 +110,8 @@ public:
 protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Closing asks first when rows would be lost, unless a signal ends the program.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void CreateControls();
@@ -119,10 +137,28 @@ private:
     void DisplayFilterEdited(const TDisplayFilter &filter);
     void OpenButtonClick();
     void SaveButtonClick();
+    void SaveSelectedClick();
+    // The file dialog's path, ".pcap" added when it has no suffix; empty when cancelled.
+    QString AskSavePath();
+    // Writes `count` rows, the i-th from rowAt(i) with the owner of flowAt(i) as its comment
+    // in a pcapng file; tells the outcome on the status line.
+    bool SaveRows(const QString &path,
+                  int count,
+                  const std::function<PacketCopy(int)> &rowAt,
+                  const std::function<std::uint32_t(int)> &flowAt);
     void SaveShownClick();
     void UpdateSaveControls();
+    // Asks, when rows or edits would be lost, whether to save them before `action`; true when
+    // the rows may go (saved, or the user let them go). Standard input being read ends then.
+    bool MayReplaceRows(const QString &action);
+    // A new source takes the list: its rows go (Limpiar lista's work) and the hex view empties.
+    void StartNewList(TUnsavedRows::TOrigin origin, const QString &fileName = QString());
+    // Empties the hex view, and the status line's values at its cursor with it.
+    void EmptyHexView();
+    // The title names the file or stream the list holds.
+    void UpdateTitle();
     // Asks for a file name and saves the rows (those shown, or all) there.
-    void SaveToChosenFile(bool onlyShown);
+    bool SaveToChosenFile(bool onlyShown);
 
     TMainMenu *MainMenu1 = nullptr;
     QWidget *Panel1 = nullptr;
@@ -150,6 +186,12 @@ private:
 
     TPacketListModel *packetList_ = nullptr;
     TPacketFeed *feed_ = nullptr;
+    TTrafficStatistics *statistics_ = nullptr;
     TFocusKeys *focusKeys_ = nullptr;
+    TAddressWatcher *addressWatcher_ = nullptr;
+    TDatagramEdits *datagramEdits_ = nullptr;
+    TUnsavedRows unsaved_;
+    // Where the file dialogs open: the folder of the last file opened or saved.
+    QString fileFolder_;
     THexFontControl *hexFont_ = nullptr;
 };

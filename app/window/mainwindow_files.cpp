@@ -2,6 +2,8 @@
 // The list's files: "Abrir…" and "Guardar…", and what the status line says of them.
 #include "mainwindow.h"
 
+#include "datagramedits.h"
+#include "packetlistview.h"
 #include "statusline.h"
 
 #include "capture/capturefilewriter.h"
@@ -10,6 +12,7 @@
 #include "packets/packetlistmodel.h"
 #include "packets/statustext.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -27,8 +30,10 @@ QString TformMenuPrincipal::CursorValuesText() const
 
 void TformMenuPrincipal::OpenButtonClick()
 {
+    if (!MayReplaceRows(QStringLiteral("abrir otro archivo")))
+        return;
     const QString path = QFileDialog::getOpenFileName(
-        this, QStringLiteral("Abrir captura"), QString(),
+        this, QStringLiteral("Abrir captura"), fileFolder_,
         QStringLiteral("Capturas (*.pcap *.pcapng *.cap *.dmp);;Todos los archivos (*)"));
     if (!path.isEmpty())
         OpenCaptureFile(path);
@@ -66,44 +71,83 @@ void TformMenuPrincipal::SaveShownClick()
     SaveToChosenFile(true);
 }
 
-void TformMenuPrincipal::SaveToChosenFile(bool onlyShown)
+bool TformMenuPrincipal::SaveToChosenFile(bool onlyShown)
+{
+    const QString path = AskSavePath();
+    return !path.isEmpty() && SaveCaptureFile(path, onlyShown);
+}
+
+// "Guardar lo seleccionado…": the rows selected, in the list's order.
+void TformMenuPrincipal::SaveSelectedClick()
+{
+    if (ListView1->SelectedRows().empty())
+        return;
+    const QString path = AskSavePath();
+    if (!path.isEmpty())
+        SaveSelectedRows(path);
+}
+
+QString TformMenuPrincipal::AskSavePath()
 {
     // pcap stays the default; pcapng, chosen by its filter or its extension, keeps each
     // datagram's owner as its comment.
     const QString pcap = QStringLiteral("Capturas pcap (*.pcap)");
     const QString pcapng
         = QStringLiteral("Capturas pcapng, con el proceso de cada datagrama (*.pcapng)");
+    const QString suggested = fileFolder_.isEmpty()
+                                  ? QStringLiteral("captura.pcap")
+                                  : QDir(fileFolder_).filePath(QStringLiteral("captura.pcap"));
     QString chosen;
-    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Guardar captura"),
-                                                QStringLiteral("captura.pcap"),
+    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Guardar captura"), suggested,
                                                 pcap + QStringLiteral(";;") + pcapng, &chosen);
-    if (path.isEmpty())
-        return;
-    if (QFileInfo(path).suffix().isEmpty())
+    if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty())
         path += chosen == pcapng ? QStringLiteral(".pcapng") : QStringLiteral(".pcap");
-    SaveCaptureFile(path, onlyShown);
+    return path;
 }
 
 bool TformMenuPrincipal::SaveCaptureFile(const QString &path, bool onlyShown)
 {
     const int count = onlyShown ? packetList_->rowCount() : packetList_->TotalRows();
-    QString error;
-    const TOwnerTracker &owners = feed_->Owners();
-    const bool written = WriteCaptureFile(
+    return SaveRows(
         path, count,
         [this, onlyShown](int row) {
             return onlyShown ? packetList_->Packet(row) : packetList_->StoredPacket(row);
         },
-        error, FormatOfName(path),
-        [this, onlyShown, &owners](int row) {
-            const std::uint32_t flow
-                = onlyShown ? packetList_->FlowOfRow(row) : packetList_->StoredFlow(row);
+        [this, onlyShown](int row) {
+            return onlyShown ? packetList_->FlowOfRow(row) : packetList_->StoredFlow(row);
+        });
+}
+
+bool TformMenuPrincipal::SaveSelectedRows(const QString &path)
+{
+    const std::vector<int> rows = ListView1->SelectedRows();
+    return SaveRows(
+        path, int(rows.size()),
+        [this, &rows](int i) { return packetList_->Packet(rows[std::size_t(i)]); },
+        [this, &rows](int i) { return packetList_->FlowOfRow(rows[std::size_t(i)]); });
+}
+
+bool TformMenuPrincipal::SaveRows(const QString &path,
+                                  int count,
+                                  const std::function<PacketCopy(int)> &rowAt,
+                                  const std::function<std::uint32_t(int)> &flowAt)
+{
+    datagramEdits_->TakeEdit();
+    QString error;
+    const TOwnerTracker &owners = feed_->Owners();
+    const bool written = WriteCaptureFile(
+        path, count, rowAt, error, FormatOfName(path), [&flowAt, &owners](int row) {
+            const std::uint32_t flow = flowAt(row);
             return flow == TOwnerTracker::NoFlow ? QString() : OwnerComment(owners.Owner(flow));
         });
     if (!written) {
         StatusBar1->ShowNote(QStringLiteral("No se puede guardar %1: %2").arg(path, error));
         return false;
     }
+    // Every row written, edits and all: nothing of the list is lost with it from now on.
+    if (count == packetList_->TotalRows())
+        unsaved_.Saved(count, packetList_->Edits().Revision());
+    fileFolder_ = QFileInfo(path).absolutePath();
     StatusBar1->ShowNotice(QStringLiteral("%1 en %2")
                                .arg(CountText(quint64(count), "fila guardada", "filas guardadas"),
                                     QFileInfo(path).fileName()));

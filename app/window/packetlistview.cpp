@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "packetlistview.h"
 
+#include "editedrowdelegate.h"
+
 #include "packets/consoleline.h"
 #include "packets/packetlistmodel.h"
 
@@ -11,6 +13,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
+
+#include <algorithm>
 
 TPacketListView::TPacketListView(QWidget *parent)
     : QTableView(parent)
@@ -24,6 +28,7 @@ TPacketListView::TPacketListView(QWidget *parent)
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     horizontalHeader()->setHighlightSections(false);
     FitRowHeight();
+    setItemDelegate(new TEditedRowDelegate(this));
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this, &TPacketListView::ShowListMenu);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TPacketListView::ListScrolled);
@@ -73,8 +78,26 @@ int TPacketListView::SelectedRow() const
 {
     if (!selectionModel())
         return -1;
-    const QModelIndexList rows = selectionModel()->selectedRows();
-    return rows.isEmpty() ? -1 : rows.first().row();
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && selectionModel()->isRowSelected(current.row()))
+        return current.row();
+    const std::vector<int> rows = SelectedRows();
+    return rows.empty() ? -1 : rows.front();
+}
+
+// From the selection's ranges, so that a selection of a million rows costs no index per row.
+std::vector<int> TPacketListView::SelectedRows() const
+{
+    std::vector<int> rows;
+    if (!selectionModel())
+        return rows;
+    for (const QItemSelectionRange &range : selectionModel()->selection()) {
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            rows.push_back(row);
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
 }
 
 void TPacketListView::RememberChosenRow()
@@ -82,7 +105,7 @@ void TPacketListView::RememberChosenRow()
     const int selected = SelectedRow();
     chosenRow_ = selected >= 0 ? PacketList()->SourceRow(selected) : -1;
     if (selected >= 0)
-        followPaused_ = true;
+        SetFollowPaused(true);
 }
 
 void TPacketListView::ForgetChosenRow()
@@ -104,9 +127,17 @@ void TPacketListView::ShowChosenRow()
 void TPacketListView::SetFollowing(bool on)
 {
     followOn_ = on;
-    followPaused_ = false;
+    SetFollowPaused(false);
     if (on)
         scrollToBottom();
+}
+
+void TPacketListView::SetFollowPaused(bool paused)
+{
+    const bool before = FollowPaused();
+    followPaused_ = paused;
+    if (FollowPaused() != before)
+        emit FollowPausedChanged(FollowPaused());
 }
 
 // One scroll per batch, to the newest row, while following and not paused.
@@ -124,30 +155,38 @@ void TPacketListView::ListScrolled(int value)
 {
     if (following_)
         return;
-    followPaused_ = value < verticalScrollBar()->maximum();
+    SetFollowPaused(value < verticalScrollBar()->maximum());
 }
 
 void TPacketListView::CopySelectedRow()
 {
-    const int row = SelectedRow();
-    if (row < 0)
+    const std::vector<int> rows = SelectedRows();
+    if (rows.empty())
         return;
-    const PacketCopy copy = PacketList()->Packet(row);
     TConsoleLineFormat format;
-    std::string line;
-    format.Append(line, DecodeFields(copy.Bytes, copy.Length, copy.TimestampUs));
-    line.pop_back(); // the line feed
-    QApplication::clipboard()->setText(QString::fromStdString(line));
+    std::string lines;
+    for (const int row : rows) {
+        const PacketCopy copy = PacketList()->Packet(row);
+        format.Append(lines, DecodeFields(copy.Bytes, copy.Length, copy.TimestampUs));
+    }
+    lines.pop_back(); // the last line feed
+    QApplication::clipboard()->setText(QString::fromStdString(lines));
 }
 
 void TPacketListView::CopySelectedBytes()
 {
-    const int row = SelectedRow();
-    if (row < 0)
+    const std::vector<int> rows = SelectedRows();
+    if (rows.empty())
         return;
-    const PacketCopy copy = PacketList()->Packet(row);
-    const QByteArray bytes(reinterpret_cast<const char *>(copy.Bytes), qsizetype(copy.Length));
-    QApplication::clipboard()->setText(QString::fromLatin1(bytes.toHex()));
+    QByteArray lines;
+    for (const int row : rows) {
+        const PacketCopy copy = PacketList()->Packet(row);
+        if (!lines.isEmpty())
+            lines += '\n';
+        lines += QByteArray(reinterpret_cast<const char *>(copy.Bytes), qsizetype(copy.Length))
+                     .toHex();
+    }
+    QApplication::clipboard()->setText(QString::fromLatin1(lines));
 }
 
 void TPacketListView::ShowListMenu(const QPoint &position)
@@ -160,10 +199,12 @@ void TPacketListView::ShowListMenu(const QPoint &position)
     row->setEnabled(selected);
     menu.addAction(QStringLiteral("Copiar bytes (hex)"), this, &TPacketListView::CopySelectedBytes)
         ->setEnabled(selected);
-    // What the window adds to the list (addAction), below the list's own entries.
+    // What the window adds to the list (addAction), below the list's own entries; those that
+    // act on a row learn which one by RowMenuOpening.
     if (!actions().isEmpty()) {
         menu.addSeparator();
         menu.addActions(actions());
+        emit RowMenuOpening(SelectedRow());
     }
     menu.exec(viewport()->mapToGlobal(position));
 }

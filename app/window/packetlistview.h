@@ -3,10 +3,13 @@
 
 #include <QTableView>
 
+#include <vector>
+
 class TPacketListModel;
 
-// The packet list as the user works it: a report of whole rows under a header of columns, one
-// row selected at a time, no grid and no row numbers. A table view rather than a tree: it keeps
+// The packet list as the user works it: a report of whole rows under a header of columns, as
+// many rows selected as the user picks (Shift and Ctrl with a click, Shift with the arrows), no
+// grid and no row numbers. A table view rather than a tree: it keeps
 // no record of its own per row, so a million rows cost only what the model holds, and adding
 // rows at the end costs the same however long the list is.
 // Clicked fires for every left click in the list, on a row or on empty space (which leaves
@@ -14,8 +17,9 @@ class TPacketListModel;
 // list's menu, moves the current row.
 //
 // The view also keeps what the user did with the rows: the row last chosen, chosen again when a
-// display filter shows it; following the newest row; copies of the selected row (Ctrl+C, and
-// the list's menu).
+// display filter shows it; following the newest row; copies of the selected rows (Ctrl+C, and
+// the list's menu). A row whose bytes the user edited is drawn in the hex view's colours of
+// changed bytes (TEditedRowDelegate).
 class TPacketListView : public QTableView
 {
     Q_OBJECT
@@ -26,8 +30,11 @@ public:
     // The packet list shown (the model set with setModel).
     TPacketListModel *PacketList() const;
 
-    // The selected row, or -1 when none is.
+    // The row the hex view shows: the current row when it is selected, else the first row
+    // selected; -1 when none is.
     int SelectedRow() const;
+    // Every selected row, in the order the list shows them.
+    std::vector<int> SelectedRows() const;
 
     // The row the user chose: by its place among all rows, it is chosen again whenever the
     // display filter shows it (ShowChosenRow), and a chosen row pauses following.
@@ -41,15 +48,23 @@ public:
     // back to the end resumes it.
     void SetFollowing(bool on);
     void FollowNewRows();
-    void ResumeFollowing() { followPaused_ = false; }
+    void ResumeFollowing() { SetFollowPaused(false); }
+    // Following is on and paused by the user's choice of a row or scrolling away.
+    bool FollowPaused() const { return followOn_ && followPaused_; }
 
-    // The selected row as the console mode's line (tab-separated), and its bytes in hex.
+    // The selected rows as the console mode's lines (tab-separated), and their bytes in hex,
+    // one line a row.
     void CopySelectedRow();
     void CopySelectedBytes();
 
 signals:
     void Clicked();
     void CurrentRowMoved();
+    // FollowPaused() changed.
+    void FollowPausedChanged(bool paused);
+    // The rows' menu opens for the row (as the view shows it; -1 for none): the entries the
+    // window added (addAction) that act on a row enable themselves for it.
+    void RowMenuOpening(int row);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -63,6 +78,7 @@ private:
     void FitRowHeight();
     void ShowListMenu(const QPoint &position);
     void ListScrolled(int value);
+    void SetFollowPaused(bool paused);
 
     bool pressed_ = false;
     int chosenRow_ = -1;

@@ -3,8 +3,9 @@
 
 #include <QStatusBar>
 
-class QLabel;
 class QTimer;
+class QLabel;
+class TElidedLabel;
 class TPacketFeed;
 class TPacketListModel;
 
@@ -14,6 +15,8 @@ class TPacketListModel;
 // capture did not start) until the state changes; a notice (a file saved) shows over it for a
 // few seconds. The second line reads the values at the hex view's cursor. On the right, the
 // count of TCP and UDP rows of this machine's sockets without an owner ("3 filas sin proceso").
+// A line longer than the window is cut short with "…" and shown whole in its tooltip: no text
+// changes the window's size.
 class TStatusLine : public QStatusBar
 {
     Q_OBJECT
@@ -27,7 +30,8 @@ public:
     QString UnownedText() const;
 
     // Shows the note in place of the state until the next note; an empty note shows the state.
-    void ShowNote(const QString &note);
+    // `detail` goes in the tooltip (the original words of a reason the note gives in Spanish).
+    void ShowNote(const QString &note, const QString &detail = QString());
     // Shows the notice over the first line for a few seconds.
     void ShowNotice(const QString &notice);
     // Refreshes the first line now; with `running`, twice a second from now on, else no more.
@@ -40,9 +44,10 @@ private:
 
     const TPacketFeed &feed_;
     const TPacketListModel &list_;
-    QLabel *StatusLabel = nullptr;
-    QLabel *CursorValueLabel = nullptr;
+    TElidedLabel *StatusLabel = nullptr;
+    TElidedLabel *CursorValueLabel = nullptr;
     QLabel *UnownedLabel = nullptr;
     QTimer *timer_ = nullptr;
     QString note_;
+    QString noteDetail_;
 };
