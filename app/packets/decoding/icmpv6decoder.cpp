@@ -7,7 +7,7 @@
 #include "networklayer.h"
 #include "transportchecksum.h"
 
-#include "packets/ipv6header.h"
+#include "capture/ipv6header.h"
 
 #include <string>
 

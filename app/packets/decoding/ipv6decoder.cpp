@@ -7,7 +7,7 @@
 #include "ipv6extensions.h"
 #include "networklayer.h"
 
-#include "packets/ipv6header.h"
+#include "capture/ipv6header.h"
 
 #include <algorithm>
 #include <cstring>

@@ -5,7 +5,7 @@
 #include "fieldtext.h"
 #include "networklayer.h"
 
-#include "packets/ipv6header.h"
+#include "capture/ipv6header.h"
 
 #include <algorithm>
 #include <string>

@@ -9,7 +9,7 @@
 #include "tcpoptions.h"
 #include "transportchecksum.h"
 
-#include "packets/ipv6header.h"
+#include "capture/ipv6header.h"
 
 #include <algorithm>
 #include <cstring>
