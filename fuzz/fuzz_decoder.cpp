@@ -9,7 +9,8 @@
 // - the tooltip is there exactly when the header promises more bytes than were received;
 // - the traffic totals count the row once (its frame's bytes, its two ends, or one for a
 //   datagram to itself) when its header is sound, and as uncounted otherwise;
-// - the field decoder's contracts on the datagram (fuzzfields.h).
+// - the field decoder's contracts on the datagram (fuzzfields.h), IPv4 or IPv6, and the IPv6
+//   walk through the extension headers ending inside the bytes.
 // fuzz_inspection.cpp takes the same rows on to the window's click and the hex view.
 //
 // Input format: fuzzinput.h. Built and run by scripts/fuzz.sh.
@@ -44,6 +45,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (!input)
         return -1; // too short to be an input: not added to the corpus
     model->Clear();
+    const TNetworkDatagram found
+        = FindNetworkDatagram(input->LinkType, input->Frame, input->FrameLength);
+    if (found.Kind == TFrameKind::IPv6 && found.Bytes != nullptr) {
+        fuzzrows::Require(found.Bytes >= input->Frame
+                              && found.Bytes + found.Length <= input->Frame + input->FrameLength,
+                          "the datagram lies inside the frame");
+        fuzzfields::CheckIPv6Walk(found.Bytes, found.Length);
+        fuzzfields::CheckDecoding(found.Bytes, found.Length, input->TimestampUs);
+    }
     if (!fuzzrows::TakeFrame(*model, *input))
         return 0;
     const IPv4Datagram datagram
