@@ -15,6 +15,7 @@
 #include "hexfontcontrol.h"
 #include "hexview/hexeditor.h"
 #include "hexviewhint.h"
+#include "includeipv6.h"
 #include "listbar.h"
 #include "listsorting.h"
 #include "mainmenu.h"
@@ -151,6 +152,7 @@ void TformMenuPrincipal::CreateControls()
     layout->addWidget(Panel2);
     // "Estadísticas…" at the bar's end; names in the list while "Resolver nombres" is on.
     statistics_ = new TTrafficStatistics(*packetList_, *ListView1, *Panel2, this);
+    includeIPv6_ = new TIncludeIPv6(*feed_, this);
     auto *statisticsButton = new QPushButton(statistics_->OpenAction()->text(), Panel2);
     statisticsButton->setObjectName(QStringLiteral("StatisticsButton"));
     statisticsButton->setToolTip(statistics_->OpenAction()->toolTip());
@@ -347,6 +349,7 @@ void TformMenuPrincipal::CreateMenu()
     MainMenu1->ViewMenu()->addSeparator();
     MainMenu1->ViewMenu()->addAction(statistics_->OpenAction());
     MainMenu1->ViewMenu()->addAction(statistics_->NamesAction());
+    MainMenu1->ViewMenu()->addAction(includeIPv6_->Action());
 
     // F6 goes round the list, the detail pane (while it shows), the hex view and "Mostrar".
     const QList<QWidget *> areas{ListView1, DetailTree, HexEditor1, Panel2->DisplayFilterField()};

@@ -28,6 +28,7 @@ class TPacketListModel;
 class TPacketListView;
 class TStatusLine;
 class TTrafficStatistics;
+class TIncludeIPv6;
 class TDisplayFilter;
 class TDetailPane;
 class TFocusKeys;
@@ -187,6 +188,7 @@ private:
     TPacketListModel *packetList_ = nullptr;
     TPacketFeed *feed_ = nullptr;
     TTrafficStatistics *statistics_ = nullptr;
+    TIncludeIPv6 *includeIPv6_ = nullptr;
     TFocusKeys *focusKeys_ = nullptr;
     TAddressWatcher *addressWatcher_ = nullptr;
     TDatagramEdits *datagramEdits_ = nullptr;

@@ -156,5 +156,31 @@ QString TStatusLine::StateText() const
         text += QStringLiteral(" · ")
                 + CountText(source.KernelDrops(), "descartado por el núcleo",
                             "descartados por el núcleo");
+    return text + LeftOutText(source);
+}
+
+// What the capture or the file saw and did not show, so that "nothing appears" has an answer:
+// nothing when every frame was shown.
+QString TStatusLine::LeftOutText(const TPacketSource &source)
+{
+    const TLeftOutFrames &left = source.LeftOut();
+    QString text;
+    if (const std::uint64_t ipv6 = left.IPv6.load(); ipv6 > 0)
+        text += QStringLiteral(" · ")
+                + CountText(ipv6, "datagrama IPv6 sin mostrar", "datagramas IPv6 sin mostrar")
+                + (source.IncludeIPv6() ? QStringLiteral(" (se mostrarán desde la próxima captura)")
+                                        : QStringLiteral(" (Ver › Incluir IPv6)"));
+    const std::uint64_t arp = left.Arp.load();
+    const std::uint64_t other = left.Other.load();
+    if (arp + other > 0) {
+        QStringList kinds;
+        if (arp > 0)
+            kinds << CountText(arp, "ARP", "ARP");
+        if (other > 0)
+            kinds << CountText(other, "de otro tipo", "de otro tipo");
+        text += QStringLiteral(" · ")
+                + CountText(arp + other, "trama sin mostrar", "tramas sin mostrar")
+                + QStringLiteral(" (") + kinds.join(QStringLiteral(", ")) + u')';
+    }
     return text;
 }
