@@ -32,10 +32,11 @@ struct TTrafficSample
     }
 };
 
-// The sample of a received datagram (IPv4 header first), or nothing when its bytes hold no
-// sound IPv4 header: version 4, a header length of at least 20 bytes, all of it received, and
-// a total length that covers the header (or 0, which segmentation offload leaves). A datagram
-// without one has no ends to count; the list still shows its row.
+// The sample of a received datagram (IPv4 or IPv6 header first), or nothing when its bytes hold
+// no sound header: for IPv4, version 4, a header length of at least 20 bytes, all of it
+// received, and a total length that covers the header (or 0, which segmentation offload
+// leaves); for IPv6, its 40 bytes and the extension headers up to the protocol they carry. A
+// datagram without one has no ends to count; the list still shows its row.
 std::optional<TTrafficSample> TrafficSampleOf(const std::uint8_t *bytes,
                                               std::size_t length,
                                               std::int64_t timestampUs,
