@@ -350,6 +350,7 @@ void TformMenuPrincipal::CreateMenu()
     MainMenu1->ViewMenu()->addAction(statistics_->OpenAction());
     MainMenu1->ViewMenu()->addAction(statistics_->NamesAction());
     MainMenu1->ViewMenu()->addAction(includeIPv6_->Action());
+    connect(includeIPv6_->Action(), &QAction::toggled, StatusBar1, &TStatusLine::Update);
 
     // F6 goes round the list, the detail pane (while it shows), the hex view and "Mostrar".
     const QList<QWidget *> areas{ListView1, DetailTree, HexEditor1, Panel2->DisplayFilterField()};

@@ -59,6 +59,7 @@ private slots:
     void initTestCase();
     void version();
     void listsCaptureFile();
+    void listsIPv6WhenAsked();
     void badInvocations_data();
     void badInvocations();
     void damagedCaptureFiles_data();
@@ -124,6 +125,19 @@ void TestConsoleMode::listsCaptureFile()
     QVERIFY2(run.ExitCode == 0, run.Err.constData());
     QCOMPARE(run.Out, SmallFileListing);
     QCOMPARE(run.Err, QByteArray("4 datagramas leídos\n"));
+}
+
+// With --ipv6 the file's IPv6 frame is a line too, in the same columns: its addresses as
+// RFC 5952 writes them, its payload length of 0 read as the 40 bytes received; ARP still none.
+void TestConsoleMode::listsIPv6WhenAsked()
+{
+    const TProgramRun run = RunProgram({QStringLiteral("--list"), QStringLiteral("--read"),
+                                        capturePath, QStringLiteral("--ipv6")});
+    QVERIFY2(run.ExitCode == 0, run.Err.constData());
+    QList<QByteArray> lines = SmallFileListing.split('\n');
+    lines.insert(1, "07:08:11:010\t::\t::\t\t40\t\t");
+    QCOMPARE(run.Out, lines.join('\n'));
+    QCOMPARE(run.Err, QByteArray("5 datagramas leídos\n"));
 }
 
 void TestConsoleMode::badInvocations_data()
