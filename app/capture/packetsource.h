@@ -34,13 +34,21 @@ public:
     // Starts a live capture on the interface owning the address (see TCaptureSession::Start),
     // ending what ran before; on failure nothing changes and FailedStart() tells why.
     bool StartLive(const QString &addressText, const QString &filter);
+    // How a capture file's datagrams are staged: whole (the console prints them and lets them
+    // go), or in place for a list that reads them back from the file (see InPlaceFile).
+    // Standard input, and a file read through a filter, are staged whole either way.
+    enum class TFileStaging { Whole, InPlace };
+
     // Starts reading a pcap or pcapng file, or standard input for "-", through the filter if one
     // is given (libpcap's syntax, combined with "ip"). Returns None once reading has begun; on
     // failure nothing changes, and it returns OpenFailed or FilterRefused with the reason
     // through `detail`. A filter that standard input's link type refuses ends the reading
-    // instead, and Finish tells FilterRefused.
-    TCaptureFailure
-    OpenFile(const QString &path, QString &detail, const QString &filter = QString());
+    // instead, and Finish tells FilterRefused. A file is read no faster than its datagrams are
+    // taken, so that what waits for the list stays small however large the file.
+    TCaptureFailure OpenFile(const QString &path,
+                             QString &detail,
+                             const QString &filter = QString(),
+                             TFileStaging staging = TFileStaging::Whole);
     // Ends whatever runs; what was read and not yet taken is dropped.
     void Close();
 
@@ -56,6 +64,13 @@ public:
     // The name of the last file opened ("-" for standard input), and when the source started.
     const QString &FileName() const { return fileName_; }
     const QDateTime &Started() const { return started_; }
+
+    // The file being read in place: a descriptor of its own for the caller to keep (-1 when the
+    // running source stages its datagrams whole), which stays valid after the source ends.
+    int InPlaceFile() const;
+    // How far a file has been read: bytes so far, of how many (0 for a stream or a capture).
+    std::uint64_t BytesRead() const;
+    std::uint64_t BytesToRead() const { return bytesToRead_; }
 
     // Passes staged datagrams to the sink for at most maxNs; true when some are left.
     bool Take(const TPacketStaging::Sink &sink, std::int64_t maxNs);
@@ -73,7 +88,9 @@ public:
 private:
     // Starts the reading thread on the stream; when that throws, the source is closed before
     // the exception goes on.
-    void StartReader(TStreamInput &stream, const QString &filter = QString());
+    void StartReader(TStreamInput &stream,
+                     const QString &filter = QString(),
+                     TFileStaging staging = TFileStaging::Whole);
     // Lets go of the stream ended or stopped, keeping a live capture's last drop count.
     void ReleaseStream();
 
@@ -85,6 +102,8 @@ private:
     std::unique_ptr<TStreamInput> fileInput_;
     std::unique_ptr<TCaptureReader> reader_;
     QString fileName_;
+    int inPlaceFd_ = -1;
+    std::uint64_t bytesToRead_ = 0;
     QDateTime started_;
     std::uint64_t lastDrops_ = 0;
 };

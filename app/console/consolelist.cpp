@@ -156,14 +156,15 @@ int RunConsoleList(const TConsoleOptions &options)
     const auto done = [&] {
         return outputFailed || (options.Count != 0 && listed >= options.Count);
     };
-    const TPacketStaging::Sink print
-        = [&](const std::uint8_t *bytes, std::uint32_t length, std::int64_t timestampUs) {
-              if (done())
-                  return;
-              ++listed;
-              if (!PrintRow(bytes, length, timestampUs))
-                  outputFailed = true;
-          };
+    // The console stages its datagrams whole (TPacketSource's default), so every byte of
+    // each is there to decode.
+    const TPacketStaging::Sink print = [&](const TStagedDatagram &datagram) {
+        if (done())
+            return;
+        ++listed;
+        if (!PrintRow(datagram.Bytes, datagram.Length, datagram.TimestampUs))
+            outputFailed = true;
+    };
 
     // Read until the end of the file or stream, the count, or a signal.
     bool stopped = false;

@@ -4,6 +4,7 @@
 #include "packettexts.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -15,7 +16,13 @@ const char *const Captions[PacketTexts::ColumnCount] = {
 
 TPacketListModel::TPacketListModel(QObject *parent)
     : QAbstractTableModel(parent)
-{}
+{
+    // Reads fail while a view paints or a caller copies; the reason is told afterwards.
+    store_.SetReadFailureHook([this](const QString &reason) {
+        QMetaObject::invokeMethod(
+            this, [this, reason] { emit BytesUnreadable(reason); }, Qt::QueuedConnection);
+    });
+}
 
 int TPacketListModel::rowCount(const QModelIndex &parent) const
 {
@@ -44,7 +51,7 @@ QString TPacketListModel::ShortCopyNote(int row) const
 {
     bool ok = false;
     const qint64 size = SizeText(row).toLongLong(&ok);
-    const std::uint32_t received = Packet(row).Length;
+    const std::uint32_t received = store_.Length(SourceRow(row));
     if (!ok || size <= received)
         return QString();
     return QStringLiteral("Datagrama incompleto: se recibieron %1 de sus %2 bytes; "
@@ -68,8 +75,17 @@ void TPacketListModel::Stage(const std::uint8_t *bytes,
     store_.Append(bytes, length, timestampUs);
 }
 
+void TPacketListModel::Stage(const TStagedDatagram &datagram)
+{
+    store_.Append(datagram);
+}
+
 void TPacketListModel::CommitStaged()
 {
+    // Whatever the spill file did not take is gone from the store; the rest is committed.
+    store_.Flush();
+    if (const int over = RowsOverLimit(); over > 0)
+        DropOldest(over);
     const int count = store_.Count();
     if (count == committed_)
         return;
@@ -80,7 +96,7 @@ void TPacketListModel::CommitStaged()
         return;
     }
     // Rows are matched before the insertion is announced: until then the views' count holds.
-    std::vector<int> added;
+    std::deque<std::uint32_t> added;
     FilterRows(committed_, count, added);
     committed_ = count;
     if (added.empty())
@@ -91,15 +107,59 @@ void TPacketListModel::CommitStaged()
     endInsertRows();
 }
 
+int TPacketListModel::RowsOverLimit() const
+{
+    const int count = store_.Count();
+    int over = 0;
+    if (limit_.Rows != 0 && std::uint64_t(count) > limit_.Rows)
+        over = int(std::uint64_t(count) - limit_.Rows);
+    if (limit_.Bytes != 0 && store_.StoredBytes() > limit_.Bytes) {
+        std::uint64_t kept = store_.StoredBytes();
+        for (int row = 0; row < over; ++row)
+            kept -= store_.Length(row);
+        for (; over < count && kept > limit_.Bytes; ++over)
+            kept -= store_.Length(over);
+    }
+    return over;
+}
+
+void TPacketListModel::DropOldest(int count)
+{
+    // The rows the views know of go in one removal; staged rows behind them, never shown, go
+    // with no word to the views.
+    const int known = std::min(count, committed_);
+    if (known > 0) {
+        int shownGone = known;
+        if (Filtering()) {
+            const std::uint64_t firstKept = store_.Serial(known) - shownBase_;
+            shownGone
+                = int(std::lower_bound(shown_.begin(), shown_.end(), firstKept) - shown_.begin());
+        }
+        if (shownGone > 0)
+            beginRemoveRows(QModelIndex(), 0, shownGone - 1);
+        store_.DropOldest(known);
+        committed_ -= known;
+        if (Filtering())
+            shown_.erase(shown_.begin(), shown_.begin() + shownGone);
+        if (shownGone > 0)
+            endRemoveRows();
+    }
+    store_.DropOldest(count - known);
+    droppedByLimit_ += quint64(count);
+}
+
 void TPacketListModel::Clear()
 {
-    if (store_.Count() == 0)
+    droppedByLimit_ = 0;
+    if (store_.Count() == 0) {
+        store_.Clear(); // frees the spill file of rows the limit dropped before any was shown
         return;
+    }
     beginResetModel();
     store_.Clear();
-    decodedRow_ = -1;
+    decodedSerial_ = UINT64_MAX;
     committed_ = 0;
-    std::vector<int>().swap(shown_);
+    std::deque<std::uint32_t>().swap(shown_);
     endResetModel();
 }
 
@@ -112,11 +172,10 @@ void TPacketListModel::SetDisplayFilter(const TDisplayFilter &filter)
     }
     beginResetModel();
     filter_ = filter;
-    std::vector<int>().swap(shown_);
-    if (Filtering()) {
+    std::deque<std::uint32_t>().swap(shown_);
+    shownBase_ = store_.Serial(0);
+    if (Filtering())
         FilterRows(0, committed_, shown_);
-        shown_.shrink_to_fit();
-    }
     endResetModel();
 }
 
@@ -126,16 +185,34 @@ int TPacketListModel::ViewRow(int sourceRow) const
         return -1;
     if (!Filtering())
         return sourceRow;
-    const auto found = std::lower_bound(shown_.begin(), shown_.end(), sourceRow);
-    return found != shown_.end() && *found == sourceRow ? int(found - shown_.begin()) : -1;
+    const std::uint64_t serial = store_.Serial(sourceRow) - shownBase_;
+    const auto found = std::lower_bound(shown_.begin(), shown_.end(), serial);
+    return found != shown_.end() && *found == serial ? int(found - shown_.begin()) : -1;
 }
 
-void TPacketListModel::FilterRows(int first, int end, std::vector<int> &shown) const
+int TPacketListModel::ViewRowOfSerial(std::uint64_t serial) const
+{
+    const int sourceRow = store_.IndexOf(serial);
+    return sourceRow >= 0 ? ViewRow(sourceRow) : -1;
+}
+
+void TPacketListModel::FilterRows(int first, int end, std::deque<std::uint32_t> &shown)
 {
     for (int row = first; row < end; ++row) {
-        const PacketCopy copy = store_.At(row);
-        if (filter_.Matches(DecodeFields(copy.Bytes, copy.Length, copy.TimestampUs)))
-            shown.push_back(row);
+        if (!filter_.Matches(store_.Fields(row)))
+            continue;
+        std::uint64_t serial = store_.Serial(row) - shownBase_;
+        if (serial > std::numeric_limits<std::uint32_t>::max()) {
+            // Four thousand million rows since the base: the base moves up to the oldest kept.
+            const std::uint64_t base = store_.Serial(0);
+            for (std::uint32_t &kept : shown_)
+                kept = std::uint32_t(kept + shownBase_ - base);
+            for (std::uint32_t &kept : shown)
+                kept = std::uint32_t(kept + shownBase_ - base);
+            shownBase_ = base;
+            serial = store_.Serial(row) - shownBase_;
+        }
+        shown.push_back(std::uint32_t(serial));
     }
 }
 
@@ -144,13 +221,35 @@ QString TPacketListModel::SizeText(int row) const
     return Texts(SourceRow(row))[PacketTexts::Size];
 }
 
+void TPacketListModel::SetEditedBytes(int row, const QByteArray &bytes)
+{
+    const int sourceRow = SourceRow(row);
+    store_.SetEdited(sourceRow, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    decodedSerial_ = UINT64_MAX;
+    emit dataChanged(index(row, 0), index(row, PacketTexts::ColumnCount - 1));
+}
+
+void TPacketListModel::RestoreCaptured(int row)
+{
+    store_.RestoreCaptured(SourceRow(row));
+    decodedSerial_ = UINT64_MAX;
+    emit dataChanged(index(row, 0), index(row, PacketTexts::ColumnCount - 1));
+}
+
+bool TPacketListModel::WriteRows(TCaptureRecordWriter &writer, bool onlyShown, QString &error)
+{
+    const int count = onlyShown ? rowCount() : committed_;
+    return store_.WriteRecords(
+        writer, count, [this, onlyShown](int i) { return onlyShown ? SourceRow(i) : i; }, error);
+}
+
 // A view asks for a row's columns one after another: the row is decoded once for all seven.
 const PacketTexts &TPacketListModel::Texts(int sourceRow) const
 {
-    if (sourceRow != decodedRow_) {
-        const PacketCopy copy = store_.At(sourceRow);
-        decoded_ = DecodePacket(copy.Bytes, copy.Length, copy.TimestampUs);
-        decodedRow_ = sourceRow;
+    const std::uint64_t serial = store_.Serial(sourceRow);
+    if (serial != decodedSerial_) {
+        decoded_ = TextsOf(store_.Fields(sourceRow));
+        decodedSerial_ = serial;
     }
     return decoded_;
 }

@@ -2,21 +2,31 @@
 #pragma once
 
 #include "capture/packetcopy.h"
+#include "capture/packetstaging.h"
 #include "displayfilter.h"
+#include "keeplimit.h"
 #include "packetstore.h"
 #include "packettexts.h"
 
 #include <QAbstractTableModel>
 
+#include <deque>
 #include <vector>
 
-// The rows of the packet list: each owns its datagram's copy, and the seven texts are
-// derived from it whenever a view asks. Datagrams are staged one by one and reach the views
-// in one insertion per batch, so a flood costs one view update per batch, not per row.
+class TCaptureRecordWriter;
+
+// The rows of the packet list: the store keeps each row's few fields and where its bytes lie,
+// and the seven texts are derived from them whenever a view asks. Datagrams are staged one by
+// one and reach the views in one insertion per batch, so a flood costs one view update per
+// batch, not per row.
 //
 // A display filter hides the rows it does not match without moving any: the model then keeps
-// the list of the shown rows' places among all rows, and views see only those. Every method
-// that takes a row takes it as views show it (with no filter, the two are the same).
+// the list of the shown rows (by serial, 4 bytes each), and views see only those. Every method
+// that takes a row takes it as views show it (with no filter, the two are the same); a "source
+// row" is a row's place among all rows kept.
+//
+// A keep limit drops the oldest rows as new ones are committed, each batch's in one removal,
+// and counts them (DroppedByLimit).
 class TPacketListModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -31,13 +41,22 @@ public:
     QVariant
     headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
-    // Adds a row that views see after the next CommitStaged.
+    // Adds a row that views see after the next CommitStaged: its bytes whole, or staged in
+    // place in the capture file last given to UseFile.
     void Stage(const std::uint8_t *bytes, std::uint32_t length, std::int64_t timestampUs);
-    // Appends every staged row to the list; the ones the filter shows reach the views in one
-    // insertion.
+    void Stage(const TStagedDatagram &datagram);
+    // Rows staged in place from now on read their bytes from this file (the store takes the
+    // descriptor).
+    void UseFile(int descriptor, const QString &path) { store_.UseFile(descriptor, path); }
+    // Appends every staged row to the list (after writing out their bytes); the ones the filter
+    // shows reach the views in one insertion. Then drops the oldest rows over the keep limit.
+    // When the bytes could not be written, the rows that were written are kept, and
+    // StoreFailure() says why; no more rows are kept until Clear.
     void CommitStaged();
-    // Removes every row and frees the copies. The display filter stays, for the rows to come.
+    // Removes every row and frees what they held. The display filter and the keep limit stay,
+    // for the rows to come.
     void Clear();
+    const QString &StoreFailure() const { return store_.Failure(); }
 
     // Shows only the rows the filter matches (all of them for an empty filter), as a reset of
     // the views: their selection and current row go, and the caller may put them back with
@@ -48,38 +67,86 @@ public:
     // Every committed row, shown or not.
     int TotalRows() const { return committed_; }
     // A shown row's place among all rows, and back (-1 for a hidden row).
-    int SourceRow(int row) const { return Filtering() ? shown_[std::size_t(row)] : row; }
+    int SourceRow(int row) const
+    {
+        return Filtering() ? int(shownBase_ + shown_[std::size_t(row)] - store_.Serial(0)) : row;
+    }
     int ViewRow(int sourceRow) const;
+    // A shown row's serial, which stays the row's while it lives (rows dropped before it, a
+    // filter changed), and the row shown with a serial (-1 when it is gone or hidden).
+    std::uint64_t RowSerial(int row) const { return store_.Serial(SourceRow(row)); }
+    int ViewRowOfSerial(std::uint64_t serial) const;
 
-    // The row's datagram as received, and the text of its column "Tamaño".
+    // The keep limit; a tighter one takes effect with the next commit.
+    void SetKeepLimit(const TKeepLimit &limit) { limit_ = limit; }
+    const TKeepLimit &KeepLimit() const { return limit_; }
+    // Rows the keep limit dropped since the list was last cleared.
+    quint64 DroppedByLimit() const { return droppedByLimit_; }
+
+    // The row's datagram: the one way to its bytes (see TPacketStore::At), valid until the
+    // next read of a row's bytes. Unreadable when the bytes cannot be read back
+    // (BytesUnreadable tells why).
     PacketCopy Packet(int row) const { return store_.At(SourceRow(row)); }
     // A datagram by its place among all rows, shown or not (0 .. TotalRows() - 1): for
     // whatever works on every row whatever the filter, such as saving them all.
     PacketCopy StoredPacket(int sourceRow) const { return store_.At(sourceRow); }
+    // The row's fields, read without its bytes.
+    PacketFields Fields(int row) const { return store_.Fields(SourceRow(row)); }
     QString SizeText(int row) const;
     // For a row whose header promises more bytes than were received, a note that says so
     // (the row's tooltip); empty otherwise.
     QString ShortCopyNote(int row) const;
 
+    // Edited bytes for a shown row: it reads as them, and its columns follow them, until
+    // RestoreCaptured (see TPacketStore::SetEdited).
+    void SetEditedBytes(int row, const QByteArray &bytes);
+    void RestoreCaptured(int row);
+    bool IsEdited(int row) const { return store_.IsEdited(SourceRow(row)); }
+    int EditedRows() const { return store_.EditedCount(); }
+
+    // Writes the rows shown, or all, to a capture file being saved (see
+    // TPacketStore::WriteRecords).
+    bool WriteRows(TCaptureRecordWriter &writer, bool onlyShown, QString &error);
+
+    // The rows' flows, for what other code keeps per flow.
+    const TFlowTable &Flows() const { return store_.Flows(); }
+    TFlowTable::TFlowId FlowOf(int row) const { return store_.FlowOf(SourceRow(row)); }
+    const TPacketStore &Store() const { return store_; }
+    TPacketStore &Store() { return store_; }
+
     // Heap bytes held by the rows and by the list of shown rows, for the benchmark.
     std::size_t AllocatedBytes() const
     {
-        return store_.AllocatedBytes() + shown_.capacity() * sizeof(int);
+        return store_.AllocatedBytes() + shown_.size() * sizeof(std::uint32_t);
     }
+
+signals:
+    // A row's bytes could not be read back, for this reason (in Spanish); told once for each
+    // reason that differs from the last one.
+    void BytesUnreadable(const QString &reason);
 
 private:
     // Texts of a row by its place among all rows.
     const PacketTexts &Texts(int sourceRow) const;
     // The filter hides some rows: views see shown_.
     bool Filtering() const { return !filter_.IsEmpty(); }
-    // Appends the places of the rows in [first, end) that the filter matches to `shown`.
-    void FilterRows(int first, int end, std::vector<int> &shown) const;
+    // Appends the rows in [first, end) that the filter matches to `shown`, as serials from
+    // shownBase_.
+    void FilterRows(int first, int end, std::deque<std::uint32_t> &shown);
+    // The rows to drop, oldest first, for the keep limit to hold.
+    int RowsOverLimit() const;
+    void DropOldest(int count);
 
     TPacketStore store_;
-    // The row decoded last; rows never change once stored, so it stays true until a clear.
-    mutable int decodedRow_ = -1;
+    // The row decoded last, by serial; it changes only by an edit, which forgets it.
+    mutable std::uint64_t decodedSerial_ = UINT64_MAX;
     mutable PacketTexts decoded_;
     int committed_ = 0; // rows the views know of; the store may hold more, staged
     TDisplayFilter filter_;
-    std::vector<int> shown_; // places of the shown rows among all rows, ascending
+    // The shown rows' serials less shownBase_, ascending; a deque, so that rows dropped at
+    // the front leave without moving the rest, and no spare half is held.
+    std::deque<std::uint32_t> shown_;
+    std::uint64_t shownBase_ = 0;
+    TKeepLimit limit_;
+    quint64 droppedByLimit_ = 0;
 };

@@ -82,6 +82,10 @@ constexpr TFailureRow FailureRows[] = {
     {S::Read, F::HelperEnded, V::Plain,
      "La captura se ha detenido: el programa de captura ha terminado.",
      "error al leer {source}: {detail}"},
+    {S::Read, F::StoreFailed, V::Plain,
+     "La entrada de datagramas se ha detenido: {detail}. Las filas anteriores ({rows}) siguen "
+     "en la lista.",
+     "{detail}"},
     {S::Read, F::None, V::Plain, "Error al leer {label}: {detail} ({rows})",
      "error al leer {source}: {detail}"},
 };

@@ -22,6 +22,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -129,6 +130,13 @@ void TformMenuPrincipal::CreateControls()
     // Every cursor move and edit posts a state change, and stateChanged comes with each.
     connect(HexEditor1, &THexEditor::stateChanged, this,
             [this] { StatusBar1->ShowCursorValues(HexEditor1->CursorValuesText()); });
+
+    connect(packetList_, &TPacketListModel::BytesUnreadable, this,
+            &TformMenuPrincipal::BytesUnreadable);
+    CancelReadingShortcut = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    CancelReadingShortcut->setObjectName(QStringLiteral("CancelReadingShortcut"));
+    CancelReadingShortcut->setEnabled(false);
+    connect(CancelReadingShortcut, &QShortcut::activated, this, &TformMenuPrincipal::CancelReading);
 
     connect(feed_, &TPacketFeed::Started, this, &TformMenuPrincipal::SourceStarted);
     connect(feed_, &TPacketFeed::RowsAdded, ListView1, &TPacketListView::FollowNewRows);

@@ -12,6 +12,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QShortcut;
 class QSplitter;
 class THexEditor;
 class TListBar;
@@ -20,6 +21,7 @@ class TPacketListModel;
 class TPacketListView;
 class TStatusLine;
 class TDisplayFilter;
+struct TKeepLimit;
 enum class TCaptureFailure;
 
 // Posted to the main window when the capture has datagrams waiting: wParam the capture's
@@ -78,6 +80,12 @@ public:
     // Takes the waiting datagrams into the list; called once per read event.
     void ReceivePacket();
 
+    // What the list keeps of a long capture ("Conservar"; see TKeepLimit): the oldest rows
+    // beyond it go as new ones come, counted on the status line.
+    void SetKeepLimit(const TKeepLimit &limit);
+    // Esc while a file or stream is read: the reading stops, its rows so far stay.
+    void CancelReading();
+
 protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -96,6 +104,8 @@ private:
     void DisplayFilterEdited(const TDisplayFilter &filter);
     void OpenButtonClick();
     void SaveButtonClick();
+    void KeepButtonClick();
+    void BytesUnreadable(const QString &reason);
 
     QWidget *Panel1 = nullptr;
     QPushButton *Button1 = nullptr;
@@ -113,6 +123,8 @@ private:
     // Below the link: files, what the list shows, and whether it follows the newest row.
     TListBar *Panel2 = nullptr;
     TStatusLine *StatusBar1 = nullptr;
+    // Esc: stops reading a file, enabled while one is read.
+    QShortcut *CancelReadingShortcut = nullptr;
 
     TPacketListModel *packetList_ = nullptr;
     TPacketFeed *feed_ = nullptr;

@@ -3,11 +3,13 @@
 // readiness messages.
 #include "mainwindow.h"
 
+#include "keepdialog.h"
 #include "listbar.h"
 #include "packetlistview.h"
 #include "statusline.h"
 
 #include "capture/packetcapture.h"
+#include "packets/keeplimit.h"
 #include "packets/packetfeed.h"
 #include "packets/packetlistmodel.h"
 #include "packets/statustext.h"
@@ -16,6 +18,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 
 #include <system_error>
 
@@ -60,6 +63,7 @@ void TformMenuPrincipal::Button1Click()
 void TformMenuPrincipal::Button2Click()
 {
     feed_->Close();
+    CancelReadingShortcut->setEnabled(false);
     SetCapturingControls(false);
     StatusBar1->Update();
 }
@@ -137,6 +141,41 @@ void TformMenuPrincipal::SourceStarted()
 {
     ListView1->ResumeFollowing();
     StatusBar1->ShowNote(QString());
+    CancelReadingShortcut->setEnabled(feed_->Running() == TPacketSource::Kind::File);
+}
+
+void TformMenuPrincipal::CancelReading()
+{
+    if (feed_->Running() != TPacketSource::Kind::File)
+        return;
+    feed_->CancelReading();
+    CancelReadingShortcut->setEnabled(false);
+    StatusBar1->SetRunning(false);
+    StatusBar1->Update();
+}
+
+void TformMenuPrincipal::KeepButtonClick()
+{
+    TKeepDialog dialog(packetList_->KeepLimit(), this);
+    if (dialog.exec() == QDialog::Accepted)
+        SetKeepLimit(dialog.Limit());
+}
+
+void TformMenuPrincipal::SetKeepLimit(const TKeepLimit &limit)
+{
+    packetList_->SetKeepLimit(limit);
+    // A tighter limit holds at once, not only when the next rows come.
+    packetList_->CommitStaged();
+    StatusBar1->Update();
+}
+
+// A row's bytes could not be read back: the status line says why until the next note.
+void TformMenuPrincipal::BytesUnreadable(const QString &reason)
+{
+    QString text = reason;
+    if (!text.isEmpty())
+        text[0] = text[0].toUpper();
+    StatusBar1->ShowNote(text + u'.');
 }
 
 // The source ended without Stop: the helper lost its capture or was ended from outside, or a
@@ -150,6 +189,17 @@ void TformMenuPrincipal::SourceEnded(bool live,
     facts.Source = file;
     facts.Detail = error;
     facts.Rows = quint64(packetList_->TotalRows());
+    CancelReadingShortcut->setEnabled(false);
+    if (failure == TCaptureFailure::StoreFailed) {
+        // The disk took no more: the capture or the reading stops, and its rows so far stay.
+        SetCapturingControls(false);
+        const QString text
+            = FailureText(TFailureStep::Read, failure, facts, TFailureReader::Window);
+        StatusBar1->ShowNote(text);
+        if (live)
+            ShowMessage(text);
+        return;
+    }
     if (live) {
         SetCapturingControls(false);
         StatusBar1->Update();

@@ -69,10 +69,12 @@ bool TformMenuPrincipal::SaveCaptureFile(const QString &path, bool onlyShown)
 {
     const int count = onlyShown ? packetList_->rowCount() : packetList_->TotalRows();
     QString error;
+    // A capture's rows are copied from the spill file as they stand there; a file's are read
+    // back from it.
     const bool written = WriteCaptureFile(
-        path, count,
-        [this, onlyShown](int row) {
-            return onlyShown ? packetList_->Packet(row) : packetList_->StoredPacket(row);
+        path,
+        [this, onlyShown](TCaptureRecordWriter &writer, QString &reason) {
+            return packetList_->WriteRows(writer, onlyShown, reason);
         },
         error);
     if (!written) {

@@ -80,19 +80,19 @@ int TPacketListView::SelectedRow() const
 void TPacketListView::RememberChosenRow()
 {
     const int selected = SelectedRow();
-    chosenRow_ = selected >= 0 ? PacketList()->SourceRow(selected) : -1;
+    chosenRow_ = selected >= 0 ? PacketList()->RowSerial(selected) : NoRow;
     if (selected >= 0)
         followPaused_ = true;
 }
 
 void TPacketListView::ForgetChosenRow()
 {
-    chosenRow_ = -1;
+    chosenRow_ = NoRow;
 }
 
 void TPacketListView::ShowChosenRow()
 {
-    const int row = chosenRow_ >= 0 ? PacketList()->ViewRow(chosenRow_) : -1;
+    const int row = chosenRow_ != NoRow ? PacketList()->ViewRowOfSerial(chosenRow_) : -1;
     if (row < 0)
         return;
     const QModelIndex index = model()->index(row, 0);
@@ -132,10 +132,9 @@ void TPacketListView::CopySelectedRow()
     const int row = SelectedRow();
     if (row < 0)
         return;
-    const PacketCopy copy = PacketList()->Packet(row);
     TConsoleLineFormat format;
     std::string line;
-    format.Append(line, DecodeFields(copy.Bytes, copy.Length, copy.TimestampUs));
+    format.Append(line, PacketList()->Fields(row));
     line.pop_back(); // the line feed
     QApplication::clipboard()->setText(QString::fromStdString(line));
 }
@@ -146,6 +145,8 @@ void TPacketListView::CopySelectedBytes()
     if (row < 0)
         return;
     const PacketCopy copy = PacketList()->Packet(row);
+    if (copy.Unreadable)
+        return; // the status line says why
     const QByteArray bytes(reinterpret_cast<const char *>(copy.Bytes), qsizetype(copy.Length));
     QApplication::clipboard()->setText(QString::fromLatin1(bytes.toHex()));
 }

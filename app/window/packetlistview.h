@@ -3,6 +3,8 @@
 
 #include <QTableView>
 
+#include <cstdint>
+
 class TPacketListModel;
 
 // The packet list as the user works it: a report of whole rows under a header of columns, one
@@ -29,8 +31,8 @@ public:
     // The selected row, or -1 when none is.
     int SelectedRow() const;
 
-    // The row the user chose: by its place among all rows, it is chosen again whenever the
-    // display filter shows it (ShowChosenRow), and a chosen row pauses following.
+    // The row the user chose: by its serial, it is chosen again whenever the display filter
+    // shows it (ShowChosenRow), and a chosen row pauses following.
     void RememberChosenRow();
     void ForgetChosenRow();
     // After the display filter changed: selects the chosen row, when shown, in the middle.
@@ -60,12 +62,15 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    static constexpr std::uint64_t NoRow = UINT64_MAX;
+
     void FitRowHeight();
     void ShowListMenu(const QPoint &position);
     void ListScrolled(int value);
 
     bool pressed_ = false;
-    int chosenRow_ = -1;
+    // The chosen row's serial (see TPacketListModel::RowSerial); none while none is chosen.
+    std::uint64_t chosenRow_ = NoRow;
     bool followOn_ = false;
     bool followPaused_ = false;
     bool following_ = false; // the view itself scrolls to the newest row

@@ -8,8 +8,11 @@
 
 #include <QFileInfo>
 #include <QLabel>
+#include <QProgressBar>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -46,6 +49,14 @@ TStatusLine::TStatusLine(const TPacketFeed &feed, const TPacketListModel &list, 
     CursorValueLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     stack->addWidget(CursorValueLabel);
     addWidget(lines, 1);
+    IndexProgress = new QProgressBar(this);
+    IndexProgress->setObjectName(QStringLiteral("IndexProgress"));
+    IndexProgress->setRange(0, 1000);
+    IndexProgress->setFormat(QStringLiteral("%p %"));
+    IndexProgress->setFixedWidth(120);
+    IndexProgress->setToolTip(QStringLiteral("Leído del archivo; Esc detiene la lectura"));
+    IndexProgress->hide();
+    addPermanentWidget(IndexProgress);
     timer_ = new QTimer(this);
     timer_->setInterval(StatusIntervalMs);
     connect(timer_, &QTimer::timeout, this, &TStatusLine::Update);
@@ -90,6 +101,18 @@ void TStatusLine::SetRunning(bool running)
 void TStatusLine::Update()
 {
     StatusLabel->setText(note_.isEmpty() ? StateText() : note_);
+    ShowProgress();
+}
+
+void TStatusLine::ShowProgress()
+{
+    const TPacketSource &source = feed_.Source();
+    const std::uint64_t total = source.BytesToRead();
+    const bool reading = source.Running() == TPacketSource::Kind::File && total > 0;
+    if (reading)
+        IndexProgress->setValue(
+            int(std::min<std::uint64_t>(source.BytesRead(), total) * 1000 / total));
+    IndexProgress->setVisible(reading);
 }
 
 QString TStatusLine::StateText() const
@@ -129,5 +152,12 @@ QString TStatusLine::StateText() const
         text += QStringLiteral(" · ")
                 + CountText(source.KernelDrops(), "descartado por el núcleo",
                             "descartados por el núcleo");
+    if (list_.KeepLimit().IsSet())
+        text += QStringLiteral(" · ")
+                + CountText(list_.DroppedByLimit(), "descartado por el límite de",
+                            "descartados por el límite de")
+                + u' ' + KeepLimitText(list_.KeepLimit());
+    if (source.Running() == TPacketSource::Kind::None && feed_.ReadingCancelled())
+        text += QStringLiteral(" · lectura cancelada");
     return text;
 }

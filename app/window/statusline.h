@@ -4,15 +4,18 @@
 #include <QStatusBar>
 
 class QLabel;
+class QProgressBar;
 class QTimer;
 class TPacketFeed;
 class TPacketListModel;
 
 // The window's status line, two lines high. The first tells what the list holds and where it
 // comes from ("Capturando en lo (127.0.0.1) desde 10:22:33 · 12.345 filas · 0 descartados por
-// el núcleo"), refreshed twice a second while a source runs, or a note in its place (why a
-// capture did not start) until the state changes; a notice (a file saved) shows over it for a
-// few seconds. The second line reads the values at the hex view's cursor.
+// el núcleo", and the rows a keep limit dropped when one is set), refreshed twice a second
+// while a source runs, or a note in its place (why a capture did not start) until the state
+// changes; a notice (a file saved) shows over it for a few seconds. While a file is read, a
+// progress bar at its right end shows how much of it. The second line reads the values at the
+// hex view's cursor.
 class TStatusLine : public QStatusBar
 {
     Q_OBJECT
@@ -35,11 +38,13 @@ public:
 
 private:
     QString StateText() const;
+    void ShowProgress();
 
     const TPacketFeed &feed_;
     const TPacketListModel &list_;
     QLabel *StatusLabel = nullptr;
     QLabel *CursorValueLabel = nullptr;
+    QProgressBar *IndexProgress = nullptr;
     QTimer *timer_ = nullptr;
     QString note_;
 };
