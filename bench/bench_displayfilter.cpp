@@ -92,18 +92,20 @@ int main(int argc, char *argv[])
                 double(model->AllocatedBytes()) / (1 << 20));
 
     const char *const filters[] = {
-        "udp port=53",                  // 1 row in 50
-        "tcp",                          // 1 in 10
-        "10.0.0.1",                     // every row: the largest list of shown rows
-        "22:13:21:500",                 // a time text: one row
-        "src=10.0.2.7 len>20 proto=17", // three fields
+        "udp port=53",                     // 1 row in 50
+        "tcp",                             // 1 in 10
+        "10.0.0.1",                        // every row: the largest list of shown rows
+        "22:13:21:500",                    // a time text: one row
+        "src=10.0.2.7 len>20 proto=17",    // three fields
+        "tcp or port=53",                  // either of two: 1 in 10 and 1 in 50
+        "!(udp or icmp) port=40000-40499", // not, a group and a range: about 1 in 20
     };
-    std::printf("%-30s %9s %11s %11s %11s %11s %9s\n", "filter", "shown", "apply (ms)", "+ window",
+    std::printf("%-33s %9s %11s %11s %11s %11s %9s\n", "filter", "shown", "apply (ms)", "+ window",
                 "remove (ms)", "+ window", "index");
     for (const char *text : filters) {
         const TDisplayFilter filter = TDisplayFilter::Parse(QString::fromLatin1(text));
         if (!filter.UnreadableTerms().isEmpty()) {
-            std::printf("%-30s unreadable\n", text);
+            std::printf("%-33s unreadable\n", text);
             return 1;
         }
         Timing apply;
@@ -127,7 +129,7 @@ int main(int argc, char *argv[])
             Settle();
             remove.ShownMs = std::min(remove.ShownMs, double(timer.nsecsElapsed()) / 1e6);
         }
-        std::printf("%-30s %9d %11.1f %11.1f %11.1f %11.1f %6.1f MiB\n", text, shown, apply.ModelMs,
+        std::printf("%-33s %9d %11.1f %11.1f %11.1f %11.1f %6.1f MiB\n", text, shown, apply.ModelMs,
                     apply.ShownMs, remove.ModelMs, remove.ShownMs, double(indexBytes) / (1 << 20));
     }
     return 0;

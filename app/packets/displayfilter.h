@@ -1,28 +1,24 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "packetfields.h"
-#include "packettexts.h"
+#include "filterexpression.h"
 
 #include <QList>
 #include <QPair>
 #include <QString>
 
-#include <cstdint>
-#include <vector>
+class TFilterRow;
 
-// The packet list's display filter, read from the text of the field "Mostrar". Terms are
-// separated by blanks and must all match a row. A term matches when it equals one of the row's
-// column texts (the protocol name in any case, an address, a port or the size, the time
-// text), or names a field:
+// The packet list's display filter, read from the text of the field "Mostrar": terms joined by
+// "or" (also "||"), "and" (also "&&", or blanks alone), "not" (also "!") and parentheses, with
+// "not" binding tightest and "or" loosest (TFilterParser has the grammar). A term equals one of
+// the row's column texts ("udp", "10.0.0.1", "53", a time text) or compares a field with a
+// value ("port=53", "len>=100", "ip=10.0.0.0/8", "port=1000-2000", "proto!=udp"); the kinds of
+// term are listed in one table (FieldTermKinds, WordTermKinds) and read by their own readers.
 //
-//   src=ADDRESS  dst=ADDRESS  ip=ADDRESS (either)  port=N (either)  proto=NAME|N
-//   len>N  len<N (the column "Tamaño")
-//
-// A term it cannot read (an unknown field, a bad address or number, a word that can be no
-// column's text) is listed by UnreadableTerms() and hides nothing. Rows are matched on their
-// decoded fields, with no text made per row; the time text is worked out once per second of
-// capture time, and only when a term looks like one.
+// What it cannot read (an unknown field, a bad address or number, a word that can be no column's
+// text, an operator with nothing to join) is listed by UnreadableTerms() and left out, as if it
+// were not in the text, so it hides nothing.
 class TDisplayFilter
 {
 public:
@@ -31,43 +27,22 @@ public:
 
     static TDisplayFilter Parse(const QString &text);
 
-    // True when no term hides anything (no text, blanks only, or unreadable terms only).
-    bool IsEmpty() const { return terms_.empty(); }
-    // Each unreadable term as (start, length) in the parsed text, in order.
+    // True when nothing hides any row (no text, blanks only, or nothing readable).
+    bool IsEmpty() const { return expression_.Empty(); }
+    // Each unreadable part as (start, length) in the parsed text, in order.
     const QList<QPair<int, int>> &UnreadableTerms() const { return unreadable_; }
     const QString &Text() const { return text_; }
-    // True when both show the same rows for the same reasons: the same readable terms in the
-    // same order, whatever their blanks and unreadable terms. A field being typed into is
-    // mostly in this state between keys.
-    bool SameTerms(const TDisplayFilter &other) const { return terms_ == other.terms_; }
+    // True when both show the same rows for the same reasons: the same readable terms joined in
+    // the same way, whatever their blanks, parentheses and unreadable parts. A field being typed
+    // into is mostly in this state between keys.
+    bool SameTerms(const TDisplayFilter &other) const { return key_ == other.key_; }
 
-    // Whether a row with these fields is shown. Not thread-safe: it keeps the last second's
-    // time text.
-    bool Matches(const PacketFields &fields) const;
+    // Whether the row is shown. Not thread-safe: terms may keep caches between rows.
+    bool Matches(const TFilterRow &row) const { return expression_.Matches(row); }
 
 private:
-    // One term. A bare word may be read as several columns' texts (a number is the size or a
-    // port); it matches when any of them does.
-    struct TTerm
-    {
-        enum class TKind { Bare, Source, Destination, EitherAddress, Port, Protocol, Above, Below };
-        TKind Kind = TKind::Bare;
-        std::int32_t Protocol = -1;
-        bool HasAddress = false;
-        std::uint32_t Address = 0; // network byte order, as in PacketFields
-        std::int64_t Number = -1;
-        bool HasTime = false;
-        QString TimePrefix; // "hh:nn:ss" and the separator before the milliseconds
-        int Millisecond = 0;
-
-        bool operator==(const TTerm &) const = default;
-    };
-
-    bool TermMatches(const TTerm &term, const PacketFields &fields) const;
-    bool TimeMatches(const TTerm &term, std::int64_t timestampUs) const;
-
     QString text_;
-    std::vector<TTerm> terms_;
+    TFilterExpression expression_;
     QList<QPair<int, int>> unreadable_;
-    mutable TArrivalTimeText time_;
+    QString key_;
 };

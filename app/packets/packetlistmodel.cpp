@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "packetlistmodel.h"
 
+#include "listfilterrow.h"
 #include "packettexts.h"
 
 #include <algorithm>
@@ -198,8 +199,10 @@ int TPacketListModel::ViewRowOfSerial(std::uint64_t serial) const
 
 void TPacketListModel::FilterRows(int first, int end, std::deque<std::uint32_t> &shown)
 {
+    TListFilterRow filterRow(store_);
     for (int row = first; row < end; ++row) {
-        if (!filter_.Matches(store_.Fields(row)))
+        filterRow.MoveTo(row);
+        if (!filter_.Matches(filterRow))
             continue;
         std::uint64_t serial = store_.Serial(row) - shownBase_;
         if (serial > std::numeric_limits<std::uint32_t>::max()) {

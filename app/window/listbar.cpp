@@ -17,8 +17,10 @@ namespace {
 constexpr int FilterBarHeight = 30;
 
 const QString DisplayFilterTip = QStringLiteral(
-    "Muestra solo las filas que cumplen todos los términos: un texto de columna (udp, "
-    "10.0.0.1, 53) o src=, dst=, ip=, port=, proto=, len>, len<");
+    "Muestra solo las filas que cumplen el filtro: textos de columna (udp, 10.0.0.1, 53) o "
+    "campos (src=, dst=, ip=, port=, sport=, dport=, proto=, len) con = != < <= > >=, unidos "
+    "por and (o blancos), or, not y paréntesis. Ejemplos: tcp or port=53, "
+    "not ip=10.0.0.0/8, port=1000-2000 len>=100");
 
 } // namespace
 
@@ -50,7 +52,8 @@ TListBar::TListBar(QWidget *parent)
     bar->addWidget(DisplayFilterLabel);
     DisplayFilterEdit = new QLineEdit(this);
     DisplayFilterEdit->setObjectName(QStringLiteral("DisplayFilterEdit"));
-    DisplayFilterEdit->setPlaceholderText(QStringLiteral("p. ej. udp port=53 ip=10.0.0.1 len>100"));
+    DisplayFilterEdit->setPlaceholderText(
+        QStringLiteral("p. ej. tcp or port=53, not ip=10.0.0.0/8"));
     DisplayFilterEdit->setClearButtonEnabled(true);
     DisplayFilterLabel->setBuddy(DisplayFilterEdit);
     connect(DisplayFilterEdit, &QLineEdit::textChanged, this, &TListBar::DisplayFilterTextChanged);

@@ -5,6 +5,7 @@
 #include "datagrambuilder.h"
 #include "packetrows.h"
 #include "packets/displayfilter.h"
+#include "packets/filterrow.h"
 #include "packets/packetlistmodel.h"
 #include "packets/packettexts.h"
 #include "rawcapturefile.h"
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <functional>
+#include <random>
 #include <set>
 
 using Spans = QList<QPair<int, int>>;
@@ -76,6 +78,11 @@ private slots:
     void laterBatchesAreFiltered();
     void removingAndClearing();
     void typingWithinATermResetsNothing();
+    void typingAnOperatorResetsOnce();
+    void sameTerms_data();
+    void sameTerms();
+    void eachRowIsReadOnce();
+    void leftOutPartsAreNamedWhole();
     void sharedCapturesAgainstTheirTexts_data();
     void sharedCapturesAgainstTheirTexts();
 
@@ -144,7 +151,85 @@ void TestDisplayFilter::terms_data()
                         {43, 12}, {56, 2},  {59, 4}, {64, 9}, {74, 9}};
     QTest::newRow("time out of range") << "24:00:00:000" << all << Spans{{0, 12}};
     QTest::newRow("part of a time text") << "22:13" << all << Spans{{0, 5}};
-    QTest::newRow("not a word") << "-udp !tcp ñ" << all << Spans{{0, 4}, {5, 4}, {10, 1}};
+    QTest::newRow("not a word") << "-udp tcp% ñ" << all << Spans{{0, 4}, {5, 4}, {10, 1}};
+
+    // Or, and, not, in words (any case) and in signs.
+    QTest::newRow("or") << "tcp or udp" << Rows{0, 1, 3, 5} << Spans{};
+    QTest::newRow("||") << "tcp||udp" << Rows{0, 1, 3, 5} << Spans{};
+    QTest::newRow("OR, three") << "TCP OR icmp Or proto=41" << Rows{0, 2, 4, 5} << Spans{};
+    QTest::newRow("and") << "tcp and port=80" << Rows{0, 5} << Spans{};
+    QTest::newRow("&&") << "udp&&10.0.0.1" << Rows{3} << Spans{};
+    QTest::newRow("not") << "not udp" << Rows{0, 2, 4, 5, 6, 7} << Spans{};
+    QTest::newRow("!") << "!udp" << Rows{0, 2, 4, 5, 6, 7} << Spans{};
+    QTest::newRow("! apart") << "! tcp" << Rows{1, 2, 3, 4, 6, 7} << Spans{};
+    QTest::newRow("not not") << "NOT !udp" << Rows{1, 3} << Spans{};
+    QTest::newRow("not a group") << "!(tcp or udp)" << Rows{2, 4, 6, 7} << Spans{};
+    QTest::newRow("not of each") << "not tcp and not udp" << Rows{2, 4, 6, 7} << Spans{};
+    // Precedence: not before and, and before or; parentheses first.
+    QTest::newRow("and before or") << "icmp or tcp len>100" << Rows{2, 5} << Spans{};
+    QTest::newRow("and before or, the other side")
+        << "tcp len>100 or icmp" << Rows{2, 5} << Spans{};
+    QTest::newRow("parentheses first") << "(icmp or tcp) len>100" << Rows{5} << Spans{};
+    QTest::newRow("not before or") << "not tcp or udp" << Rows{1, 2, 3, 4, 6, 7} << Spans{};
+    QTest::newRow("not before and") << "not tcp len=80" << Rows{3, 7} << Spans{};
+    QTest::newRow("or of ands") << "udp or tcp and not port=80" << Rows{1, 3} << Spans{};
+    QTest::newRow("nested") << "((udp or icmp) and (src=10.0.0.1 or src=192.168.1.10))"
+                            << Rows{2, 3} << Spans{};
+    QTest::newRow("time texts or") << "22:13:23:030 or 22:13:24:040" << Rows{3, 4} << Spans{};
+    // Comparisons, with and without blanks.
+    QTest::newRow("len>=") << "len>=100" << Rows{1, 4, 5} << Spans{};
+    QTest::newRow("len >= apart") << "len >= 100" << Rows{1, 4, 5} << Spans{};
+    QTest::newRow("len<=") << "len<=80" << Rows{0, 3, 6, 7} << Spans{};
+    QTest::newRow("len=") << "len=80" << Rows{3, 7} << Spans{};
+    QTest::newRow("len==") << "len == 60" << Rows{0} << Spans{};
+    QTest::newRow("len!=") << "len!=80" << Rows{0, 1, 2, 4, 5, 6} << Spans{};
+    QTest::newRow("len range") << "len=80-100" << Rows{1, 2, 3, 7} << Spans{};
+    QTest::newRow("port!=: neither port") << "port!=80" << Rows{1, 2, 3, 4, 6, 7} << Spans{};
+    QTest::newRow("port range") << "port=1000-2000" << Rows{0, 5} << Spans{};
+    QTest::newRow("port range of one") << "port=5353-5353" << Rows{1} << Spans{};
+    QTest::newRow("port>=") << "port>=40000" << Rows{3} << Spans{};
+    QTest::newRow("port<") << "port<54" << Rows{3} << Spans{};
+    QTest::newRow("sport") << "sport=80" << Rows{5} << Spans{};
+    QTest::newRow("dport") << "dport=80" << Rows{0} << Spans{};
+    QTest::newRow("proto!=") << "proto!=udp" << Rows{0, 2, 4, 5, 6, 7} << Spans{};
+    QTest::newRow("src!=") << "src!=10.0.0.1" << Rows{1, 2, 4, 5, 6, 7} << Spans{};
+    QTest::newRow("quoted value") << "port=\"53\"" << Rows{3} << Spans{};
+    // Addresses with a prefix length, or whole leading bytes.
+    QTest::newRow("ip=/8") << "ip=10.0.0.0/8" << Rows{0, 1, 2, 3, 4, 5, 7} << Spans{};
+    QTest::newRow("src=/16") << "src=192.168.0.0/16" << Rows{2, 6} << Spans{};
+    QTest::newRow("dst=/4") << "dst=224.0.0.0/4" << Rows{1, 6} << Spans{};
+    QTest::newRow("src=/8 of none") << "src=127.0.0.0/8" << Rows{} << Spans{};
+    QTest::newRow("host bits dropped") << "src=10.0.0.1/24" << Rows{0, 1, 3, 4, 5, 7} << Spans{};
+    QTest::newRow("/32") << "ip=10.0.0.2/32" << Rows{0, 1} << Spans{};
+    QTest::newRow("/1") << "src=0.0.0.0/1" << Rows{0, 1, 3, 4, 5, 7} << Spans{};
+    QTest::newRow("leading bytes") << "src=192.168" << Rows{2, 6} << Spans{};
+    QTest::newRow("leading bytes, dot") << "src=10.0.0." << Rows{0, 1, 3, 4, 5, 7} << Spans{};
+    QTest::newRow("bare prefix") << "10.0.0.2/31" << Rows{0, 1, 3, 5} << Spans{};
+    QTest::newRow("bad prefixes and ranges")
+        << "src=10.0.0.0/33 ip=10.0.0.0/ 10.0 port=2000-1000 port=1-70000 dst~10 proto>6" << all
+        << Spans{{0, 15}, {16, 12}, {29, 4}, {34, 14}, {49, 12}, {62, 6}, {69, 7}};
+    QTest::newRow("comparisons of no form")
+        << "len=>5 len<>5 len===5" << all << Spans{{0, 6}, {7, 6}, {14, 7}};
+    // What is left out takes its operator with it; the rest still applies.
+    QTest::newRow("or with a typo") << "tcp or upd" << Rows{0, 5} << Spans{{7, 3}};
+    QTest::newRow("not of a typo") << "not upd" << all << Spans{{4, 3}};
+    QTest::newRow("not goes with its typo") << "not upd udp" << Rows{1, 3} << Spans{{4, 3}};
+    QTest::newRow("or twice") << "tcp or or udp" << Rows{0, 1, 3, 5} << Spans{{7, 2}};
+    QTest::newRow("not before a single &")
+        << "not & udp" << Rows{0, 2, 4, 5, 6, 7} << Spans{{4, 1}};
+    QTest::newRow("or with nothing after") << "tcp or" << Rows{0, 5} << Spans{{4, 2}};
+    QTest::newRow("or with nothing before") << "or tcp" << Rows{0, 5} << Spans{{0, 2}};
+    QTest::newRow("and with nothing after") << "udp and" << Rows{1, 3} << Spans{{4, 3}};
+    QTest::newRow("and twice") << "udp and and 53" << Rows{3} << Spans{{8, 3}};
+    QTest::newRow("not alone") << "not" << all << Spans{{0, 3}};
+    QTest::newRow("( not closed") << "(udp or icmp" << Rows{1, 2, 3} << Spans{{0, 1}};
+    QTest::newRow(") not opened") << "udp) 53" << Rows{3} << Spans{{3, 1}};
+    QTest::newRow("empty parentheses") << "( ) tcp" << Rows{0, 5} << Spans{{0, 3}};
+    QTest::newRow("single &") << "tcp & port=80" << Rows{0, 5} << Spans{{4, 1}};
+    QTest::newRow("single |, joined by and") << "udp | 53" << Rows{3} << Spans{{4, 1}};
+    QTest::newRow("triple &") << "udp &&& 53" << Rows{3} << Spans{{4, 3}};
+    QTest::newRow("quoted word") << "\"udp\"" << all << Spans{{0, 5}};
+    QTest::newRow("quote left open") << "udp \"53" << Rows{1, 3} << Spans{{4, 3}};
 }
 
 void TestDisplayFilter::terms()
@@ -268,6 +353,133 @@ void TestDisplayFilter::typingWithinATermResetsNothing()
     model.SetDisplayFilter(TDisplayFilter::Parse(QStringLiteral("udp 10.0.0.1")));
     QCOMPARE(reset.count(), 1);
     QCOMPARE(ShownRows(model), (Rows{3}));
+}
+
+void TestDisplayFilter::typingAnOperatorResetsOnce()
+{
+    // "tcp or udp" typed key by key after "tcp": until "udp" is whole, what was typed after
+    // "tcp" is left out, and the rows shown stay those of "tcp".
+    TPacketListModel model;
+    ReadCaptureInto(model, file_);
+    model.SetDisplayFilter(TDisplayFilter::Parse(QStringLiteral("tcp")));
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+    const QString whole = QStringLiteral("tcp or udp");
+    for (qsizetype length = 4; length < whole.size(); ++length)
+        model.SetDisplayFilter(TDisplayFilter::Parse(whole.left(length)));
+    QCOMPARE(reset.count(), 0);
+    QCOMPARE(ShownRows(model), (Rows{0, 5}));
+    model.SetDisplayFilter(TDisplayFilter::Parse(whole));
+    QCOMPARE(reset.count(), 1);
+    QCOMPARE(ShownRows(model), (Rows{0, 1, 3, 5}));
+}
+
+void TestDisplayFilter::sameTerms_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<bool>("same");
+    QTest::newRow("blanks and parentheses") << "tcp or udp"
+                                            << " ( tcp )  OR  udp" << true;
+    QTest::newRow("words and signs") << "not tcp and udp or icmp"
+                                     << "!tcp && udp || icmp" << true;
+    QTest::newRow("blanks are and") << "tcp 53"
+                                    << "tcp and 53" << true;
+    QTest::newRow("case of words and names") << "UDP Len>=100"
+                                             << "udp len>=100" << true;
+    QTest::newRow("comparison apart") << "len >= 100"
+                                      << "len>=100" << true;
+    QTest::newRow("a part left out") << "udp or upd"
+                                     << "udp" << true;
+    QTest::newRow("or and and") << "tcp or udp"
+                                << "tcp and udp" << false;
+    QTest::newRow("not") << "not tcp"
+                         << "tcp" << false;
+    QTest::newRow("grouping") << "(icmp or tcp) len>100"
+                              << "icmp or tcp len>100" << false;
+    QTest::newRow("comparison") << "len>100"
+                                << "len>=100" << false;
+    QTest::newRow("order") << "tcp or udp"
+                           << "udp or tcp" << false;
+}
+
+void TestDisplayFilter::sameTerms()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(bool, same);
+    const TDisplayFilter a = TDisplayFilter::Parse(first);
+    const TDisplayFilter b = TDisplayFilter::Parse(second);
+    QCOMPARE(a.SameTerms(b), same);
+    QCOMPARE(b.SameTerms(a), same);
+}
+
+void TestDisplayFilter::eachRowIsReadOnce()
+{
+    // However many terms ask for a row's fields, its bytes are read once, and only after it
+    // becomes the row matched.
+    class TCountingRow : public TFilterRow
+    {
+    public:
+        explicit TCountingRow(const QList<QByteArray> &datagrams)
+            : datagrams_(datagrams)
+        {}
+        mutable int Reads = 0;
+
+    protected:
+        PacketCopy ReadPacket(int sourceRow) const override
+        {
+            ++Reads;
+            const QByteArray &bytes = datagrams_[sourceRow];
+            return {reinterpret_cast<const std::uint8_t *>(bytes.constData()),
+                    std::uint32_t(bytes.size()), 0};
+        }
+
+    private:
+        const QList<QByteArray> &datagrams_;
+    };
+    const QList<QByteArray> datagrams = TestDatagrams();
+    const TDisplayFilter filter = TDisplayFilter::Parse(
+        QStringLiteral("(udp or tcp) and port=1-60000 and not len>100 or src=10.0.0.9"));
+    TCountingRow row(datagrams);
+    Rows shown;
+    for (int index = 0; index < int(datagrams.size()); ++index) {
+        row.MoveTo(index);
+        QCOMPARE(row.Reads, index);
+        if (filter.Matches(row))
+            shown << index;
+        QCOMPARE(row.Reads, index + 1);
+    }
+    QCOMPARE(shown, (Rows{0, 1, 3, 4}));
+}
+
+void TestDisplayFilter::leftOutPartsAreNamedWhole()
+{
+    // Texts made of good and bad pieces, glued or apart: each part named as unreadable lies
+    // within the text, in order and apart from the others, and is named whole when read alone:
+    // no readable term is ever named, and no part named is cut.
+    const char *const pieces[]
+        = {"tcp", "udp", "upd", "53", "10.0.0.1", "10.0.0.0/8", "or",    "and",    "not", "!",
+           "(",   ")",   "&&",  "||", "&",        "=",          "!=",    ">=",     "=>",  "port",
+           "len", "1-9", "\"",  "x",  "OR",       "ip=",        "len>=", "proto=", "=5",  "-"};
+    std::mt19937 random(20240611);
+    for (int round = 0; round < 20000; ++round) {
+        QString text;
+        const int count = 1 + int(random() % 8);
+        for (int i = 0; i < count; ++i) {
+            if (random() % 2)
+                text += u' ';
+            text += QLatin1String(pieces[random() % std::size(pieces)]);
+        }
+        const TDisplayFilter filter = TDisplayFilter::Parse(text);
+        int end = 0;
+        for (const auto &[start, length] : filter.UnreadableTerms()) {
+            QVERIFY2(start >= end && length > 0 && start + length <= text.size(), qPrintable(text));
+            end = start + length;
+            const QString part = text.mid(start, length);
+            QVERIFY2(TDisplayFilter::Parse(part).UnreadableTerms() == (Spans{{0, length}}),
+                     qPrintable(text + QStringLiteral(" | ") + part));
+        }
+    }
 }
 
 void TestDisplayFilter::sharedCapturesAgainstTheirTexts_data()

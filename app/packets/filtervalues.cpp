@@ -1,0 +1,111 @@
+// SPDX-License-Identifier: MIT
+#include "filtervalues.h"
+
+#include "ipheader.h"
+
+#include <QList>
+
+#include <QtEndian>
+
+std::optional<std::int64_t> ReadFilterNumber(QStringView text, bool asShown)
+{
+    if (text.isEmpty() || text.size() > 10 || (asShown && text.size() > 1 && text[0] == u'0'))
+        return std::nullopt;
+    std::int64_t value = 0;
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        value = value * 10 + (c.unicode() - u'0');
+    }
+    return value;
+}
+
+std::optional<TNumberRange>
+ReadNumberComparison(TFilterComparison comparison, QStringView value, std::int64_t largest)
+{
+    using C = TFilterComparison;
+    if (comparison == C::Equal) {
+        const qsizetype dash = value.indexOf(u'-');
+        const auto low = ReadFilterNumber(dash < 0 ? value : value.left(dash), false);
+        const auto high = dash < 0 ? low : ReadFilterNumber(value.mid(dash + 1), false);
+        if (!low || !high || *low > *high || *high > largest)
+            return std::nullopt;
+        return TNumberRange{*low, *high};
+    }
+    const auto number = ReadFilterNumber(value, false);
+    if (!number || *number > largest)
+        return std::nullopt;
+    switch (comparison) {
+    case C::Less:
+        return TNumberRange{0, *number - 1};
+    case C::LessOrEqual:
+        return TNumberRange{0, *number};
+    case C::Greater:
+        return TNumberRange{*number + 1, largest};
+    case C::GreaterOrEqual:
+        return TNumberRange{*number, largest};
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<std::uint32_t> ReadFilterAddress(QStringView text)
+{
+    const QList<QStringView> parts = text.split(u'.');
+    if (parts.size() != 4)
+        return std::nullopt;
+    std::uint32_t hostOrder = 0;
+    for (const QStringView part : parts) {
+        const std::optional<std::int64_t> value = ReadFilterNumber(part, true);
+        if (!value || *value > 255)
+            return std::nullopt;
+        hostOrder = hostOrder << 8 | std::uint32_t(*value);
+    }
+    return qToBigEndian(hostOrder);
+}
+
+std::optional<TAddressPrefix> ReadAddressPrefix(QStringView text, bool shortForm)
+{
+    const qsizetype slash = text.indexOf(u'/');
+    const QStringView address = slash < 0 ? text : text.left(slash);
+    std::uint32_t hostOrder = 0;
+    int bits = 32;
+    if (const auto whole = ReadFilterAddress(address)) {
+        hostOrder = qFromBigEndian(*whole);
+    } else {
+        // "127.0" or "127.0.": whole leading bytes, only where asked and with no length.
+        if (!shortForm || slash >= 0)
+            return std::nullopt;
+        QStringView numbers = address;
+        if (numbers.endsWith(u'.'))
+            numbers.chop(1);
+        const QList<QStringView> parts = numbers.split(u'.');
+        if (parts.size() > 3)
+            return std::nullopt;
+        for (const QStringView part : parts) {
+            const std::optional<std::int64_t> value = ReadFilterNumber(part, true);
+            if (!value || *value > 255)
+                return std::nullopt;
+            hostOrder = hostOrder << 8 | std::uint32_t(*value);
+        }
+        bits = int(parts.size()) * 8;
+        hostOrder <<= 32 - bits;
+    }
+    if (slash >= 0) {
+        const auto length = ReadFilterNumber(text.mid(slash + 1), true);
+        if (!length || *length > 32)
+            return std::nullopt;
+        bits = int(*length);
+    }
+    const std::uint32_t mask = bits == 0 ? 0 : ~std::uint32_t(0) << (32 - bits);
+    return TAddressPrefix{qToBigEndian(hostOrder & mask), qToBigEndian(mask)};
+}
+
+std::optional<std::int32_t> ReadProtocolName(QStringView text)
+{
+    for (const TProtocolName &entry : ProtocolNames) {
+        if (text.compare(QLatin1String(entry.Name), Qt::CaseInsensitive) == 0)
+            return entry.Number;
+    }
+    return std::nullopt;
+}
