@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -12,8 +13,10 @@
 // short, or written over, is: its rows stay in the list, and their bytes are no longer read.
 //
 // The check is one fstat while the file's times stay as they were; when they moved, the file's
-// first 64 KiB (its header and first records) are compared with what they were at the opening,
-// which tells a file written anew (a second "tcpdump -w" to the same name) from one that grew.
+// first 4 KiB (its header and first records) are compared with what they were at the opening,
+// which tells a file written anew (a second "tcpdump -w" to the same name) from one that grew or
+// was cut short. Written over, the file's bytes are never read again; cut short, those beyond
+// its new end are not.
 class TOpenedFile
 {
 public:
@@ -26,10 +29,10 @@ public:
     int Descriptor() const { return fd_; }
     const QString &Path() const { return path_; }
 
-    // True while the file holds what was indexed, up to `end` at least; otherwise false for
-    // good, with the reason (in Spanish) in `reason`.
+    // True while the file holds what was indexed, up to `end` at least; otherwise false, with
+    // the reason (in Spanish) in `reason`.
     bool Check(std::uint64_t end, QString &reason);
-    // False, with the reason, once a check has failed; looks at nothing.
+    // False, with the reason, once a check found the file written over; looks at nothing.
     bool Usable(QString &reason) const
     {
         reason = broken_;
@@ -37,12 +40,9 @@ public:
     }
 
 private:
-    std::uint64_t Fingerprint(std::uint64_t length) const;
-
     int fd_;
     QString path_;
-    std::uint64_t printLength_ = 0; // bytes of the file's start that the fingerprint covers
-    std::uint64_t print_ = 0;
+    QByteArray start_; // the file's first bytes at the opening
     timespec modified_{};
     timespec changed_{};
     QString broken_; // why the file can no longer be read, once it cannot

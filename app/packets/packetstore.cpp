@@ -133,13 +133,12 @@ void TPacketStore::Keep(const PacketFields &fields,
 
 bool TPacketStore::Flush()
 {
-    if (Failed())
-        return false;
-    if (spill_.Flush()) {
+    if (!Failed() && spill_.Flush()) {
         unflushedSerial_ = firstSerial_ + rows_.size();
         return true;
     }
-    failure_ = spill_.Failure();
+    if (failure_.isEmpty())
+        failure_ = spill_.Failure();
     // The rows whose bytes the file did not take were never shown: they go.
     while (!rows_.empty() && Serial(Count() - 1) >= unflushedSerial_)
         RemoveNewest();

@@ -103,7 +103,6 @@ void SweepLeftFiles(int folder)
 // while the lock tells a sweep that it is in use. -1 with errno on failure.
 int CreateNamedThenUnlinked(int folder)
 {
-    SweepLeftFiles(folder);
     for (int draw = 0; draw < NameDraws; ++draw) {
         const QByteArray leaf = NamePrefix
                                 + QByteArray::number(QRandomGenerator::system()->generate64(), 16)
@@ -166,6 +165,8 @@ bool TSpillFile::Create()
     const int folder = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0)
         return Fail("no se puede crear el archivo temporal de la lista en", errno);
+    // Whichever way this one is made, a named one that a kill left (see below) goes first.
+    SweepLeftFiles(folder);
     // O_EXCL: the unnamed file can never be given a name.
     int fd = namedFilesForTesting
                  ? -1
