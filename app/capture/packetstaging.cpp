@@ -101,6 +101,10 @@ bool TPacketStaging::Take(const Sink &sink, std::int64_t maxNs)
 
 void TPacketStaging::Discard()
 {
+    // What a stopped reader appended and never handed over goes too, or a new reader would
+    // hand it over with its own.
+    Release(batch_);
+    batchCount_ = 0;
     Release(taking_);
     takeOffset_ = 0;
     {
@@ -109,6 +113,8 @@ void TPacketStaging::Discard()
         waiting_ = 0;
         aborted_ = false;
     }
+    // The next hand-over tells the window again: nothing it was told of is left to take.
+    told_.store(false);
     room_.notify_all();
 }
 

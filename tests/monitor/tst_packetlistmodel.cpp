@@ -144,8 +144,7 @@ void TestPacketListModel::keepLimitDropsTheOldest_data()
     // Datagrams of 100 bytes (ports 1000 + n % 4), committed in batches of 37.
     QTest::newRow("rows") << quint64(250) << quint64(0) << "" << 250;
     QTest::newRow("bytes") << quint64(0) << quint64(10000) << "" << 100;
-    QTest::newRow("bytes, not a whole number of rows")
-        << quint64(0) << quint64(10050) << "" << 100;
+    QTest::newRow("bytes, not a whole number of rows") << quint64(0) << quint64(10050) << "" << 100;
     QTest::newRow("both: the tighter holds") << quint64(80) << quint64(10000) << "" << 80;
     QTest::newRow("rows, a quarter shown") << quint64(250) << quint64(0) << "port=1002" << 250;
     QTest::newRow("a batch larger than the limit") << quint64(10) << quint64(0) << "" << 10;
