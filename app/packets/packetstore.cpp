@@ -133,15 +133,18 @@ void TPacketStore::Keep(const PacketFields &fields,
 
 bool TPacketStore::Flush()
 {
-    if (!Failed() && spill_.Flush()) {
-        unflushedSerial_ = firstSerial_ + rows_.size();
+    if (!Failed() && spill_.Flush())
         return true;
-    }
     if (failure_.isEmpty())
         failure_ = spill_.Failure();
-    // The rows whose bytes the file did not take were never shown: they go.
-    while (!rows_.empty() && Serial(Count() - 1) >= unflushedSerial_)
+    // The rows whose bytes the file did not take were never shown: they go, with any row after
+    // the first of them, so that the rows kept are those that came before the failure.
+    for (std::uint64_t lost = spill_.UnwrittenRecords(); lost > 0 && !rows_.empty();) {
+        if ((rows_.back().Place & InFileBit) == 0)
+            --lost;
         RemoveNewest();
+    }
+    spill_.ForgetUnwritten();
     return false;
 }
 
@@ -321,7 +324,6 @@ void TPacketStore::DropOldest(int count)
 void TPacketStore::Clear()
 {
     firstSerial_ += rows_.size();
-    unflushedSerial_ = firstSerial_;
     std::deque<TRow>().swap(rows_);
     storedBytes_ = 0;
     flows_.Clear();

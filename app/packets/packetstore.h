@@ -58,8 +58,8 @@ public:
     // A staged datagram: whole (into the spill file), or in place in the file last used.
     void Append(const TStagedDatagram &datagram);
     // Makes every row appended so far readable. False when the spill file took no more:
-    // then the rows appended since the last Flush that succeeded are gone, and nothing more is
-    // kept until Clear; Failure() says why.
+    // then the rows whose bytes it did not take are gone (and any row after them), and nothing
+    // more is kept until Clear; Failure() says why.
     bool Flush();
     bool Failed() const { return !failure_.isEmpty(); }
     const QString &Failure() const { return failure_; }
@@ -161,7 +161,6 @@ private:
 
     std::deque<TRow> rows_; // a deque grows without the spare half a vector may hold
     std::uint64_t firstSerial_ = 0;
-    std::uint64_t unflushedSerial_ = 0; // the first row appended since the last Flush
     std::uint64_t storedBytes_ = 0;
     std::uint64_t firstSpilled_ = 0; // no row before this serial is in the spill file
     TFlowTable flows_;

@@ -212,6 +212,7 @@ bool TSpillFile::Append(const std::uint8_t *bytes,
         std::memcpy(buffer_.data() + at + RecordHeaderSize, bytes, length);
     offset = bufferStart_ + at + RecordHeaderSize;
     segments_.back().Used += size;
+    ++records_;
     return true;
 }
 
@@ -271,6 +272,7 @@ bool TSpillFile::Flush()
         written_(bufferStart_, bufferStart_ + done);
     bufferStart_ += done;
     buffer_.clear();
+    writtenRecords_ = records_;
     return true;
 }
 
@@ -301,6 +303,7 @@ void TSpillFile::Clear()
     slots_ = 0;
     std::vector<std::uint8_t>().swap(buffer_);
     bufferStart_ = 0;
+    records_ = writtenRecords_ = 0;
     failure_.clear();
 }
 

@@ -45,9 +45,13 @@ public:
                 std::uint32_t originalLength,
                 std::int64_t timestampUs,
                 std::uint64_t &offset);
-    // Writes out the write buffer. False when the file failed: what the buffer held is lost,
-    // and the file holds what earlier flushes wrote.
+    // Writes out the write buffer (an append does too, when the buffer is full). False when the
+    // file failed: what the buffer held is lost, and the file holds what earlier writes wrote.
     bool Flush();
+    // Records appended and not (or no longer, after a failure) to be written: the newest ones;
+    // ForgetUnwritten once the caller has let go of them.
+    std::uint64_t UnwrittenRecords() const { return records_ - writtenRecords_; }
+    void ForgetUnwritten() { records_ = writtenRecords_; }
     // The bytes at `offset` when they are still in the write buffer, else null.
     const std::uint8_t *Buffered(std::uint64_t offset, std::uint32_t length) const;
 
@@ -98,7 +102,9 @@ private:
     std::vector<std::uint64_t> freeSlots_;
     std::uint64_t slots_ = 0; // segments the file spans
     std::vector<std::uint8_t> buffer_;
-    std::uint64_t bufferStart_ = 0; // where buffer_[0] goes in the file
+    std::uint64_t bufferStart_ = 0;    // where buffer_[0] goes in the file
+    std::uint64_t records_ = 0;        // appended since the last Clear
+    std::uint64_t writtenRecords_ = 0; // of those, written whole to the file
     QString failure_;
     int failAfter_ = -1;
     std::function<void(std::uint64_t, std::uint64_t)> written_;

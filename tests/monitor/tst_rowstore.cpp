@@ -341,17 +341,21 @@ void TestRowStore::namedSpillFilesLeftByAKillAreSwept()
 void TestRowStore::failedWriteKeepsTheRowsWritten_data()
 {
     QTest::addColumn<int>("failAfter");
-    QTest::newRow("the first write") << 0;
-    QTest::newRow("the second write") << 1;
-    QTest::newRow("the fifth write") << 4;
+    QTest::addColumn<int>("written"); // rows written whole before the write that fails
+    // 6 rows of 200 KiB a batch: the write buffer takes 5, so each batch is two writes, one of
+    // five rows in the middle of the batch and one of a row at its end.
+    QTest::newRow("the first write") << 0 << 0;
+    QTest::newRow("the second write, at the end of a batch") << 1 << 5;
+    QTest::newRow("the fifth write, in the middle of one") << 4 << 12;
 }
 
 // A write that fails as a full disk does (half of it lands): the rows written before are all
-// there, those of the failed write are gone, nothing more is kept until a clear, and the reason
-// is told.
+// there, those of the failed write and after are gone, nothing more is kept until a clear, and
+// the reason is told.
 void TestRowStore::failedWriteKeepsTheRowsWritten()
 {
     QFETCH(int, failAfter);
+    QFETCH(int, written);
     const SpillFolder folder(dir_.path());
     TPacketStore store;
     store.Spill().FailWriteAfter(failAfter);
@@ -359,17 +363,14 @@ void TestRowStore::failedWriteKeepsTheRowsWritten()
     int number = 0;
     bool failed = false;
     for (int batch = 0; batch < 10 && !failed; ++batch) {
-        QList<QByteArray> sent;
-        // 6 rows of 200 KiB a batch: more than the write buffer, so some writes come mid-batch.
         for (int i = 0; i < 6; ++i) {
-            sent.append(Numbered(200 << 10, number++));
-            Append(store, sent.last(), number);
+            kept.append(Numbered(200 << 10, number++));
+            Append(store, kept.last(), number);
         }
         failed = !store.Flush();
-        if (!failed)
-            kept += sent;
     }
     QVERIFY(failed);
+    kept.resize(written);
     QVERIFY(store.Failed());
     QVERIFY2(store.Failure().contains(QStringLiteral("no queda espacio en el disco")),
              qPrintable(store.Failure()));
