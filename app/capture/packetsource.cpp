@@ -183,6 +183,8 @@ TCaptureFailure TPacketSource::Finish(QString &error)
             failure = ended;
     }
     ReleaseStream();
+    // Whatever the source staged has been taken by now; its buffers go with it.
+    staging_.Discard();
     return failure;
 }
 

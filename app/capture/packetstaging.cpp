@@ -102,14 +102,14 @@ bool TPacketStaging::Take(const Sink &sink, std::int64_t maxNs)
 void TPacketStaging::Discard()
 {
     // What a stopped reader appended and never handed over goes too, or a new reader would
-    // hand it over with its own.
-    Release(batch_);
+    // hand it over with its own; and the buffers' memory goes back, the source having ended.
+    std::vector<std::uint8_t>().swap(batch_);
     batchCount_ = 0;
-    Release(taking_);
+    std::vector<std::uint8_t>().swap(taking_);
     takeOffset_ = 0;
     {
         const std::lock_guard lock(mutex_);
-        Release(shared_);
+        std::vector<std::uint8_t>().swap(shared_);
         waiting_ = 0;
         aborted_ = false;
     }

@@ -49,8 +49,8 @@ public:
     // Window's thread: passes handed-over datagrams to the sink in order until none is left or
     // maxNs have passed. True when some are left for the next turn.
     bool Take(const Sink &sink, std::int64_t maxNs);
-    // Window's thread, while no reader runs: forgets everything appended and not yet taken, and
-    // ends an Abort.
+    // Window's thread, while no reader runs: forgets everything appended and not yet taken,
+    // frees the buffers, and ends an Abort.
     void Discard();
     // Datagrams handed over and not yet taken (approximate while the reading thread runs).
     std::size_t Waiting() const { return waiting_.load(); }

@@ -6,6 +6,8 @@
 #include "packets/packetstore.h"
 
 #include "packets/displayfilter.h"
+#include "packets/keeplimit.h"
+#include "packets/statustext.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -28,6 +30,10 @@ private slots:
     void keepLimitDropsTheOldest_data();
     void keepLimitDropsTheOldest();
     void tighterLimitHoldsAtTheNextCommit();
+    void countsAsTheWindowWritesThem_data();
+    void countsAsTheWindowWritesThem();
+    void sizesAsTheUserWritesThem_data();
+    void sizesAsTheUserWritesThem();
 };
 
 void TestPacketListModel::initTestCase()
@@ -230,6 +236,61 @@ void TestPacketListModel::tighterLimitHoldsAtTheNextCommit()
         StageBytes(model, bytes, 100 + i);
     model.CommitStaged();
     QCOMPARE(model.TotalRows(), 120);
+}
+
+void TestPacketListModel::countsAsTheWindowWritesThem_data()
+{
+    QTest::addColumn<quint64>("count");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("one") << quint64(1) << "1 fila";
+    QTest::newRow("four digits stay together") << quint64(1000) << "1000 filas";
+    QTest::newRow("five digits") << quint64(12345) << "12.345 filas";
+    QTest::newRow("a million") << quint64(1000000) << "1.000.000 filas";
+    QTest::newRow("ten million") << quint64(10000000) << "10.000.000 filas";
+    QTest::newRow("ten digits") << quint64(1234567890) << "1.234.567.890 filas";
+}
+
+// The status line's counts: Spanish digit groups from five digits up, each group of three.
+void TestPacketListModel::countsAsTheWindowWritesThem()
+{
+    QFETCH(quint64, count);
+    QFETCH(QString, text);
+    QCOMPARE(CountText(count, "fila", "filas"), text);
+    QCOMPARE(CountText(count, "fila", "filas", TDigitGrouping::None),
+             QString::number(count)
+                 + (count == 1 ? QStringLiteral(" fila") : QStringLiteral(" filas")));
+}
+
+void TestPacketListModel::sizesAsTheUserWritesThem_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<quint64>("bytes"); // 0: refused
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("bytes") << "4096" << quint64(4096) << "4 KiB";
+    QTest::newRow("k") << "64k" << quint64(64) * 1024 << "64 KiB";
+    QTest::newRow("M") << "500M" << (quint64(500) << 20) << "500 MiB";
+    QTest::newRow("GiB, blanks") << " 2 GiB " << (quint64(2) << 30) << "2 GiB";
+    QTest::newRow("gb in lower case") << "3gb" << (quint64(3) << 30) << "3 GiB";
+    QTest::newRow("T") << "1T" << (quint64(1) << 40) << "1 TiB";
+    QTest::newRow("B alone") << "100B" << quint64(100) << "100 bytes";
+    QTest::newRow("a fraction shown") << "1536M" << (quint64(1536) << 20) << "1,5 GiB";
+    QTest::newRow("zero") << "0" << quint64(0) << "";
+    QTest::newRow("no number") << "M" << quint64(0) << "";
+    QTest::newRow("unknown unit") << "5X" << quint64(0) << "";
+    QTest::newRow("a sign") << "-5M" << quint64(0) << "";
+    QTest::newRow("a fraction typed") << "1.5G" << quint64(0) << "";
+    QTest::newRow("beyond 64 bits") << "99999999999T" << quint64(0) << "";
+}
+
+// What "Conservar" and --keep-size take, and how the status line writes it back.
+void TestPacketListModel::sizesAsTheUserWritesThem()
+{
+    QFETCH(QString, typed);
+    QFETCH(quint64, bytes);
+    QFETCH(QString, shown);
+    QCOMPARE(ParseSize(typed).value_or(0), bytes);
+    if (bytes != 0)
+        QCOMPARE(SizeText(bytes), shown);
 }
 
 QTEST_APPLESS_MAIN(TestPacketListModel)
