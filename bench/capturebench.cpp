@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
 // Floods 127.0.0.1 with small UDP datagrams (32 bytes, sendmmsg at full speed) from a second
 // thread while the main window captures them offscreen, and prints what it cost: rows made
-// against datagrams sent, kernel drops, wall time, heap per row and the longest stall of the
-// event loop.
+// against datagrams sent, kernel drops, wall time, heap and resident memory per row (the bytes
+// themselves go to the list's spill file) and the longest stall of the event loop.
 //
 //   capturebench [DATAGRAMS] [--follow]     (default 1000000; needs root or CAP_NET_RAW)
 //
 // With --follow, "Seguir" is on: the list scrolls to its newest row with every batch.
+#include "benchmemory.h"
 #include "capture/capturesession.h"
 #include "packets/packetlistmodel.h"
 #include "platform/shell.h"
@@ -100,6 +101,8 @@ int main(int argc, char *argv[])
     }
     TPacketListModel &rows = *window.PacketList();
     const std::size_t heapBefore = HeapInUse();
+    const double residentBefore = ResidentMiB();
+    ResetPeak();
 
     // The event loop's stalls: how late a 10 ms timer fires.
     QElapsedTimer sinceTick;
@@ -147,6 +150,9 @@ int main(int argc, char *argv[])
     const int allRows = rows.rowCount();
     const double perRow = allRows > 0 ? double(heapAfter - heapBefore) / allRows : 0;
     const double storePerRow = allRows > 0 ? double(rows.AllocatedBytes()) / allRows : 0;
+    const double residentAfter = ResidentMiB();
+    const double residentPeak = PeakResidentMiB();
+    const double spillMiB = double(rows.Store().Spill().FileSize()) / (1 << 20);
     window.Button2Click();
     close(sender);
     close(receiver);
@@ -160,9 +166,16 @@ int main(int argc, char *argv[])
     std::printf("heap per row          %.1f bytes for %u-byte datagrams (%.1f above; rows' own "
                 "store %.1f)\n",
                 perRow, DatagramSize, perRow - DatagramSize, storePerRow);
+    std::printf("resident memory       %.1f MiB, %.1f before the capture, peak %.1f (%.1f bytes a "
+                "row); spill file %.1f MiB\n",
+                residentAfter, residentBefore, residentPeak,
+                allRows > 0 ? (residentAfter - residentBefore) * (1 << 20) / allRows : 0.0,
+                spillMiB);
     std::printf("longest stall         %lld ms\n", static_cast<long long>(longestStallMs));
-    const bool met = made == sent && perRow <= DatagramSize + 64 && longestStallMs <= 100;
-    std::printf("targets (no loss, <= bytes + 64 per row, stall <= 100 ms): %s\n",
+    const bool met = made == sent && perRow <= DatagramSize + 64 && longestStallMs <= 100
+                     && residentPeak < 1024;
+    std::printf("targets (no loss, <= bytes + 64 per row, stall <= 100 ms, under 1 GiB "
+                "resident): %s\n",
                 met ? "met" : "NOT met");
     return met ? 0 : 3;
 }
