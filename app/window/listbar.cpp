@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "listbar.h"
 
+#include "buttonaction.h"
 #include "fieldmark.h"
 
 #include "packets/displayfilter.h"
@@ -38,8 +39,8 @@ TListBar::TListBar(QWidget *parent)
         button->setFixedSize(75, 25);
         return button;
     };
-    OpenButton = makeButton("OpenButton", "Abrir…");
-    SaveButton = makeButton("SaveButton", "Guardar…");
+    OpenButton = makeButton("OpenButton", "A&brir…");
+    SaveButton = makeButton("SaveButton", "&Guardar…");
     OpenButton->setToolTip(QStringLiteral("Leer un archivo pcap o pcapng en la lista"));
     SaveButton->setToolTip(QStringLiteral("Guardar las filas como archivo pcap"));
     connect(OpenButton, &QPushButton::clicked, this, &TListBar::OpenClicked);
@@ -47,7 +48,7 @@ TListBar::TListBar(QWidget *parent)
     bar->addWidget(OpenButton);
     bar->addWidget(SaveButton);
     bar->addSpacing(8);
-    DisplayFilterLabel = new QLabel(QStringLiteral("Mostrar"), this);
+    DisplayFilterLabel = new QLabel(QStringLiteral("&Mostrar"), this);
     DisplayFilterLabel->setObjectName(QStringLiteral("DisplayFilterLabel"));
     bar->addWidget(DisplayFilterLabel);
     DisplayFilterEdit = new QLineEdit(this);
@@ -59,7 +60,7 @@ TListBar::TListBar(QWidget *parent)
     connect(DisplayFilterEdit, &QLineEdit::textChanged, this, &TListBar::DisplayFilterTextChanged);
     bar->addWidget(DisplayFilterEdit, 1);
     bar->addSpacing(8);
-    FollowCheck = new QCheckBox(QStringLiteral("Seguir"), this);
+    FollowCheck = new QCheckBox(QStringLiteral("&Seguir"), this);
     FollowCheck->setObjectName(QStringLiteral("FollowCheck"));
     FollowCheck->setToolTip(
         QStringLiteral("Mantener a la vista la fila más reciente mientras llegan datagramas"));
@@ -71,6 +72,23 @@ TListBar::TListBar(QWidget *parent)
 void TListBar::SetOpenEnabled(bool enabled)
 {
     OpenButton->setEnabled(enabled);
+}
+
+void TListBar::SetSaveEnabled(bool enabled)
+{
+    SaveButton->setEnabled(enabled);
+}
+
+void TListBar::BindActions(QAction *open, QAction *save, QAction *follow)
+{
+    TButtonAction::Bind(open, OpenButton);
+    TButtonAction::Bind(save, SaveButton);
+    TButtonAction::Bind(follow, FollowCheck);
+}
+
+QWidget *TListBar::DisplayFilterField() const
+{
+    return DisplayFilterEdit;
 }
 
 QWidget *TListBar::ChainTabOrder(QWidget *previous)

@@ -3,6 +3,7 @@
 
 #include <QWidget>
 
+class QAction;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -20,6 +21,11 @@ public:
     explicit TListBar(QWidget *parent = nullptr);
 
     void SetOpenEnabled(bool enabled);
+    void SetSaveEnabled(bool enabled);
+    // The menu's actions that stand for the bar's "Abrir…", "Guardar…" and "Seguir".
+    void BindActions(QAction *open, QAction *save, QAction *follow);
+    // The field "Mostrar", for the keys that move between the window's areas.
+    QWidget *DisplayFilterField() const;
     // Puts the bar's controls in the tab order after `previous`; returns the last of them.
     QWidget *ChainTabOrder(QWidget *previous);
 

@@ -1,12 +1,20 @@
 // SPDX-License-Identifier: MIT
 #include "mainwindow.h"
 
+#include "aboutbox.h"
 #include "addressitemdelegate.h"
+#include "buttonaction.h"
 #include "capture/localaddresses.h"
 #include "capture/packetcapture.h"
+#include "columnmenu.h"
 #include "fieldmark.h"
+#include "focuskeys.h"
+#include "hexfontcontrol.h"
 #include "hexview/hexeditor.h"
 #include "listbar.h"
+#include "mainmenu.h"
+#include "mnemonicbutton.h"
+#include "mnemoniclabel.h"
 #include "packetlistview.h"
 #include "packets/displayfilter.h"
 #include "packets/packetfeed.h"
@@ -19,6 +27,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
@@ -67,9 +76,11 @@ TformMenuPrincipal::TformMenuPrincipal(QWidget *parent)
         },
         this);
     CreateControls();
-    // The controls laid out above the bar of files and filters keep their own area; the bar
-    // and the status line are added below it.
-    resize(ClientWidth, ClientHeight + FilterBarHeight + StatusBarHeight);
+    // The controls laid out above the bar of files and filters keep their own area, below the
+    // menu bar as a menu stands outside a window's client area; the bar and the status line
+    // are added below it.
+    resize(ClientWidth,
+           MainMenu1->sizeHint().height() + ClientHeight + FilterBarHeight + StatusBarHeight);
     layout()->activate();
     Splitter1->setSizes({ListViewHeight, HexEditorHeight});
     CenterOnScreen();
@@ -142,6 +153,8 @@ void TformMenuPrincipal::CreateControls()
     connect(feed_, &TPacketFeed::RowsAdded, ListView1, &TPacketListView::FollowNewRows);
     connect(feed_, &TPacketFeed::Ended, this, &TformMenuPrincipal::SourceEnded);
 
+    CreateMenu();
+
     setTabOrder(ListView1, HexEditor1);
     setTabOrder(HexEditor1, Button1);
     setTabOrder(Button1, Button2);
@@ -159,20 +172,22 @@ void TformMenuPrincipal::CreatePanel()
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setFixedHeight(PanelHeight);
 
-    const auto makeButton = [this](const char *name, const char *caption, QRect geometry) {
-        auto *button = new QPushButton(QString::fromUtf8(caption), Panel1);
-        button->setObjectName(QString::fromLatin1(name));
-        button->setGeometry(geometry);
-        return button;
-    };
-    Button1 = makeButton("Button1", "Iniciar escaneo", QRect(2, 3, 90, 25));
-    Button2 = makeButton("Button2", "Detener", QRect(94, 3, 75, 25));
-    Button3 = makeButton("Button3", "Limpiar lista", QRect(173, 3, 75, 25));
+    // The captions stay as they are; Alt with the underlined letter presses the button.
+    const auto makeButton
+        = [this](const char *name, const char *caption, int mnemonic, QRect geometry) {
+              auto *button = new TMnemonicButton(QString::fromUtf8(caption), mnemonic, Panel1);
+              button->setObjectName(QString::fromLatin1(name));
+              button->setGeometry(geometry);
+              return button;
+          };
+    Button1 = makeButton("Button1", "Iniciar escaneo", 0, QRect(2, 3, 90, 25));
+    Button2 = makeButton("Button2", "Detener", 0, QRect(94, 3, 75, 25));
+    Button3 = makeButton("Button3", "Limpiar lista", 0, QRect(173, 3, 75, 25));
     connect(Button1, &QPushButton::clicked, this, &TformMenuPrincipal::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TformMenuPrincipal::Button2Click);
     connect(Button3, &QPushButton::clicked, this, &TformMenuPrincipal::Button3Click);
 
-    Label1 = new QLabel(QStringLiteral("Interfaz"), Panel1);
+    Label1 = new TMnemonicLabel(QStringLiteral("Interfaz"), 1, Panel1);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setFont(ClassicFont("MS Sans Serif", 13));
     Label1->setGeometry(253, 6, 42, 16);
@@ -185,14 +200,16 @@ void TformMenuPrincipal::CreatePanel()
     ComboBox1->setGeometry(299, 5, 121, 21);
     // The drop-down list names each address's interface; the text chosen is the address.
     ComboBox1->setItemDelegate(new TAddressItemDelegate(ComboBox1));
+    Label1->SetBuddy(ComboBox1);
 
-    CaptureFilterLabel = new QLabel(QStringLiteral("Filtro de captura"), Panel1);
+    CaptureFilterLabel = new QLabel(QStringLiteral("&Filtro de captura"), Panel1);
     CaptureFilterLabel->setObjectName(QStringLiteral("CaptureFilterLabel"));
     CaptureFilterLabel->adjustSize();
     CaptureFilterLabel->move(428, 8);
     CaptureFilterEdit = new QLineEdit(Panel1);
     CaptureFilterEdit->setObjectName(QStringLiteral("CaptureFilterEdit"));
     CaptureFilterEdit->setPlaceholderText(QStringLiteral("p. ej. udp port 53"));
+    CaptureFilterLabel->setBuddy(CaptureFilterEdit);
     connect(CaptureFilterEdit, &QLineEdit::textChanged, this,
             &TformMenuPrincipal::CaptureFilterEdited);
     // The filter field takes the panel's width to the right of the chooser.
@@ -217,6 +234,56 @@ void TformMenuPrincipal::CreateListView()
     connect(ListView1, &TPacketListView::Clicked, this, &TformMenuPrincipal::ListView1Click);
     connect(ListView1, &TPacketListView::CurrentRowMoved, this,
             &TformMenuPrincipal::ListView1Click);
+}
+
+// The menu's actions stand for the buttons where there is one, so that both take the same
+// road; the keys that move the focus between the areas come with it.
+void TformMenuPrincipal::CreateMenu()
+{
+    MainMenu1 = new TMainMenu(this);
+    layout()->setMenuBar(MainMenu1);
+    TButtonAction::Bind(MainMenu1->StartAction(), Button1);
+    TButtonAction::Bind(MainMenu1->StopAction(), Button2);
+    TButtonAction::Bind(MainMenu1->ClearAction(), Button3);
+    Panel2->BindActions(MainMenu1->OpenAction(), MainMenu1->SaveAction(),
+                        MainMenu1->FollowAction());
+    connect(MainMenu1->SaveShownAction(), &QAction::triggered, this,
+            &TformMenuPrincipal::SaveShownClick);
+    connect(MainMenu1->QuitAction(), &QAction::triggered, this, &QWidget::close);
+    // Captura: "Conservar…", what the list keeps of a long capture.
+    MainMenu1->CaptureMenu()->addSeparator();
+    QAction *keep = MainMenu1->CaptureMenu()->addAction(QStringLiteral("&Conservar…"));
+    keep->setObjectName(QStringLiteral("ActionKeep"));
+    connect(keep, &QAction::triggered, this, &TformMenuPrincipal::KeepClick);
+    connect(packetList_, &QAbstractItemModel::rowsInserted, this,
+            &TformMenuPrincipal::UpdateSaveControls);
+    connect(packetList_, &QAbstractItemModel::modelReset, this,
+            &TformMenuPrincipal::UpdateSaveControls);
+    connect(feed_, &TPacketFeed::RowsAdded, this, &TformMenuPrincipal::UpdateSaveControls);
+    UpdateSaveControls();
+
+    MainMenu1->ViewMenu()->insertMenu(MainMenu1->HexFontAction(),
+                                      new TColumnMenu(ListView1->horizontalHeader(), this));
+    MainMenu1->ViewMenu()->insertSeparator(MainMenu1->HexFontAction());
+    hexFont_ = new THexFontControl(HexEditor1, this);
+    connect(MainMenu1->HexFontAction(), &QAction::triggered, hexFont_, &THexFontControl::Choose);
+    connect(MainMenu1->HexFontLargerAction(), &QAction::triggered, hexFont_,
+            &THexFontControl::Larger);
+    connect(MainMenu1->HexFontSmallerAction(), &QAction::triggered, hexFont_,
+            &THexFontControl::Smaller);
+    connect(MainMenu1->AboutAction(), &QAction::triggered, this, [this] { ShowAboutBox(this); });
+
+    focusKeys_ = new TFocusKeys(this, {ListView1, HexEditor1, Panel2->DisplayFilterField()}, this);
+    focusKeys_->KeepTabFor(HexEditor1);
+    connect(focusKeys_, &TFocusKeys::LeaveRequested, this,
+            [this](bool forward) { focusNextPrevChild(forward); });
+}
+
+// "Guardar…" while the list holds rows, "Guardar lo mostrado…" while it shows some.
+void TformMenuPrincipal::UpdateSaveControls()
+{
+    Panel2->SetSaveEnabled(packetList_->TotalRows() > 0);
+    MainMenu1->SaveShownAction()->setEnabled(packetList_->rowCount() > 0);
 }
 
 void TformMenuPrincipal::CenterOnScreen()

@@ -21,6 +21,10 @@ class TPacketListModel;
 class TPacketListView;
 class TStatusLine;
 class TDisplayFilter;
+class TFocusKeys;
+class THexFontControl;
+class TMainMenu;
+class TMnemonicLabel;
 struct TKeepLimit;
 enum class TCaptureFailure;
 
@@ -29,11 +33,11 @@ enum class TCaptureFailure;
 constexpr std::uint32_t WM_SOCKET_EVENT = WM_USER;
 constexpr int FD_READ = 1;
 
-// The monitor's main window: the tool panel, the packet list, the area of the hex view and
-// the maker's link, and below them the bar of the list's filter and files (TListBar) and the
-// status line (TStatusLine). It composes them with the feed that brings the datagrams into the
-// list (TPacketFeed), and holds the handlers of its controls: start and stop the capture, clear
-// the list, show a row in the hex view, open and save files.
+// The monitor's main window: the menu bar (TMainMenu), and below it the tool panel, the packet
+// list, the area of the hex view and the maker's link, then the bar of the list's filter and
+// files (TListBar) and the status line (TStatusLine). It composes them with the feed that brings
+// the datagrams into the list (TPacketFeed), and holds the handlers of its controls: start and
+// stop the capture, clear the list, show a row in the hex view, open and save files.
 class TformMenuPrincipal : public QWidget
 {
     Q_OBJECT
@@ -94,6 +98,7 @@ private:
     void CreateControls();
     void CreatePanel();
     void CreateListView();
+    void CreateMenu();
     void SetUpHexEditor();
     void CenterOnScreen();
     void WMSocketEvent(const TWindowMessage &message);
@@ -104,14 +109,19 @@ private:
     void DisplayFilterEdited(const TDisplayFilter &filter);
     void OpenButtonClick();
     void SaveButtonClick();
-    void KeepButtonClick();
+    void SaveShownClick();
+    void UpdateSaveControls();
+    // Asks for a file name and saves the rows (those shown, or all) there.
+    void SaveToChosenFile(bool onlyShown);
+    void KeepClick();
     void BytesUnreadable(const QString &reason);
 
+    TMainMenu *MainMenu1 = nullptr;
     QWidget *Panel1 = nullptr;
     QPushButton *Button1 = nullptr;
     QPushButton *Button2 = nullptr;
     QPushButton *Button3 = nullptr;
-    QLabel *Label1 = nullptr;
+    TMnemonicLabel *Label1 = nullptr;
     QComboBox *ComboBox1 = nullptr;
     TPacketListView *ListView1 = nullptr;
     QSplitter *Splitter1 = nullptr;
@@ -128,4 +138,6 @@ private:
 
     TPacketListModel *packetList_ = nullptr;
     TPacketFeed *feed_ = nullptr;
+    TFocusKeys *focusKeys_ = nullptr;
+    THexFontControl *hexFont_ = nullptr;
 };

@@ -154,7 +154,7 @@ void TformMenuPrincipal::CancelReading()
     StatusBar1->Update();
 }
 
-void TformMenuPrincipal::KeepButtonClick()
+void TformMenuPrincipal::KeepClick()
 {
     TKeepDialog dialog(packetList_->KeepLimit(), this);
     if (dialog.exec() == QDialog::Accepted)

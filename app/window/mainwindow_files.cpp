@@ -55,6 +55,17 @@ void TformMenuPrincipal::SaveButtonClick()
             return;
         onlyShown = question.clickedButton() == shown;
     }
+    SaveToChosenFile(onlyShown);
+}
+
+// "Guardar lo mostrado…": the rows shown, with no question.
+void TformMenuPrincipal::SaveShownClick()
+{
+    SaveToChosenFile(true);
+}
+
+void TformMenuPrincipal::SaveToChosenFile(bool onlyShown)
+{
     QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Guardar captura"),
                                                 QStringLiteral("captura.pcap"),
                                                 QStringLiteral("Capturas pcap (*.pcap)"));

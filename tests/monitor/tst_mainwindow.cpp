@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
@@ -24,9 +25,20 @@
 
 namespace {
 
+// Where a control stands in the window's client area: below the menu bar, which stands above
+// the classic layout as a menu stands outside a window's client area.
+int MenuBarHeight(const QWidget *window)
+{
+    const auto *menu = window->findChild<QMenuBar *>(QStringLiteral("MainMenu1"));
+    if (!menu)
+        qFatal("no menu bar");
+    return menu->height();
+}
+
 QRect GeometryInWindow(const QWidget *widget)
 {
-    return QRect(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
+    const QWidget *window = widget->window();
+    return QRect(widget->mapTo(window, QPoint(0, -MenuBarHeight(window))), widget->size());
 }
 
 int CountPixels(const QImage &image, const std::function<bool(QColor)> &test)
@@ -108,11 +120,14 @@ void TestMainWindow::windowFrame()
 {
     QCOMPARE(window->objectName(), QStringLiteral("formMenuPrincipal"));
     QCOMPARE(window->windowTitle(), QStringLiteral("Vantrel Quilvane"));
-    // The classic layout's 661 × 391, with the bar of files and filters and the status line
-    // below it.
+    // The classic layout's 661 × 391, with the menu bar above it and the bar of files and
+    // filters and the status line below it.
     const int below
         = Control<QWidget>("Panel2")->height() + Control<QWidget>("StatusBar1")->height();
-    QCOMPARE(window->size(), QSize(661, 391 + below));
+    const int menu = MenuBarHeight(window.get());
+    QVERIFY(menu > 0);
+    QCOMPARE(GeometryInWindow(Control<QMenuBar>("MainMenu1")), QRect(0, -menu, 661, menu));
+    QCOMPARE(window->size(), QSize(661, menu + 391 + below));
     QCOMPARE(GeometryInWindow(Control<QWidget>("Panel2")), QRect(0, 391, 661, 30));
     QCOMPARE(GeometryInWindow(Control<QWidget>("StatusBar1")), QRect(0, 421, 661, 34));
     // Centred as a whole, frame included, to within the rounding of odd sizes.
@@ -262,8 +277,9 @@ void TestMainWindow::splitterTradesHeight()
 
 void TestMainWindow::resizingKeepsPanelAndLinkHeights()
 {
-    window->resize(800, 564);
-    QTRY_COMPARE(window->size(), QSize(800, 564));
+    const int menu = MenuBarHeight(window.get());
+    window->resize(800, menu + 564);
+    QTRY_COMPARE(window->size(), QSize(800, menu + 564));
     QCOMPARE(GeometryInWindow(Control<QWidget>("Panel1")), QRect(0, 0, 800, 32));
     QCOMPARE(GeometryInWindow(Control<QTableView>("ListView1")), QRect(0, 32, 800, 225));
     QCOMPARE(GeometryInWindow(Control<QWidget>("HexEditor1")), QRect(0, 262, 800, 225));
