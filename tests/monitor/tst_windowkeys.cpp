@@ -127,7 +127,7 @@ void TestWindowKeys::menusAndTheirEntries_data()
     QTest::newRow("Captura") << "MenuCapture"
                              << "&Captura"
                              << QStringList{"&Iniciar escaneo\tCtrl+E", "&Detener\tCtrl+E",
-                                            "&Limpiar lista\tCtrl+L"};
+                                            "&Limpiar lista\tCtrl+L", "&Conservar…\t"};
     QTest::newRow("Ver") << "MenuView"
                          << "&Ver"
                          << QStringList{"&Seguir la fila más reciente\t", "&Columnas\t",

@@ -7,6 +7,7 @@
 #include "datagrambuilder.h"
 #include "hexeditorprobe.h"
 #include "hexviewtesting.h"
+#include "modaldialogs.h"
 #include "packetrows.h"
 #include "packets/keeplimit.h"
 #include "packets/packetlistmodel.h"
@@ -22,6 +23,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -63,6 +65,7 @@ private slots:
     void fileCutShortUnderTheList();
     void keepLimitCountsWhatItDrops();
     void keepDialogTakesRowsAndSizes();
+    void conservarFromTheMenuSetsTheLimit();
     void streamStopsWhenTheDiskTakesNoMore();
 
 private:
@@ -233,6 +236,43 @@ void TestWindowRows::keepDialogTakesRowsAndSizes()
     QCOMPARE(dialog.Limit(), (TKeepLimit{100000, quint64(2) << 30}));
     QTest::keyClick(accept, Qt::Key_Space);
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
+}
+
+// Captura > Conservar…: the dialog opens on the limit in force, and what it accepts holds at
+// once, the status line naming it; cancelled, it changes nothing.
+void TestWindowRows::conservarFromTheMenuSetsTheLimit()
+{
+    for (int i = 0; i < 30; ++i)
+        StageBytes(*rows_, Datagram(i), Start + i);
+    rows_->CommitStaged();
+    auto *keep = window_->findChild<QAction *>(QStringLiteral("ActionKeep"));
+    QVERIFY(keep);
+    QVERIFY(window_->findChild<QMenu *>(QStringLiteral("MenuCapture"))->actions().contains(keep));
+    {
+        TModalAnswer answer([](QWidget *dialog) {
+            QVERIFY(qobject_cast<TKeepDialog *>(dialog));
+            dialog->findChild<QCheckBox *>(QStringLiteral("KeepRowsCheck"))->setChecked(true);
+            QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("KeepRowsEdit")),
+                             QStringLiteral("12"));
+            QTest::keyClick(dialog, Qt::Key_Return);
+        });
+        keep->trigger();
+        QVERIFY(answer.Answered());
+    }
+    QCOMPARE(rows_->TotalRows(), 12);
+    QCOMPARE(window_->StatusText(),
+             QStringLiteral("Detenido · 12 filas · 18 descartados por el límite de 12 filas"));
+    {
+        TModalAnswer answer([](QWidget *dialog) {
+            QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("KeepRowsEdit"))->text(),
+                     QStringLiteral("12"));
+            dialog->findChild<QCheckBox *>(QStringLiteral("KeepRowsCheck"))->setChecked(false);
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+        keep->trigger();
+        QVERIFY(answer.Answered());
+    }
+    QCOMPARE(rows_->KeepLimit(), (TKeepLimit{12, 0}));
 }
 
 // Standard input goes to the spill file; when that takes no more (a full disk, here a write
