@@ -62,6 +62,8 @@ void TPacketFeed::Begin()
     descriptor_ = source_->Descriptor();
     endedFile_.clear();
     cancelled_ = false;
+    // A new source tries again where the last one found the disk full.
+    list_.ResumeKeeping();
     emit Started();
 }
 

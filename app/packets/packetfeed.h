@@ -51,7 +51,11 @@ public:
     // The file or stream shown once its reading has ended ("-" for standard input); empty while
     // a source runs, after a live capture and after ForgetEndedFile.
     const QString &EndedFile() const { return endedFile_; }
-    void ForgetEndedFile() { endedFile_.clear(); }
+    void ForgetEndedFile()
+    {
+        endedFile_.clear();
+        cancelled_ = false;
+    }
 
     // One read event: lets the events waiting before it run (a Stop, a click), then takes what
     // the source staged into the list for at most the time budget, and posts another read event

@@ -57,6 +57,8 @@ public:
     // for the rows to come.
     void Clear();
     const QString &StoreFailure() const { return store_.Failure(); }
+    // After a failure, keeps rows again (from where the spill file last took them whole).
+    void ResumeKeeping() { store_.ResetFailure(); }
 
     // Shows only the rows the filter matches (all of them for an empty filter), as a reset of
     // the views: their selection and current row go, and the caller may put them back with

@@ -148,6 +148,12 @@ bool TPacketStore::Flush()
     return false;
 }
 
+void TPacketStore::ResetFailure()
+{
+    failure_.clear();
+    spill_.ResetFailure();
+}
+
 int TPacketStore::IndexOf(std::uint64_t serial) const
 {
     if (serial < firstSerial_ || serial >= firstSerial_ + rows_.size())

@@ -63,6 +63,9 @@ public:
     bool Flush();
     bool Failed() const { return !failure_.isEmpty(); }
     const QString &Failure() const { return failure_; }
+    // Appends again after a failure: the spill file goes on from the end of what it last took
+    // whole (a disk that filled may have room again).
+    void ResetFailure();
 
     int Count() const { return int(rows_.size()); }
     std::uint64_t Serial(int index) const { return firstSerial_ + std::uint64_t(index); }

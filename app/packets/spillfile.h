@@ -60,6 +60,8 @@ public:
     void ReleaseBefore(std::uint64_t offset);
     // Empties the file and frees the write buffer; appending may start again.
     void Clear();
+    // Appending may start again after a failure, at the end of what the file last took whole.
+    void ResetFailure() { failure_.clear(); }
 
     int Descriptor() const { return fd_; }
     bool Failed() const { return !failure_.isEmpty(); }

@@ -180,8 +180,8 @@ void TestCommandLine::keepLimits_data()
     QTest::newRow("no value") << QStringList{"--keep"} << TMode::UsageError << quint64(0)
                               << quint64(0) << "falta el valor de --keep";
     QTest::newRow("the console keeps no rows")
-        << QStringList{"--list", "--read", "x.pcap", "--keep", "5"} << TMode::Console
-        << quint64(0) << quint64(0) << "";
+        << QStringList{"--list", "--read", "x.pcap", "--keep", "5"} << TMode::Console << quint64(0)
+        << quint64(0) << "";
 }
 
 // What the window keeps, read from the command line, and the values it refuses.

@@ -381,6 +381,16 @@ void TestRowStore::failedWriteKeepsTheRowsWritten()
     Append(store, Numbered(10, 99), 0);
     QVERIFY(!store.Flush());
     QCOMPARE(store.Count(), int(kept.size()));
+    // A new source tries again: the rows after the failure follow those before it, whole.
+    store.ResetFailure();
+    for (int i = 0; i < 8; ++i) {
+        kept.append(Numbered(150 << 10, 500 + i));
+        Append(store, kept.last(), i);
+    }
+    QVERIFY(store.Flush());
+    QCOMPARE(store.Count(), int(kept.size()));
+    for (int row = 0; row < kept.size(); ++row)
+        QVERIFY2(BytesOf(store.At(row)) == kept[row], qPrintable(QString::number(row)));
     store.Clear();
     Append(store, Numbered(10, 99), 0);
     QVERIFY(store.Flush());

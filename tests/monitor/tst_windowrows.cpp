@@ -134,6 +134,8 @@ void TestWindowRows::largeFileGrowsWithAProgressBarAndEscStopsIt()
         QCOMPARE(BytesOf(rows_->Packet(row)), Datagram(row));
         QCOMPARE(rows_->Packet(row).TimestampUs, Start + row);
     }
+    QTest::mouseClick(window_->findChild<QPushButton *>(QStringLiteral("Button3")), Qt::LeftButton);
+    QCOMPARE(window_->StatusText(), QStringLiteral("Detenido · 0 filas"));
     // Read to its end, the file shows every row; the rows read in place took no spill file.
     QVERIFY(window_->OpenCaptureFile(large_));
     QTRY_COMPARE_WITH_TIMEOUT(window_->StatusText(),
