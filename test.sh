@@ -9,9 +9,10 @@ source scripts/deps.sh
 # iproute2 makes the network namespaces of the capture tests; libcap2-bin drops capture
 # rights for the test that checks a start without them; tzdata gives the time tests their zones;
 # desktop-file-utils, appstream, groff-base and man-db check the desktop entry, the metainfo
-# and the man page; clang-format checks the sources' format.
+# and the man page; clang-format checks the sources' format; tshark reads back the comments of
+# the pcapng files the monitor writes.
 vq_ensure_packages "${VQ_BUILD_PACKAGES[@]}" iproute2 libcap2-bin tzdata \
-    desktop-file-utils appstream groff-base man-db clang-format
+    desktop-file-utils appstream groff-base man-db clang-format tshark
 
 # The house rules first: format, and includes only from the layers below.
 scripts/checkrules.sh

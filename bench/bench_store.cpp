@@ -64,12 +64,14 @@ void Run(int mib)
         Step step("read every row through the window");
         const int bpl = editor.BytesPerLine();
         const int rows = editor.RowCount();
+        // The document once, as painting has it at hand: the loop measures the read window.
+        THexDocument &document = probe.Document();
         for (int row = 0; row < rows; ++row) {
             const int start = probe.LineStart(row);
-            probe.Document().EnsureCached(start, bpl);
+            document.EnsureCached(start, bpl);
             const int end = std::min(start + bpl, size);
             for (int p = start; p < end; ++p)
-                mismatches += editor.Document().CachedByte(p) != quint8(DataByte(p));
+                mismatches += document.CachedByte(p) != quint8(DataByte(p));
         }
     }
     std::printf(

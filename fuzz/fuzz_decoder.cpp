@@ -6,10 +6,12 @@
 // - the datagram lies inside the frame, and the row's copy holds exactly its bytes;
 // - the row's texts equal a decoding of the frame's own bytes (the fuzzer's exact-size
 //   buffer, so that any read past them is reported) and the time reads hh:nn:ss:zzz;
-// - the tooltip is there exactly when the header promises more bytes than were received.
+// - the tooltip is there exactly when the header promises more bytes than were received;
+// - the field decoder's contracts on the datagram (fuzzfields.h).
 // fuzz_inspection.cpp takes the same rows on to the window's click and the hex view.
 //
 // Input format: fuzzinput.h. Built and run by scripts/fuzz.sh.
+#include "fuzzfields.h"
 #include "fuzzinput.h"
 #include "fuzzrows.h"
 
@@ -37,6 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (!input)
         return -1; // too short to be an input: not added to the corpus
     model->Clear();
-    fuzzrows::TakeFrame(*model, *input);
+    if (!fuzzrows::TakeFrame(*model, *input))
+        return 0;
+    const IPv4Datagram datagram
+        = FindIPv4Datagram(input->LinkType, input->Frame, input->FrameLength);
+    fuzzfields::CheckDecoding(datagram.Bytes, datagram.Length, input->TimestampUs);
     return 0;
 }

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
-// Writes the decoder fuzzer's seed corpus: the decoding suite's datagrams, each inside every
+// Writes the decoder fuzzer's seed corpus: the decoding suites' datagrams, each inside every
 // link-layer header the capture removes, the suite's frames as they are, and, when a
 // directory of capture files is given, the frames of those files (at most 256 from each).
 //
 //   fuzz_seeds OUTPUT-DIRECTORY [CAPTURES-DIRECTORY]
 #include "decodingcases.h"
+#include "fielddecodingcases.h"
 #include "fuzzinput.h"
 
 #include <QCoreApplication>
@@ -96,6 +97,13 @@ int main(int argc, char *argv[])
         for (const auto &[linkType, frame] : Framed(row.Bytes))
             ok = ok
                  && Write(out, QStringLiteral("datagram-%1-%2").arg(row.Name).arg(variant++),
+                          fuzzinput::Encode(linkType, Seconds, 10203, frame));
+    }
+    for (const FieldDecodingCase &row : FieldDecodingCases()) {
+        int variant = 0;
+        for (const auto &[linkType, frame] : Framed(row.Bytes))
+            ok = ok
+                 && Write(out, QStringLiteral("fields-%1-%2").arg(row.Name).arg(variant++),
                           fuzzinput::Encode(linkType, Seconds, 10203, frame));
     }
     for (const LinkFrameCase &row : LinkFrameCases())

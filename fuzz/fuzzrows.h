@@ -3,10 +3,12 @@
 
 // The contracts of a frame turned into a packet-list row, shared by the fuzz targets: the
 // datagram found in the frame, staged and committed as the intake does it, and the row's copy,
-// texts and tooltip checked against a decoding of the frame's own bytes.
+// texts, Info and tooltip checked against a decoding of the frame's own bytes.
 #include "fuzzinput.h"
 
 #include "capture/linklayer.h"
+#include "packets/decoding/datagramdecoder.h"
+#include "packets/decoding/infotext.h"
 #include "packets/packetlistmodel.h"
 #include "packets/packettexts.h"
 
@@ -47,6 +49,12 @@ CheckRow(const TPacketListModel &model, const IPv4Datagram &datagram, std::int64
         const QString text = model.data(model.index(0, column)).toString();
         Require(text == direct[column], "the row's text equals the datagram's decoding", text);
     }
+    // "Info", made from its own decoding of the bytes, with checksums.
+    TDatagramSummary summary;
+    TDatagramDecoder().Summarize(datagram.Bytes, kept, summary, true);
+    const QString info = model.data(model.index(0, TPacketListModel::InfoColumn)).toString();
+    Require(info == QString::fromStdString(InfoText(summary)), "the row's Info is its decoding's",
+            info);
     static const QRegularExpression time(
         QStringLiteral("^\\d\\d(\\D+)\\d\\d\\1\\d\\d\\1\\d\\d\\d$"));
     Require(time.match(direct[PacketTexts::Time]).hasMatch(), "the time reads hh:nn:ss:zzz",

@@ -428,7 +428,7 @@ void TByteStore::Remove(qint64 first, qint64 end, QByteArrayView removed)
     }
 }
 
-int TByteStore::DataSize()
+int TByteStore::DataSize() const
 {
     if (cachedSize_ != -1 && cacheStart_ != -1)
         return cachedSize_;

@@ -68,8 +68,10 @@ public:
     void FailWriteAfter(int calls) { failAfter_ = calls; }
     quint64 WriteCount() const { return writeCount_; }
 
-    // The size, remembered while the read window is valid.
-    int DataSize();
+    // The size, remembered while the read window is valid. Remembering answers painting's
+    // query of every cell without a system call; it changes no answer as long as the size
+    // changes only while the window is invalid, which every change of the size sees to.
+    int DataSize() const;
     void ForgetSize() { cachedSize_ = -1; }
     int CachedSize() const { return cachedSize_; }
 
@@ -102,7 +104,7 @@ private:
     // Identity of the file this store created under fileName_; inode 0 while there is none.
     dev_t ownDevice_ = 0;
     ino_t ownInode_ = 0;
-    int cachedSize_ = -1;
+    mutable int cachedSize_ = -1; // see DataSize
     int cacheStart_ = -1;
     std::unique_ptr<std::array<unsigned char, CacheSize>> cache_;
     mutable quint64 readCount_ = 0;

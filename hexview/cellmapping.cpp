@@ -1,20 +1,20 @@
 // SPDX-License-Identifier: MIT
 #include "cellmapping.h"
 
-void TCellMapping::FillLineStarts()
+void TCellMapping::FillLineStarts() const
 {
     if (LineLengths.empty())
         LineLengths.push_back(0);
     GrowLineStarts(RowCount + 1);
 }
 
-void TCellMapping::GrowLineStarts(int entries)
+void TCellMapping::GrowLineStarts(int entries) const
 {
     while (int(LineLengths.size()) < entries)
         LineLengths.push_back(LineLengths.back() + BytesPerLine);
 }
 
-int TCellMapping::LineStart(int row)
+int TCellMapping::LineStart(int row) const
 {
     if (!UseLineLengths)
         return row * BytesPerLine;
@@ -23,14 +23,14 @@ int TCellMapping::LineStart(int row)
     return LineLengths[std::size_t(row)];
 }
 
-int TCellMapping::LineLength(int row)
+int TCellMapping::LineLength(int row) const
 {
     if (!UseLineLengths)
         return BytesPerLine;
     return LineStart(row + 1) - LineStart(row);
 }
 
-int TCellMapping::CellToPosition(int col, int row, bool &inCharArea)
+int TCellMapping::CellToPosition(int col, int row, bool &inCharArea) const
 {
     const int n = NibblesPerLine();
     inCharArea = col > n + 2;
@@ -40,7 +40,7 @@ int TCellMapping::CellToPosition(int col, int row, bool &inCharArea)
     return position < 0 ? 0 : position;
 }
 
-int TCellMapping::RowOfPosition(int position)
+int TCellMapping::RowOfPosition(int position) const
 {
     if (!UseLineLengths)
         return position / BytesPerLine;
@@ -51,7 +51,7 @@ int TCellMapping::RowOfPosition(int position)
     return RowCount - 1;
 }
 
-QPoint TCellMapping::PositionToCell(int position, bool charArea)
+QPoint TCellMapping::PositionToCell(int position, bool charArea) const
 {
     if (position < 0)
         return QPoint(2, 0);
@@ -68,7 +68,7 @@ int TCellMapping::PartnerColumn(int col, bool &wasChar) const
     return wasChar ? 2 * (col - n - 3) + 2 : (col - 2) / 2 + n + 3;
 }
 
-bool TCellMapping::IsBeyondLineEnd(int col, int row)
+bool TCellMapping::IsBeyondLineEnd(int col, int row) const
 {
     if (!UseLineLengths)
         return false;

@@ -47,7 +47,7 @@ public:
     THexDocument &operator=(const THexDocument &) = delete;
 
     // --- The bytes.
-    int DataSize() { return store_.DataSize(); }
+    int DataSize() const { return store_.DataSize(); }
     quint8 ReadByte(int position) const;
     QByteArray Read(int position, int count) const;
     const QString &WorkFileName() const { return store_.FileName(); }

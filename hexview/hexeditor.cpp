@@ -1,20 +1,29 @@
 // SPDX-License-Identifier: MIT
-// THexEditor: construction, the empty start, settings, the undo reset and the state signals.
-#include "hexeditor.h"
+// THexEditor: construction, the empty start, settings, the state signals, what the control
+// tells the view, and the public calls the control answers.
+#include "hexeditor_p.h"
 
 #include "platform/exception.h"
+#include "platform/keyboard.h"
 
 #include <QFrame>
 
 #include <algorithm>
 
+THexEditor::Private::Private(THexEditor *view)
+    : q(view)
+    , colors(std::make_unique<TColors>(view))
+    , control(MakeWorkFileName())
+{
+    markers.fill(-1);
+    control.SetClient(this);
+}
+
 THexEditor::THexEditor(QWidget *parent)
     : TCustomGrid(parent)
-    , colors_(std::make_unique<TColors>(this))
-    , document_(MakeWorkFileName())
+    , d_(std::make_unique<Private>(this))
 {
-    markers_.fill(-1);
-    SetColor(colors_->Background());
+    SetColor(d_->colors->Background());
     setFont(QFont(QStringLiteral("Courier"), 12));
     setFrameStyle(QFrame::Box | QFrame::Plain);
     setLineWidth(1);
@@ -24,34 +33,55 @@ THexEditor::THexEditor(QWidget *parent)
     ResetUndo();
     SetDefaultColWidth(0);
     SetDefaultRowHeight(0);
-    SetColCount(mapping_.ColCount());
+    SetColCount(d_->Rows().ColCount());
     SetRowCount(1);
-    searchTimer_.setSingleShot(true);
-    searchTimer_.setInterval(0);
-    connect(&searchTimer_, &QTimer::timeout, this, &THexEditor::StepSearch);
+    d_->searchTimer.setSingleShot(true);
+    d_->searchTimer.setInterval(0);
+    connect(&d_->searchTimer, &QTimer::timeout, this, [this] { d_->StepSearch(); });
 }
 
 // The document deletes its working file when it goes.
 THexEditor::~THexEditor() = default;
 
+// --- What the control tells.
+
+void THexEditor::Private::StateChanged()
+{
+    if (WindowHandleExists(q))
+        PostMessage(q, WM_STATECHANGED, 7, 7);
+}
+
+void THexEditor::Private::UndoReset()
+{
+    if (q->OnStateChanged)
+        q->OnStateChanged(q);
+    emit q->stateChanged();
+}
+
+// The Insert key re-applies AutoCaretMode: a left bar in insert mode, a block otherwise.
+void THexEditor::Private::InsertToggled()
+{
+    if (autoCaretMode)
+        q->SetAutoCaretMode(true);
+}
+
+// Shift and the left button are read from the application's input state, which synthesised
+// events update as well.
+bool THexEditor::Private::GestureHeld() const
+{
+    return IsKeyDown(VK_SHIFT) || IsKeyDown(VK_LBUTTON);
+}
+
+// --- Contents and the empty start.
+
 void THexEditor::ResetUndo()
 {
-    document_.ResetUndo();
-    if (OnStateChanged)
-        OnStateChanged(this);
-    emit stateChanged();
+    d_->control.ResetUndo();
 }
 
 void THexEditor::CreateEmptyFile(const QString &name)
 {
-    document_.CloseWorkFile();
-    documentName_ = name;
-    ResetUndo();
-    ClearSelection(false);
-    document_.ClearMarks();
-    UpdateGridSize();
-    document_.ClearModified();
-    MoveColRow(2, 0, true, true);
+    d_->control.CreateEmptyFile(name);
 }
 
 void THexEditor::Loaded()
@@ -65,83 +95,307 @@ void THexEditor::Loaded()
 // them and lays the grid out anew.
 void THexEditor::CreateWnd()
 {
-    if (documentName_ != QStringLiteral("---"))
+    THexEditControl &control = d_->control;
+    if (control.DocumentName() != QStringLiteral("---"))
         return;
-    if (DataSize() > 0 || document_.Journal().Exists()) {
-        documentName_ = QStringLiteral("Untitled");
-        UpdateGridSize();
+    if (DataSize() > 0 || control.Document().Journal().Exists()) {
+        control.SetDocumentName(QStringLiteral("Untitled"));
+        control.UpdateRows();
         return;
     }
     CreateEmptyFile(QStringLiteral("Untitled"));
 }
 
-void THexEditor::SetTranslation(TTranslationType value)
+int THexEditor::DataSize() const
 {
-    if (value == translation_)
-        return;
-    translation_ = value;
-    InvalidateGrid();
+    return d_->control.DataSize();
 }
 
-void THexEditor::SetSwapNibbles(bool value)
+const THexDocument &THexEditor::Document() const
 {
-    if (int(value) == swapNibbles_)
-        return;
-    swapNibbles_ = value ? 1 : 0;
-    InvalidateGrid();
+    return d_->control.Document();
 }
 
-void THexEditor::SetFocusFrame(bool value)
+QString THexEditor::DocumentName() const
 {
-    if (value == focusFrame_)
-        return;
-    focusFrame_ = value;
-    InvalidateGrid();
+    return d_->control.DocumentName();
 }
 
-void THexEditor::SetMaskWhiteSpaces(bool value)
+QString THexEditor::WorkFileName() const
 {
-    if (value == maskWhiteSpaces_)
-        return;
-    maskWhiteSpaces_ = value;
-    InvalidateGrid();
+    return d_->control.Document().WorkFileName();
 }
 
-void THexEditor::SetMaskChar(char value)
+bool THexEditor::CanUndo() const
 {
-    if (value == maskChar_)
-        return;
-    maskChar_ = value;
-    InvalidateGrid();
+    return Document().CanUndo();
 }
 
-// Insert mode needs the host's permission and is never in force while the size is fixed.
-void THexEditor::SetAllowInsertMode(bool value)
+bool THexEditor::CanRedo() const
 {
-    allowInsertMode_ = NoSizeChange() ? false : value;
-    NotifyStateChange();
+    return Document().CanRedo();
 }
 
-void THexEditor::SetNoSizeChange(bool value)
+bool THexEditor::Modified() const
 {
-    document_.SetNoSizeChange(value);
-    SetAllowInsertMode(allowInsertMode_);
+    return Document().Modified();
+}
+
+QString THexEditor::UndoDescription() const
+{
+    return Document().UndoDescription();
+}
+
+int THexEditor::UndoCount() const
+{
+    return Document().UndoCount();
+}
+
+bool THexEditor::InInsertMode() const
+{
+    return d_->control.InInsertMode();
 }
 
 bool THexEditor::IsByteChanged(int position) const
 {
-    return !InInsertMode() && document_.IsMarked(position);
+    return d_->control.IsByteChanged(position);
+}
+
+int THexEditor::CharWidth() const
+{
+    return d_->charWidth;
+}
+
+int THexEditor::RowHeight() const
+{
+    return d_->rowHeight;
+}
+
+// --- Settings that the control keeps.
+
+TTranslationType THexEditor::Translation() const
+{
+    return d_->control.Translation();
+}
+
+void THexEditor::SetTranslation(TTranslationType value)
+{
+    if (value == Translation())
+        return;
+    d_->control.SetTranslation(value);
+    InvalidateGrid();
+}
+
+bool THexEditor::SwapNibbles() const
+{
+    return d_->control.SwapNibbles();
+}
+
+void THexEditor::SetSwapNibbles(bool value)
+{
+    if (value == SwapNibbles())
+        return;
+    d_->control.SetSwapNibbles(value);
+    InvalidateGrid();
+}
+
+bool THexEditor::NoSizeChange() const
+{
+    return d_->control.NoSizeChange();
+}
+
+void THexEditor::SetNoSizeChange(bool value)
+{
+    d_->control.SetNoSizeChange(value);
+}
+
+bool THexEditor::AllowInsertMode() const
+{
+    return d_->control.AllowInsertMode();
+}
+
+void THexEditor::SetAllowInsertMode(bool value)
+{
+    d_->control.SetAllowInsertMode(value);
+}
+
+bool THexEditor::CreateBackup() const
+{
+    return d_->createBackup;
+}
+
+void THexEditor::SetCreateBackup(bool value)
+{
+    d_->createBackup = value;
+}
+
+QString THexEditor::BackupExtension() const
+{
+    return d_->backupExtension;
+}
+
+void THexEditor::SetBackupExtension(const QString &value)
+{
+    d_->backupExtension = value;
+}
+
+// --- Settings of the picture.
+
+TColors &THexEditor::Colors()
+{
+    return *d_->colors;
+}
+
+const TColors &THexEditor::Colors() const
+{
+    return *d_->colors;
+}
+
+void THexEditor::SetColors(const TColors &value)
+{
+    d_->colors->Assign(value);
+}
+
+bool THexEditor::FocusFrame() const
+{
+    return d_->focusFrame;
+}
+
+void THexEditor::SetFocusFrame(bool value)
+{
+    if (value == d_->focusFrame)
+        return;
+    d_->focusFrame = value;
+    InvalidateGrid();
+}
+
+bool THexEditor::MaskWhiteSpaces() const
+{
+    return d_->maskWhiteSpaces;
+}
+
+void THexEditor::SetMaskWhiteSpaces(bool value)
+{
+    if (value == d_->maskWhiteSpaces)
+        return;
+    d_->maskWhiteSpaces = value;
+    InvalidateGrid();
+}
+
+char THexEditor::MaskChar() const
+{
+    return d_->maskChar;
+}
+
+void THexEditor::SetMaskChar(char value)
+{
+    if (value == d_->maskChar)
+        return;
+    d_->maskChar = value;
+    InvalidateGrid();
 }
 
 quint8 THexEditor::ByteToDisplayChar(quint8 byte) const
 {
-    return ::ByteToDisplayChar(translation_, quint8(maskChar_), maskWhiteSpaces_, byte);
+    return ::ByteToDisplayChar(Translation(), quint8(d_->maskChar), d_->maskWhiteSpaces, byte);
 }
 
 quint8 THexEditor::TypedCharToByte(quint8 character) const
 {
-    return ::TypedCharToByte(translation_, character);
+    return ::TypedCharToByte(Translation(), character);
 }
+
+// --- Selection.
+
+int THexEditor::SelStart() const
+{
+    return d_->control.SelStart();
+}
+
+void THexEditor::SetSelStart(int value)
+{
+    d_->control.SetSelStart(value);
+}
+
+int THexEditor::SelEnd() const
+{
+    return d_->control.SelEnd();
+}
+
+void THexEditor::SetSelEnd(int value)
+{
+    d_->control.SetSelEnd(value);
+}
+
+int THexEditor::SelLength() const
+{
+    return d_->control.SelLength();
+}
+
+void THexEditor::ClearSelection(bool repaint)
+{
+    d_->control.ClearSelection(repaint);
+}
+
+void THexEditor::ExtendSelection(int oldCol, int oldRow, int newCol, int newRow)
+{
+    bool charArea = false;
+    const TCellMapping &rows = d_->Rows();
+    d_->control.ExtendSelection(rows.CellToPosition(oldCol, oldRow, charArea),
+                                rows.CellToPosition(newCol, newRow, charArea));
+}
+
+// --- Edits.
+
+void THexEditor::DeleteSelection()
+{
+    d_->control.DeleteSelection();
+}
+
+void THexEditor::InsertBuffer(const char *buffer, int count, int position)
+{
+    d_->control.InsertBuffer(buffer, count, position);
+}
+
+void THexEditor::ReplaceSelection(const char *buffer, int count)
+{
+    d_->control.ReplaceSelection(buffer, count);
+}
+
+void THexEditor::AppendBuffer(const char *buffer, int count)
+{
+    d_->control.AppendBuffer(buffer, count);
+}
+
+void THexEditor::DeleteAtCaret(bool backspace)
+{
+    d_->control.DeleteAtCaret(backspace);
+}
+
+bool THexEditor::Undo()
+{
+    return d_->control.Undo();
+}
+
+bool THexEditor::Redo()
+{
+    return d_->control.Redo();
+}
+
+// --- Typing.
+
+void THexEditor::KeyUp(int &key, Qt::KeyboardModifiers shift)
+{
+    d_->control.SetAltReleased(key == VK_MENU);
+    TCustomGrid::KeyUp(key, shift);
+}
+
+void THexEditor::KeyPress(int charCode)
+{
+    d_->control.Type(charCode);
+}
+
+// --- The state-change message and the signals.
 
 void THexEditor::WindowMessage(TWindowMessage &message)
 {
@@ -149,29 +403,43 @@ void THexEditor::WindowMessage(TWindowMessage &message)
         return;
     if (OnStateChanged)
         OnStateChanged(this);
-    ReportState();
+    d_->ReportState();
 }
 
 // The signals of one state-change message: always stateChanged, the others only for what
 // differs from their last report, so that a listener hears of each change once.
-void THexEditor::ReportState()
+void THexEditor::Private::ReportState()
 {
-    emit stateChanged();
+    emit q->stateChanged();
     int first = -1;
     int last = -1;
-    if (SelLength() > 0) {
-        first = std::min(selFirst_, selLast_);
-        last = std::max(selFirst_, selLast_);
+    if (control.SelLength() > 0) {
+        first = std::min(control.SelFirst(), control.SelLast());
+        last = std::max(control.SelFirst(), control.SelLast());
     }
-    if (first != reportedFirst_ || last != reportedLast_) {
-        reportedFirst_ = first;
-        reportedLast_ = last;
-        emit selectionChanged(first, last);
+    if (first != reportedFirst || last != reportedLast) {
+        reportedFirst = first;
+        reportedLast = last;
+        emit q->selectionChanged(first, last);
     }
-    bool charArea = false;
-    const int position = DataSize() > 0 ? mapping_.CellToPosition(Col(), Row(), charArea) : -1;
-    if (position != reportedPosition_) {
-        reportedPosition_ = position;
-        emit cursorMoved(position);
+    const int position = control.DataSize() > 0 ? control.Cursor().Position : -1;
+    if (position != reportedPosition) {
+        reportedPosition = position;
+        emit q->cursorMoved(position);
     }
+}
+
+void THexEditor::Private::InvalidateByteRange(int first, int last)
+{
+    const int r1 = Rows().RowOfPosition(first);
+    const int r2 = Rows().RowOfPosition(last);
+    q->InvalidateBox(2, r1, q->ColCount() - 1, r2);
+}
+
+// A typed byte's two digit cells and its character.
+void THexEditor::Private::ByteWritten(int position)
+{
+    const QPoint digits = Rows().PositionToCell(position, false);
+    q->InvalidateBox(digits.x(), digits.y(), digits.x() + 1, digits.y());
+    q->InvalidateCell(PartnerColumn(digits.x()), digits.y());
 }

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "bytefinder.h"
-#include "cellmapping.h"
 #include "colors.h"
 #include "hexdocument.h"
 #include "hextexts.h"
@@ -12,16 +10,10 @@
 #include "platform/customgrid.h"
 #include "platform/windowmessage.h"
 
-#include <QImage>
 #include <QString>
-#include <QTimer>
 
-#include <array>
 #include <functional>
 #include <memory>
-#include <optional>
-#include <utility>
-#include <vector>
 
 enum TCaretStyle : quint8 { csFull, csLeftLine, csBottomLine };
 
@@ -31,21 +23,26 @@ class THexPrompt;
 constexpr std::uint32_t WM_STATECHANGED = WM_USER + 2;
 
 // A hex view and editor of a run of bytes: an offset column, a marker column, one grid
-// column per hexadecimal digit, a blank gap column and one column per character. The bytes
-// and their history live in a THexDocument (a private working file behind a 64 KiB read
-// window, change marks, the undo journal); the view keeps what the user sees and touches:
-// the cursor (the grid's current cell), the selection, the layout, painting, keys, mouse and
-// caret, and turns each edit into a document edit with the cursor moves around it.
+// column per hexadecimal digit, a blank gap column and one column per character. The bytes,
+// their history and the editing state (cursor, selection, insert mode, typing, the edits,
+// undo and redo) live in a THexEditControl with no widget inside, and the bytes in its
+// THexDocument (a private working file behind a 64 KiB read window, change marks, the undo
+// journal). The view shows that state: the cells, the layout, painting, the caret, the
+// markers, colours, the prompt and the search, and the signals; it turns keys and clicks
+// into calls on the control, and keeps the grid's current cell on the control's cursor.
 //
 // Hosts use DataSize, SelStart/SelEnd and the five edits; all positions and counts are
 // 32-bit, -1 meaning none. Misuse raises Exception with a fixed English message
 // ("Invalid SelStart", ...); an edit that the settings forbid is refused silently.
 //
-// The class is split over files by concern: hexeditor.cpp (state, properties, signals),
-// hexeditor_edits.cpp (the five edits, undo and redo), hexeditor_layout.cpp (columns, rows,
-// offsets), hexeditor_selection.cpp, hexeditor_paint.cpp, hexeditor_navigation.cpp (the key
-// table, mouse, markers, caret), hexeditor_typing.cpp and hexeditor_tools.cpp (clipboard, go
-// to, find, the values at the cursor, the context menu).
+// CreateBackup and BackupExtension are stored settings that nothing reads: the view never
+// writes a file of the user's (its working file is private and goes with it), so there is
+// no earlier file to keep a copy of. A host that saves the bytes somewhere may use them.
+//
+// The view is split over files by concern: hexeditor.cpp (state, properties, signals, the
+// control's calls back), hexeditor_layout.cpp (columns, rows, offsets, the cursor's cell),
+// hexeditor_paint.cpp, hexeditor_navigation.cpp (the key table, mouse, markers, caret) and
+// hexeditor_tools.cpp (clipboard, go to, find, the values at the cursor, the context menu).
 class THexEditor : public TCustomGrid
 {
     Q_OBJECT
@@ -56,40 +53,41 @@ public:
     ~THexEditor() override;
 
     // --- Published settings; a setter given the stored value does nothing.
-    bool ShowMarkerColumn() const { return showMarkerColumn_; }
+    bool ShowMarkerColumn() const;
     void SetShowMarkerColumn(bool value);
-    int BytesPerColumn() const { return nibblesPerGroup_ / 2; }
+    int BytesPerColumn() const;
     void SetBytesPerColumn(int value);
-    TTranslationType Translation() const { return translation_; }
+    TTranslationType Translation() const;
     void SetTranslation(TTranslationType value);
-    bool CreateBackup() const { return createBackup_; }
-    void SetCreateBackup(bool value) { createBackup_ = value; }
-    QString BackupExtension() const { return backupExtension_; }
-    void SetBackupExtension(const QString &value) { backupExtension_ = value; }
-    TOffsetDisplayStyle OffsetDisplay() const { return offsetDisplay_; }
+    // Stored only (see the class comment).
+    bool CreateBackup() const;
+    void SetCreateBackup(bool value);
+    QString BackupExtension() const;
+    void SetBackupExtension(const QString &value);
+    TOffsetDisplayStyle OffsetDisplay() const;
     void SetOffsetDisplay(TOffsetDisplayStyle value);
-    int BytesPerLine() const { return mapping_.BytesPerLine; }
+    int BytesPerLine() const;
     void SetBytesPerLine(int value);
-    TCaretStyle CaretStyle() const { return caretStyle_; }
+    TCaretStyle CaretStyle() const;
     void SetCaretStyle(TCaretStyle value);
-    TColors &Colors() { return *colors_; }
-    const TColors &Colors() const { return *colors_; }
-    void SetColors(const TColors &value) { colors_->Assign(value); }
-    bool FocusFrame() const { return focusFrame_; }
+    TColors &Colors();
+    const TColors &Colors() const;
+    void SetColors(const TColors &value);
+    bool FocusFrame() const;
     void SetFocusFrame(bool value);
-    char OffsetSeparator() const { return offsetSeparator_; }
+    char OffsetSeparator() const;
     void SetOffsetSeparator(char value);
-    bool SwapNibbles() const { return swapNibbles_ != 0; }
+    bool SwapNibbles() const;
     void SetSwapNibbles(bool value);
-    bool MaskWhiteSpaces() const { return maskWhiteSpaces_; }
+    bool MaskWhiteSpaces() const;
     void SetMaskWhiteSpaces(bool value);
-    char MaskChar() const { return maskChar_; }
+    char MaskChar() const;
     void SetMaskChar(char value);
-    bool NoSizeChange() const { return document_.NoSizeChange(); }
+    bool NoSizeChange() const;
     void SetNoSizeChange(bool value);
-    bool AllowInsertMode() const { return allowInsertMode_; }
+    bool AllowInsertMode() const;
     void SetAllowInsertMode(bool value);
-    bool AutoCaretMode() const { return autoCaretMode_; }
+    bool AutoCaretMode() const;
     void SetAutoCaretMode(bool value);
 
     // Fired (with the view as sender) when the journal is reset, and once for every posted
@@ -97,30 +95,31 @@ public:
     std::function<void(QObject *sender)> OnStateChanged;
 
     // --- Contents and state.
-    int DataSize() { return document_.DataSize(); }
+    int DataSize() const;
     // The bytes and their history, for reading.
-    const THexDocument &Document() const { return document_; }
-    QString DocumentName() const { return documentName_; }
-    QString WorkFileName() const { return document_.WorkFileName(); }
-    bool CanUndo() const { return document_.CanUndo(); }
-    bool CanRedo() const { return document_.CanRedo(); }
-    bool Modified() const { return document_.Modified(); }
-    QString UndoDescription() const { return document_.UndoDescription(); }
-    int UndoCount() const { return document_.UndoCount(); }
-    bool InInsertMode() const { return insertToggle_ && !NoSizeChange() && allowInsertMode_; }
+    const THexDocument &Document() const;
+    QString DocumentName() const;
+    QString WorkFileName() const;
+    bool CanUndo() const;
+    bool CanRedo() const;
+    bool Modified() const;
+    QString UndoDescription() const;
+    int UndoCount() const;
+    bool InInsertMode() const;
     // The byte's change mark, which does not show in insert mode.
     bool IsByteChanged(int position) const;
-    int CharWidth() const { return charWidth_; }
-    int RowHeight() const { return rowHeight_; }
+    int CharWidth() const;
+    int RowHeight() const;
 
     // --- Selection. Writing SelStart clears the selection and puts the cursor on the byte;
     // writing SelEnd selects from the cursor's byte to it.
-    int SelStart();
+    int SelStart() const;
     void SetSelStart(int value);
-    int SelEnd();
+    int SelEnd() const;
     void SetSelEnd(int value);
     int SelLength() const;
     void ClearSelection(bool repaint);
+    // Grows the selection as a move of the cursor between these two cells does.
     void ExtendSelection(int oldCol, int oldRow, int newCol, int newRow);
 
     // --- Edits, each journalled. Buffers belong to the caller and are only read; a Position
@@ -145,10 +144,10 @@ public:
 
     // --- Markers: ten slots holding row numbers (-1 unset).
     void SetMarker(quint8 index, int row);
-    int Marker(int index) const { return markers_.at(std::size_t(index)); }
+    int Marker(int index) const;
 
     // --- Individual row lengths (off unless switched on).
-    bool UseLineLengths() const { return mapping_.UseLineLengths; }
+    bool UseLineLengths() const;
     void SetUseLineLengths(bool value);
     void SetLineLength(int row, int length);
 
@@ -186,14 +185,14 @@ public:
     void FindNext();
     void FindPrevious();
     void StopSearch();
-    bool Searching() const { return finder_.Running(); }
+    bool Searching() const;
     // The bar that asks for an offset or a pattern.
     void ShowGoToPrompt();
     void ShowFindPrompt();
-    THexPrompt *Prompt() const { return prompt_; }
+    THexPrompt *Prompt() const;
     // The bytes at the cursor as numbers (and an address), and as one line of text.
-    TCursorValues CursorValues();
-    QString CursorValuesText() { return CursorValues().Text(); }
+    TCursorValues CursorValues() const;
+    QString CursorValuesText() const;
 
 signals:
     // Raised beside OnStateChanged, for as many listeners as like: at the journal's reset and
@@ -228,158 +227,6 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    // Cell and byte mapping; CellToPosition records the cell's area in inCharArea_, and
-    // CursorInCharArea records and gives the area of the cursor's cell.
-    int NibblesPerLine() const { return mapping_.NibblesPerLine(); }
-    int CellToPosition(int col, int row) { return mapping_.CellToPosition(col, row, inCharArea_); }
-    bool CursorInCharArea()
-    {
-        CellToPosition(Col(), Row());
-        return inCharArea_;
-    }
-    QPoint PositionToCell(int position, bool charArea)
-    {
-        return mapping_.PositionToCell(position, charArea);
-    }
-    int PartnerColumn(int col, bool &wasChar) const { return mapping_.PartnerColumn(col, wasChar); }
-    int PartnerColumn(int col) const;
-    int RowOfPosition(int position) { return mapping_.RowOfPosition(position); }
-    int LineStart(int row) { return mapping_.LineStart(row); }
-    int LineLength(int row) { return mapping_.LineLength(row); }
-
-    // Layout.
-    void UpdateGridSize();
-    void UpdateColumnWidths();
-    void UpdateOffsetColumn();
-    int RowsFromLineLengths();
-
-    // Raw changes of the bytes, without journal, laid out afterwards (the removal also
-    // places the cursor on (col, row), or on the last byte when that cell lies past the end).
-    void AppendRaw(const char *source, int count);
-    void InsertRaw(const char *source, int count, int position);
-    void RemoveRange(int first, int endPos, int col, int row);
-
-    // Selection and state notification. SetSelectedRun selects first..last anchored at
-    // first and nothing else; SelectRun also puts the cursor on first, repaints and notifies.
-    void SetSelectedRun(int first, int last);
-    void SelectRun(int first, int last);
-    void InvalidateByteRange(int first, int last);
-    void NotifyStateChange();
-    bool IsSelected(int position) const;
-    void ReportState();
-
-    // Edits.
-    struct Range
-    {
-        int First;
-        int EndPos;
-        int Col;
-        int Row;
-    };
-    Range EditRange();
-    THexDocument::ViewState CurrentViewState();
-    bool Edit(const std::function<bool(const THexDocument::ViewState &)> &edit);
-    // InsertBuffer and ReplaceSelection, telling whether the gate let the edit through.
-    bool TryInsertBuffer(const char *buffer, int count, int position);
-    bool TryReplaceSelection(const char *buffer, int count);
-    void PlaceCursorAfterRemoval(int col, int row, int sizeAfterRemoval);
-    void RestoreView(const THexDocument::ViewState &state);
-    int CaretPosition();
-    bool SeekCaret(int offset, int origin, bool strict);
-
-    // Painting.
-    void DrawCellText(const QString &text, TColor textColor, TColor background, const QRect &rect);
-    void DrawByteCell(int col, int row, const QRect &rect);
-    std::pair<TColor, TColor> ByteColours(int position, bool charArea, bool oddGroup) const;
-    void DrawPartnerFrame(const QRect &rect);
-    int MarkerAtRow(int row) const;
-
-    // Navigation: the key table and its actions, markers and caret.
-    enum class Modifiers { WithCtrl, WithoutCtrl, NoneOrShift, Shift, Ctrl, ShiftCtrl };
-    static bool Exactly(Qt::KeyboardModifiers shift, Qt::KeyboardModifiers wanted);
-    static bool Accepts(Modifiers when, Qt::KeyboardModifiers shift);
-    struct NavigationKey;
-    static const NavigationKey NavigationKeys[];
-    bool AcceptCell(int col, int row);
-    bool HandleNavigationKey(Qt::KeyboardModifiers shift, int key);
-    void MoveTo(QPoint cell);
-    void MoveToTopOfPage(int key);
-    void PageUp(int key);
-    void MoveToBottomOfPage(int key);
-    void PageDown(int key);
-    void MoveToFirstByte(int key);
-    void MoveToRowStart(int key);
-    void MoveToLastByte(int key);
-    void MoveToRowEnd(int key);
-    void MoveLeft(int key);
-    void MoveRight(int key);
-    void MoveToLastColumn(int key);
-    void MoveDown(int key);
-    void MoveUp(int key);
-    void SwitchArea(int key);
-    void SetMarkerOnRow(int key);
-    void GoToMarker(int key);
-    void StartShiftGesture(int key);
-    int MarkerRow(int index) const;
-    void BuildCaret();
-    void SetCaretPos(int x, int y);
-
-    // Clipboard, go to and find.
-    THexTextLayout TextLayout() const;
-    QByteArray CopiedBytes(int &position);
-    bool HandleToolKey(Qt::KeyboardModifiers shift, int key);
-    void StartSearch(const TByteFinder::Pattern &pattern, qint64 from, bool forward);
-    void StepSearch();
-    void PromptAccepted();
-    void PlacePrompt();
-    void ClosePrompt();
-    void KeepCursorInView();
-
-    // Typing.
-    void TypeHexDigit(int charCode, int position);
-    void TypeCharacter(int charCode, int position);
-    void EndGestureForTyping();
-    void WriteTypedByte(quint8 oldValue, quint8 newValue, int position, int col, int row);
-    void ToggleInsertMode();
-
-    // State, in the order the view declares it; the bytes, marks, journal and Modified are
-    // the document's.
-    int charWidth_ = -1;
-    int rowHeight_ = 0;
-    bool insertToggle_ = false;
-    QImage caretBitmap_;
-    std::unique_ptr<TColors> colors_;
-    TCellMapping mapping_;
-    int offsetColumnChars_ = -1;
-    THexDocument document_;
-    int swapNibbles_ = 0;
-    bool focusFrame_ = true;
-    int nibblesPerGroup_ = 4;
-    bool inCharArea_ = false;
-    QString documentName_ = QStringLiteral("---");
-    std::array<int, 10> markers_;
-    int selFirst_ = -1;
-    int selAnchor_ = -1;
-    int selLast_ = -1;
-    bool selecting_ = false;
-    TTranslationType translation_ = ttAnsi;
-    bool createBackup_ = true;
-    QString backupExtension_ = QStringLiteral(".bak");
-    TOffsetDisplayStyle offsetDisplay_ = odHex;
-    char offsetSeparator_ = ':';
-    TCaretStyle caretStyle_ = csFull;
-    bool showMarkerColumn_ = true;
-    bool altReleased_ = false;
-    bool maskWhiteSpaces_ = true;
-    char maskChar_ = '.';
-    bool allowInsertMode_ = false;
-    bool autoCaretMode_ = true;
-    // What the signals last reported.
-    int reportedFirst_ = -1;
-    int reportedLast_ = -1;
-    int reportedPosition_ = -1;
-    // Go to and find.
-    THexPrompt *prompt_ = nullptr;
-    TByteFinder finder_;
-    QTimer searchTimer_;
+    class Private;
+    std::unique_ptr<Private> d_;
 };

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // THexEditor: painting of every cell, with the colour rules, the marker digit, the caret
 // placement and the frame on the cursor's byte in the other area.
-#include "hexeditor.h"
+#include "hexeditor_p.h"
 
 #include <QCoreApplication>
 #include <QGlyphRun>
@@ -129,106 +129,113 @@ double PointSizeOf(const QFont &font, const QPaintDevice *device)
 
 void THexEditor::DrawCell(int col, int row, const QRect &rect)
 {
+    d_->DrawCell(*Canvas(), col, row, rect);
+}
+
+void THexEditor::Private::DrawCell(QPainter &canvas, int col, int row, const QRect &rect)
+{
     const int n = NibblesPerLine();
-    if (row == 0 && DataSize() < 1) {
-        const QString text = col == 0 ? EmptyOffsetText(offsetDisplay_, QChar(offsetSeparator_))
-                                      : QStringLiteral("   ");
-        DrawCellText(text, colors_->Offset(), colors_->Background(), rect);
+    const QChar separator(offsetSeparator);
+    if (row == 0 && control.DataSize() < 1) {
+        const QString text
+            = col == 0 ? EmptyOffsetText(offsetDisplay, separator) : QStringLiteral("   ");
+        DrawCellText(canvas, text, colors->Offset(), colors->Background(), rect);
         if (col == 2)
             SetCaretPos(rect.left(), rect.top());
         return;
     }
-    const int lineStart = LineStart(row);
+    const int lineStart = Rows().LineStart(row);
     if (col == 0) {
-        DrawCellText(
-            OffsetText(offsetDisplay_, lineStart, offsetColumnChars_, QChar(offsetSeparator_)),
-            colors_->Offset(), colors_->Background(), rect);
+        DrawCellText(canvas, OffsetText(offsetDisplay, lineStart, offsetColumnChars, separator),
+                     colors->Offset(), colors->Background(), rect);
     } else if (col == 1) {
         const int marker = MarkerAtRow(row);
         if (marker < 0) {
-            DrawCellText(QStringLiteral(" "), FontColor(), colors_->Background(), rect);
+            DrawCellText(canvas, QStringLiteral(" "), q->FontColor(), colors->Background(), rect);
             return;
         }
         // Marker digits use a smaller sans font; the canvas font is given back afterwards.
-        QPainter &canvas = *Canvas();
         const QFont saved = canvas.font();
         QFont small(QStringLiteral("Arial"));
         small.setPointSize(int(std::nearbyint(PointSizeOf(saved, canvas.device()) * 0.75)));
         canvas.setFont(small);
-        DrawCellText(QString::number(marker), colors_->PositionText(),
-                     colors_->PositionBackground(), rect);
+        DrawCellText(canvas, QString::number(marker), colors->PositionText(),
+                     colors->PositionBackground(), rect);
         canvas.setFont(saved);
     } else if (col == n + 2) {
-        DrawCellText(QStringLiteral(" "), FontColor(), colors_->Background(), rect);
+        DrawCellText(canvas, QStringLiteral(" "), q->FontColor(), colors->Background(), rect);
     } else {
-        DrawByteCell(col, row, rect);
+        DrawByteCell(canvas, col, row, rect);
     }
 }
 
-void THexEditor::DrawByteCell(int col, int row, const QRect &rect)
+void THexEditor::Private::DrawByteCell(QPainter &canvas, int col, int row, const QRect &rect)
 {
-    document_.EnsureCached(LineStart(row), mapping_.BytesPerLine);
-    const int position = CellToPosition(col, row);
-    if (position >= DataSize() || (mapping_.UseLineLengths && mapping_.IsBeyondLineEnd(col, row))) {
-        DrawCellText(QStringLiteral(" "), FontColor(), colors_->Background(), rect);
+    const TCellMapping &rows = Rows();
+    THexDocument &document = control.Document();
+    document.EnsureCached(rows.LineStart(row), rows.BytesPerLine);
+    bool charArea = false;
+    const int position = rows.CellToPosition(col, row, charArea);
+    if (position >= control.DataSize() || (rows.UseLineLengths && rows.IsBeyondLineEnd(col, row))) {
+        DrawCellText(canvas, QStringLiteral(" "), q->FontColor(), colors->Background(), rect);
         return;
     }
-    const quint8 byte = document_.CachedByte(position);
-    const bool charArea = inCharArea_;
-    const bool oddGroup = ((col - 2) / nibblesPerGroup_) % 2 == 0;
+    const quint8 byte = document.CachedByte(position);
+    const bool oddGroup = ((col - 2) / nibblesPerGroup) % 2 == 0;
 
     const QString *text;
     if (charArea) {
-        text = &AnsiCharText(ByteToDisplayChar(byte));
+        text = &AnsiCharText(q->ByteToDisplayChar(byte));
     } else {
         const int digit = (col - 2) % 2;
-        text = &HexDigitText(digit == swapNibbles_ ? byte >> 4 : byte & 15);
+        const int swap = control.SwapNibbles() ? 1 : 0;
+        text = &HexDigitText(digit == swap ? byte >> 4 : byte & 15);
     }
 
     const auto [foreground, background] = ByteColours(position, charArea, oddGroup);
-    DrawCellText(*text, foreground, background, rect);
+    DrawCellText(canvas, *text, foreground, background, rect);
 
-    if (row != Row() || !Focused())
+    if (row != q->Row() || !q->Focused())
         return;
-    if (col == Col())
+    if (col == q->Col())
         SetCaretPos(rect.left(), rect.top());
-    else if (col == PartnerColumn(Col()))
-        DrawPartnerFrame(rect);
+    else if (col == PartnerColumn(q->Col()))
+        DrawPartnerFrame(canvas, rect);
 }
 
 // Text and background of a byte's cell: changed bytes in the changed colours, the others in
 // their group's colour (digits) or the plain text colour (characters); a selected byte
 // swaps the two, an unchanged selected digit taking its group colour's inverse.
-std::pair<TColor, TColor> THexEditor::ByteColours(int position, bool charArea, bool oddGroup) const
+std::pair<TColor, TColor>
+THexEditor::Private::ByteColours(int position, bool charArea, bool oddGroup) const
 {
-    const bool changed = IsByteChanged(position);
+    const bool changed = control.IsByteChanged(position);
     TColor foreground;
     TColor background;
     if (changed) {
-        foreground = colors_->ChangedText();
-        background = colors_->ChangedBackground();
+        foreground = colors->ChangedText();
+        background = colors->ChangedBackground();
     } else {
-        background = colors_->Background();
-        foreground = charArea   ? FontColor()
-                     : oddGroup ? colors_->OddColumn()
-                                : colors_->EvenColumn();
+        background = colors->Background();
+        foreground = charArea   ? q->FontColor()
+                     : oddGroup ? colors->OddColumn()
+                                : colors->EvenColumn();
     }
-    if (IsSelected(position)) {
+    if (control.IsSelected(position)) {
         std::swap(foreground, background);
         if (!changed && !charArea)
-            foreground = oddGroup ? colors_->OddColumnInverse() : colors_->EvenColumnInverse();
+            foreground = oddGroup ? colors->OddColumnInverse() : colors->EvenColumnInverse();
     }
     return {foreground, background};
 }
 
 // The frame on the cursor's byte in the other area, one character wide: dotted and drawn by
 // inversion with FocusFrame, else an outline in CursorFrame that leaves the content visible.
-void THexEditor::DrawPartnerFrame(const QRect &rect)
+void THexEditor::Private::DrawPartnerFrame(QPainter &canvas, const QRect &rect)
 {
-    QPainter &canvas = *Canvas();
-    const QRect frame(rect.left(), rect.top(), charWidth_, rect.height());
+    const QRect frame(rect.left(), rect.top(), charWidth, rect.height());
     canvas.save();
-    if (focusFrame_) {
+    if (focusFrame) {
         QPen pen(Qt::white);
         pen.setWidth(0);
         pen.setDashPattern({1.0, 1.0});
@@ -236,7 +243,7 @@ void THexEditor::DrawPartnerFrame(const QRect &rect)
         canvas.setBrush(Qt::NoBrush);
         canvas.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
     } else {
-        canvas.setPen(QPen(ColorToRGB(colors_->CursorFrame(), palette()), 0));
+        canvas.setPen(QPen(ColorToRGB(colors->CursorFrame(), q->palette()), 0));
         canvas.setBrush(Qt::NoBrush);
     }
     canvas.drawRect(frame.adjusted(0, 0, -1, -1));
@@ -245,13 +252,10 @@ void THexEditor::DrawPartnerFrame(const QRect &rect)
 
 // One fill and one text run per cell: the whole rectangle takes the background, the text
 // starts at its top-left corner without margin and is cut at its edges.
-void THexEditor::DrawCellText(const QString &text,
-                              TColor textColor,
-                              TColor background,
-                              const QRect &rect)
+void THexEditor::Private::DrawCellText(
+    QPainter &canvas, const QString &text, TColor textColor, TColor background, const QRect &rect)
 {
-    QPainter &canvas = *Canvas();
-    const QPalette &pal = palette();
+    const QPalette &pal = q->palette();
     canvas.fillRect(rect, ColorToRGB(background, pal));
     const QColor foreground = ColorToRGB(textColor, pal);
     if (canvas.pen().color() != foreground || canvas.pen().style() != Qt::SolidLine)
@@ -278,17 +282,11 @@ void THexEditor::DrawCellText(const QString &text,
         canvas.restore();
 }
 
-int THexEditor::MarkerAtRow(int row) const
+int THexEditor::Private::MarkerAtRow(int row) const
 {
-    for (int i = 0; i < int(markers_.size()); ++i) {
-        if (markers_[std::size_t(i)] == row)
+    for (int i = 0; i < int(markers.size()); ++i) {
+        if (markers[std::size_t(i)] == row)
             return i;
     }
     return -1;
-}
-
-int THexEditor::PartnerColumn(int col) const
-{
-    bool wasChar = false;
-    return mapping_.PartnerColumn(col, wasChar);
 }

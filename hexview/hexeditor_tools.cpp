@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // THexEditor: copy and paste, select all, go to, find, the values at the cursor, their keys
-// and the context menu. The texts and the search are plain objects (hextexts, TByteFinder);
-// the view only picks the bytes, runs the edits and moves the cursor.
-#include "hexeditor.h"
+// and the context menu. The texts and the search are plain objects (hextexts, TByteFinder)
+// and the control picks the bytes, runs the edits and moves the cursor; the view holds the
+// clipboard, the prompt and the search's steps between events.
+#include "hexeditor_p.h"
 
 #include "hexprompt.h"
 
@@ -24,267 +25,245 @@ constexpr qint64 SearchStep = 8 << 20;
 
 } // namespace
 
-THexTextLayout THexEditor::TextLayout() const
+THexTextLayout THexEditor::Private::TextLayout() const
 {
     THexTextLayout layout;
-    layout.BytesPerLine = mapping_.BytesPerLine;
-    layout.BytesPerColumn = std::min(BytesPerColumn(), mapping_.BytesPerLine);
-    layout.OffsetDisplay = offsetDisplay_;
-    layout.OffsetSeparator = offsetSeparator_;
-    layout.OffsetColumnChars = offsetColumnChars_;
-    layout.Translation = translation_;
-    layout.MaskChar = maskChar_;
-    layout.MaskWhiteSpaces = maskWhiteSpaces_;
+    layout.BytesPerLine = Rows().BytesPerLine;
+    layout.BytesPerColumn = std::min(q->BytesPerColumn(), Rows().BytesPerLine);
+    layout.OffsetDisplay = offsetDisplay;
+    layout.OffsetSeparator = offsetSeparator;
+    layout.OffsetColumnChars = offsetColumnChars;
+    layout.Translation = control.Translation();
+    layout.MaskChar = maskChar;
+    layout.MaskWhiteSpaces = maskWhiteSpaces;
     return layout;
-}
-
-// The selected bytes, or the cursor's byte when nothing is selected; none with no data.
-QByteArray THexEditor::CopiedBytes(int &position)
-{
-    if (DataSize() == 0)
-        return QByteArray();
-    if (SelLength() > 0) {
-        position = std::min(selFirst_, selLast_);
-        return document_.Read(position, SelLength());
-    }
-    position = CellToPosition(Col(), Row());
-    return document_.Read(position, 1);
 }
 
 void THexEditor::Copy()
 {
-    CopyAs(CursorInCharArea() ? THexCopyFormat::Characters : THexCopyFormat::Digits);
+    CopyAs(d_->control.Cursor().CharArea ? THexCopyFormat::Characters : THexCopyFormat::Digits);
 }
 
 void THexEditor::CopyAs(THexCopyFormat format)
 {
-    int position = 0;
-    const QByteArray bytes = CopiedBytes(position);
-    if (bytes.isEmpty())
-        return;
-    QGuiApplication::clipboard()->setText(CopyText(format, bytes, position, TextLayout()));
+    if (const auto text = d_->control.CopyText(format, d_->TextLayout()))
+        QGuiApplication::clipboard()->setText(*text);
 }
 
 bool THexEditor::Paste()
 {
-    const QString text = QGuiApplication::clipboard()->text();
-    const int p = CellToPosition(Col(), Row());
-    const auto bytes = inCharArea_ ? ParseCharacterText(text, translation_) : ParseHexText(text);
-    if (!bytes)
-        return false;
-    const int count = int(bytes->size());
-    if (SelLength() > 0)
-        return TryReplaceSelection(bytes->constData(), count);
-    if (InInsertMode() || DataSize() == 0)
-        return TryInsertBuffer(bytes->constData(), count, std::min(p, DataSize()));
-    // Overwriting is replacing the bytes from the cursor on, as many as the text has or the
-    // data holds; under NoSizeChange the replacement cuts the text to them.
-    SetSelStart(p);
-    SetSelEnd(std::min(p + count, DataSize()) - 1);
-    return TryReplaceSelection(bytes->constData(), count);
+    return d_->control.Paste(QGuiApplication::clipboard()->text());
 }
 
-// Everything selected from byte 0, the cursor on it, in the area it is in.
 void THexEditor::SelectAll()
 {
-    if (DataSize() == 0)
-        return;
-    SelectRun(0, DataSize() - 1);
+    d_->control.SelectAll();
 }
 
 bool THexEditor::GoTo(const QString &offset, QString *reason)
 {
-    const auto target = ParseGoToOffset(offset, CaretPosition(), DataSize(), reason);
-    if (!target)
-        return false;
-    SetSelStart(*target);
-    return true;
+    return d_->control.GoTo(offset, reason);
 }
 
-TCursorValues THexEditor::CursorValues()
+TCursorValues THexEditor::CursorValues() const
 {
-    if (DataSize() == 0)
-        return TCursorValues();
-    const int p = CaretPosition();
-    return TCursorValues::Read(p, document_.Read(p, std::min(4, DataSize() - p)));
+    return d_->control.CursorValues();
+}
+
+QString THexEditor::CursorValuesText() const
+{
+    return CursorValues().Text();
 }
 
 bool THexEditor::Find(
     const QString &pattern, bool asText, bool ignoreCase, bool forward, QString *reason)
 {
-    const auto parsed = asText ? TByteFinder::TextPattern(pattern, translation_, ignoreCase, reason)
-                               : TByteFinder::HexPattern(pattern, reason);
+    const auto parsed = asText
+                            ? TByteFinder::TextPattern(pattern, Translation(), ignoreCase, reason)
+                            : TByteFinder::HexPattern(pattern, reason);
     if (!parsed)
         return false;
-    StartSearch(*parsed, CaretPosition(), forward);
+    d_->StartSearch(*parsed, d_->control.CaretPosition(), forward);
     return true;
 }
 
 void THexEditor::FindNext()
 {
-    if (const auto &pattern = finder_.LastPattern())
-        StartSearch(*pattern, qint64(CaretPosition()) + 1, true);
+    if (const auto &pattern = d_->finder.LastPattern())
+        d_->StartSearch(*pattern, qint64(d_->control.CaretPosition()) + 1, true);
     else
         ShowFindPrompt();
 }
 
 void THexEditor::FindPrevious()
 {
-    if (const auto &pattern = finder_.LastPattern())
-        StartSearch(*pattern, qint64(CaretPosition()) - 1, false);
+    if (const auto &pattern = d_->finder.LastPattern())
+        d_->StartSearch(*pattern, qint64(d_->control.CaretPosition()) - 1, false);
     else
         ShowFindPrompt();
 }
 
-void THexEditor::StartSearch(const TByteFinder::Pattern &pattern, qint64 from, bool forward)
+bool THexEditor::Searching() const
 {
-    finder_.Start(pattern, from, forward, DataSize());
-    if (prompt_)
-        prompt_->ShowMessage(QStringLiteral("Buscando…"));
+    return d_->finder.Running();
+}
+
+THexPrompt *THexEditor::Prompt() const
+{
+    return d_->prompt;
+}
+
+void THexEditor::Private::StartSearch(const TByteFinder::Pattern &pattern,
+                                      qint64 from,
+                                      bool forward)
+{
+    finder.Start(pattern, from, forward, control.DataSize());
+    if (prompt)
+        prompt->ShowMessage(QStringLiteral("Buscando…"));
     StepSearch();
 }
 
 // One step of the search, then back to the event loop until it ends.
-void THexEditor::StepSearch()
+void THexEditor::Private::StepSearch()
 {
-    const TByteFinder::Outcome outcome = finder_.Step(document_.Store(), SearchStep);
+    const TByteFinder::Outcome outcome = finder.Step(control.Document().Store(), SearchStep);
     if (outcome == TByteFinder::Outcome::Running) {
-        searchTimer_.start();
+        searchTimer.start();
         return;
     }
-    searchTimer_.stop();
+    searchTimer.stop();
     QString message;
     int position = -1;
     if (outcome == TByteFinder::Outcome::Found) {
-        position = int(finder_.Match());
-        SelectRun(position, position + int(finder_.LastPattern()->Bytes.size()) - 1);
-        if (finder_.Wrapped())
-            message = finder_.Forward() ? QStringLiteral("Se siguió desde el principio")
-                                        : QStringLiteral("Se siguió desde el final");
+        position = int(finder.Match());
+        control.SelectRun(position, position + int(finder.LastPattern()->Bytes.size()) - 1);
+        if (finder.Wrapped())
+            message = finder.Forward() ? QStringLiteral("Se siguió desde el principio")
+                                       : QStringLiteral("Se siguió desde el final");
     } else {
         message = QStringLiteral("No se encontró");
     }
-    if (prompt_)
-        prompt_->ShowMessage(message);
-    emit searchFinished(position, finder_.Wrapped());
+    if (prompt)
+        prompt->ShowMessage(message);
+    emit q->searchFinished(position, finder.Wrapped());
 }
 
 // The rows the bar takes from the view may have held the cursor: it is scrolled back into
 // sight.
-void THexEditor::KeepCursorInView()
+void THexEditor::Private::KeepCursorInView()
 {
-    const int visible = VisibleRowCount();
-    if (visible <= 0 || Row() < TopRow() + visible)
+    const int visible = q->VisibleRowCount();
+    if (visible <= 0 || q->Row() < q->TopRow() + visible)
         return;
-    SetTopRow(Row() - visible + 1);
-    Scrolled();
+    q->SetTopRow(q->Row() - visible + 1);
+    CaretToCursorCell();
 }
 
 void THexEditor::StopSearch()
 {
-    if (!finder_.Running())
+    if (!d_->finder.Running())
         return;
-    finder_.Stop();
-    searchTimer_.stop();
-    if (prompt_)
-        prompt_->ShowMessage(QStringLiteral("Búsqueda detenida"));
-    emit searchFinished(-1, finder_.Wrapped());
+    d_->finder.Stop();
+    d_->searchTimer.stop();
+    if (d_->prompt)
+        d_->prompt->ShowMessage(QStringLiteral("Búsqueda detenida"));
+    emit searchFinished(-1, d_->finder.Wrapped());
 }
 
 void THexEditor::ShowGoToPrompt()
 {
-    PlacePrompt();
-    prompt_->Open(THexPrompt::Kind::GoTo);
-    KeepCursorInView();
+    d_->PlacePrompt();
+    d_->prompt->Open(THexPrompt::Kind::GoTo);
+    d_->KeepCursorInView();
 }
 
 // A search from the character area looks for text, from the digit area for bytes.
 void THexEditor::ShowFindPrompt()
 {
-    PlacePrompt();
-    prompt_->SetAsText(CursorInCharArea());
-    prompt_->Open(THexPrompt::Kind::Find);
-    KeepCursorInView();
+    d_->PlacePrompt();
+    d_->prompt->SetAsText(d_->control.Cursor().CharArea);
+    d_->prompt->Open(THexPrompt::Kind::Find);
+    d_->KeepCursorInView();
 }
 
 // The bar lies along the foot of the view, as wide as its rows, in a margin taken from the
 // rows' area while it is open: the rows above it are all the view shows, so scrolling, paging
 // and Go to keep the cursor clear of it.
-void THexEditor::PlacePrompt()
+void THexEditor::Private::PlacePrompt()
 {
-    if (!prompt_) {
-        prompt_ = new THexPrompt(this);
-        connect(prompt_, &THexPrompt::accepted, this, &THexEditor::PromptAccepted);
-        connect(prompt_, &THexPrompt::findAgain, this,
-                [this](bool forward) { forward ? FindNext() : FindPrevious(); });
-        connect(prompt_, &THexPrompt::escaped, this, [this] {
-            if (Searching()) {
-                StopSearch();
+    if (!prompt) {
+        prompt = new THexPrompt(q);
+        QObject::connect(prompt, &THexPrompt::accepted, q, [this] { PromptAccepted(); });
+        QObject::connect(prompt, &THexPrompt::findAgain, q,
+                         [this](bool forward) { forward ? q->FindNext() : q->FindPrevious(); });
+        QObject::connect(prompt, &THexPrompt::escaped, q, [this] {
+            if (q->Searching()) {
+                q->StopSearch();
                 return;
             }
             ClosePrompt();
         });
     }
-    const int height = prompt_->sizeHint().height();
-    setViewportMargins(0, 0, 0, height);
-    const QRect rows = viewport()->geometry();
-    prompt_->setGeometry(rows.left(), rows.bottom() + 1, rows.width(), height);
+    const int height = prompt->sizeHint().height();
+    q->setViewportMargins(0, 0, 0, height);
+    const QRect rows = q->viewport()->geometry();
+    prompt->setGeometry(rows.left(), rows.bottom() + 1, rows.width(), height);
 }
 
-void THexEditor::ClosePrompt()
+void THexEditor::Private::ClosePrompt()
 {
-    prompt_->hide();
-    setViewportMargins(0, 0, 0, 0);
-    setFocus();
+    prompt->hide();
+    q->setViewportMargins(0, 0, 0, 0);
+    q->setFocus();
 }
 
-void THexEditor::PromptAccepted()
+void THexEditor::Private::PromptAccepted()
 {
     QString reason;
-    if (prompt_->CurrentKind() == THexPrompt::Kind::GoTo) {
-        if (!GoTo(prompt_->Input(), &reason)) {
-            prompt_->ShowMessage(reason);
+    if (prompt->CurrentKind() == THexPrompt::Kind::GoTo) {
+        if (!q->GoTo(prompt->Input(), &reason)) {
+            prompt->ShowMessage(reason);
             return;
         }
         ClosePrompt();
         return;
     }
-    if (!Find(prompt_->Input(), prompt_->AsText(), prompt_->IgnoreCase(), true, &reason))
-        prompt_->ShowMessage(reason);
+    if (!q->Find(prompt->Input(), prompt->AsText(), prompt->IgnoreCase(), true, &reason))
+        prompt->ShowMessage(reason);
 }
 
 void THexEditor::resizeEvent(QResizeEvent *event)
 {
     TCustomGrid::resizeEvent(event);
-    if (prompt_ && prompt_->isVisible())
-        PlacePrompt();
+    if (d_->prompt && d_->prompt->isVisible())
+        d_->PlacePrompt();
 }
 
 // The keys of the clipboard, go to and find; they come before the Insert key, so that
 // Ctrl+Insert copies and Shift+Insert pastes. A handled key types nothing afterwards, also
 // right after Alt.
-bool THexEditor::HandleToolKey(Qt::KeyboardModifiers shift, int key)
+bool THexEditor::Private::HandleToolKey(Qt::KeyboardModifiers shift, int key)
 {
     const bool ctrl = Exactly(shift, Qt::ControlModifier);
     if ((ctrl && key == 'C') || (ctrl && key == VK_INSERT))
-        Copy();
+        q->Copy();
     else if ((ctrl && key == 'V') || (Exactly(shift, Qt::ShiftModifier) && key == VK_INSERT))
-        Paste();
+        q->Paste();
     else if (ctrl && key == 'A')
-        SelectAll();
+        q->SelectAll();
     else if (ctrl && key == 'G')
-        ShowGoToPrompt();
+        q->ShowGoToPrompt();
     else if (ctrl && key == 'F')
-        ShowFindPrompt();
+        q->ShowFindPrompt();
     else if (key == VK_F1 + 2 && Exactly(shift, Qt::NoModifier))
-        FindNext();
+        q->FindNext();
     else if (key == VK_F1 + 2 && Exactly(shift, Qt::ShiftModifier))
-        FindPrevious();
-    else if (key == VK_ESCAPE && Searching())
-        StopSearch();
+        q->FindPrevious();
+    else if (key == VK_ESCAPE && q->Searching())
+        q->StopSearch();
     else
         return false;
-    altReleased_ = false;
+    control.SetAltReleased(false);
     return true;
 }
 

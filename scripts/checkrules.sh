@@ -63,12 +63,21 @@ check_layer() {
 check_layer platform 0 platform
 check_layer hexview 0 platform hexview
 check_layer app/capture 1 platform capture
-check_layer app/packets 1 platform capture packets
-check_layer app/console 1 platform capture packets console
-check_layer app/window 0 platform hexview capture packets window
+check_layer app/owners 1 platform capture owners
+check_layer app/packets 1 platform capture owners packets
+check_layer app/packets/decoding 1 platform capture packets
+check_layer app/console 1 platform capture owners packets console
+check_layer app/window 0 platform hexview capture owners packets window
 check_layer app/helper 1 capture
 if grep -n '^#include <Q' app/helper/*.cpp >/dev/null 2>&1; then
     fail "the capture helper includes Qt: $(grep -ln '^#include <Q' app/helper/*.cpp)"
+fi
+check_layer app/ownerhelper 1 owners
+if grep -n '^#include <Q' app/ownerhelper/*.cpp >/dev/null 2>&1; then
+    fail "the owners helper includes Qt: $(grep -ln '^#include <Q' app/ownerhelper/*.cpp)"
+fi
+if grep -n '^#include "owners/' app/ownerhelper/*.cpp | grep -v 'owners/ownerprotocol.h"' >/dev/null; then
+    fail "the owners helper includes more of the owners layer than its protocol"
 fi
 
 exit $status

@@ -30,6 +30,7 @@ vq_ensure_packages() {
 }
 
 # What building and running the program needs; qt6-translations-l10n gives Qt's own dialog
-# texts in Spanish.
+# texts in Spanish; libbpf-dev and clang build the owners helper and its eBPF programs; netbase
+# gives /etc/services, the names of the ports the decoder shows.
 VQ_BUILD_PACKAGES=(build-essential cmake pkg-config qt6-base-dev libpcap-dev libcap-dev fonts-liberation
-                   qt6-translations-l10n)
+                   qt6-translations-l10n libbpf-dev clang netbase)

@@ -9,11 +9,11 @@
 #   scripts/fuzz.sh [SECONDS] [TARGET]   (default 600, all three targets)
 #
 # Builds with clang in build-fuzz/. The seed corpus is written afresh from the decoding
-# suite's datagrams and, where ../shared/captures exists, the frames of those capture files;
-# what the fuzzer finds interesting collects in build-fuzz/fuzz-run/corpus and is kept for the
-# next run; the capture file's target starts from those capture files themselves. A finding
-# stops the run with a non-zero exit and is saved in build-fuzz/fuzz-run/
-# findings/; run the fuzz target on that file alone to replay it.
+# suites' datagrams and, where ../shared/captures (or $VQ_CAPTURES_DIR) exists, the frames of
+# those capture files; what the fuzzer finds interesting collects in build-fuzz/fuzz-run/corpus
+# and is kept for the next run; the capture file's target starts from those capture files
+# themselves. A finding stops the run with a non-zero exit and is saved in
+# build-fuzz/fuzz-run/findings/; run the fuzz target on that file alone to replay it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-600}
@@ -37,11 +37,12 @@ work=$build/fuzz-run
 mkdir -p "$work/corpus" "$work/findings"
 rm -rf "$work/seeds"
 captures=()
-[ -d ../shared/captures ] && captures=(../shared/captures)
+captures_dir=${VQ_CAPTURES_DIR:-../shared/captures}
+[ -d "$captures_dir" ] && captures=("$captures_dir")
 "$build/fuzz/fuzz_seeds" "$work/seeds" "${captures[@]}"
 rm -rf "$work/file-seeds"
 mkdir -p "$work/file-seeds" "$work/file-corpus"
-[ -d ../shared/captures ] && cp ../shared/captures/*.pcap "$work/file-seeds/"
+[ -d "$captures_dir" ] && cp "$captures_dir"/*.pcap "$work/file-seeds/"
 
 # The hex view's working file goes to a directory of this run's own.
 scratch=$(mktemp -d)

@@ -3,7 +3,10 @@
 # Gives the capture helper its one right, CAP_NET_RAW, for the members of one group, as Debian
 # gives dumpcap's to the group "wireshark"; or, with --all-users, to every local user.
 #
-#   grantcapture.sh [--all-users] [--add-user USER] [--prefix DIR] HELPER
+#   grantcapture.sh [--all-users] [--add-user USER] [--prefix DIR] [--owners] HELPER
+#
+# --owners: HELPER is the owners helper (vantrel-quilvane-owners), which gets CAP_BPF,
+# CAP_NET_ADMIN and CAP_PERFMON instead, the same way and for the same group.
 #
 # For the group: the system group vqcapture is made if it is missing, HELPER becomes
 # root:vqcapture with mode 0750 (no one else may run or read it), and only then gets the right,
@@ -20,8 +23,9 @@ group=vqcapture
 all_users=0
 user=
 prefix=
+right=cap_net_raw=ep
 usage() {
-    echo "usage: $0 [--all-users] [--add-user USER] [--prefix DIR] HELPER" >&2
+    echo "usage: $0 [--all-users] [--add-user USER] [--prefix DIR] [--owners] HELPER" >&2
     exit 2
 }
 while [ $# -gt 0 ]; do
@@ -29,6 +33,7 @@ while [ $# -gt 0 ]; do
     --all-users) all_users=1 ;;
     --add-user) [ $# -ge 2 ] || usage; user=$2; shift ;;
     --prefix) [ $# -ge 2 ] || usage; prefix=$2; shift ;;
+    --owners) right=cap_net_admin,cap_perfmon,cap_bpf=ep ;;
     --) shift; break ;;
     -*) usage ;;
     *) break ;;
@@ -77,11 +82,11 @@ else
     owner=0:$gid mode=750
 fi
 # Last: a change of owner, group or contents after this would take the right away again.
-setcap cap_net_raw=ep "$helper"
+setcap "$right" "$helper"
 
 # Checked afterwards: a file swapped in under the name meanwhile must not keep the right.
 if [ "$(stat -c '%u:%g %a' "$helper")" != "$owner $mode" ] ||
-    ! getcap "$helper" | grep -q 'cap_net_raw=ep'; then
+    ! getcap "$helper" | grep -q "$right"; then
     found="$(stat -c '%U:%G %a' "$helper") $(getcap "$helper")"
     setcap -r "$helper" 2>/dev/null || true
     fail "$helper does not hold what it was given ($found); its right is taken away"

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "capturefilewriter.h"
 
+#include "pcapngwriter.h"
+
 #include <QFileInfo>
 #include <QRandomGenerator>
 
@@ -25,6 +27,11 @@ constexpr std::size_t WriteChunk = 1 << 20;
 QString SystemError(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
+}
+
+QString UnreadableText()
+{
+    return QStringLiteral("los bytes de una fila no se pueden leer");
 }
 
 // A descriptor closed when it goes.
@@ -90,13 +97,41 @@ int CreateTemporary(int folder, QByteArray &name)
     return -1;
 }
 
-// Writes the file's header with libpcap, then the records, into the open file (which it
-// closes), then gives it its mode and flushes it to disk. False with the reason on failure.
-bool WriteRecords(int fd,
-                  mode_t mode,
-                  const std::function<bool(TCaptureRecordWriter &, QString &)> &records,
-                  TCaptureRecordWriter &writer,
-                  QString &error)
+// The pcapng form, on the open stream, which it closes.
+bool WritePcapngRecords(FILE *stream,
+                        mode_t mode,
+                        int count,
+                        const std::function<PacketCopy(int)> &datagram,
+                        const std::function<QString(int)> &comment,
+                        QString &error)
+{
+    TPcapngWriter writer(stream);
+    for (int i = 0; i < count && writer.Good(); ++i) {
+        const PacketCopy copy = datagram(i);
+        if (copy.Unreadable) {
+            std::fclose(stream);
+            error = UnreadableText();
+            return false;
+        }
+        writer.Write(copy, comment ? comment(i) : QString());
+    }
+    const int fd = fileno(stream);
+    const bool written = writer.Good() && std::fflush(stream) == 0 && !std::ferror(stream)
+                         && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+    const int failure = errno;
+    std::fclose(stream);
+    if (!written)
+        error = SystemError(failure);
+    return written;
+}
+
+// The pcap form: the file's header from libpcap, then the records, into the open file (which
+// it closes), then its mode, and a flush to disk. False with the reason on failure.
+bool WritePcapRecords(int fd,
+                      mode_t mode,
+                      const std::function<bool(TCaptureRecordWriter &, QString &)> &records,
+                      TCaptureRecordWriter &writer,
+                      QString &error)
 {
     // libpcap writes through a second descriptor of the same open file: closing its stream
     // leaves ours, at the offset after the header.
@@ -136,7 +171,56 @@ bool WriteRecords(int fd,
     return written;
 }
 
+// Writes the file under a random name in its folder, with `write` given the new descriptor
+// (which it closes) and the mode to give it, then renames it into place.
+bool WriteAtomically(const QString &path,
+                     const std::function<bool(int fd, mode_t mode)> &write,
+                     QString &error)
+{
+    error.clear();
+    const QFileInfo info(path);
+    const QByteArray leaf = QFile::encodeName(info.fileName());
+    if (leaf.isEmpty() || leaf == "." || leaf == "..") {
+        error = SystemError(EISDIR);
+        return false;
+    }
+    // The folder is opened once: the checks, the temporary file and the rename all happen
+    // in that same folder, whatever becomes of its path meanwhile.
+    const Descriptor folder(
+        ::open(QFile::encodeName(info.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.Get() < 0) {
+        error = SystemError(errno);
+        return false;
+    }
+    mode_t mode = 0600;
+    if (!ModeFor(folder.Get(), leaf, mode, error))
+        return false;
+    QByteArray temporary;
+    const int fd = CreateTemporary(folder.Get(), temporary);
+    if (fd < 0) {
+        error = SystemError(errno);
+        return false;
+    }
+    // A link planted under the name after the check is replaced itself by the rename, never
+    // followed.
+    if (!write(fd, mode)
+        || ::renameat(folder.Get(), temporary.constData(), folder.Get(), leaf.constData()) != 0) {
+        if (error.isEmpty())
+            error = SystemError(errno);
+        ::unlinkat(folder.Get(), temporary.constData(), 0);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
+
+TCaptureFormat FormatOfName(const QString &path)
+{
+    return QFileInfo(path).suffix().compare(QLatin1String("pcapng"), Qt::CaseInsensitive) == 0
+               ? TCaptureFormat::Pcapng
+               : TCaptureFormat::Pcap;
+}
 
 // A record as pcap_dump writes it: seconds (rounded down) and microseconds as 32-bit fields,
 // the captured and the original length, in the host's byte order.
@@ -220,60 +304,51 @@ TCaptureRecordWriter::TCaptureRecordWriter(int descriptor)
 {}
 
 bool WriteCaptureFile(const QString &path,
-                      int count,
-                      const std::function<PacketCopy(int)> &datagram,
+                      const std::function<bool(TCaptureRecordWriter &, QString &)> &records,
                       QString &error)
 {
-    return WriteCaptureFile(
+    return WriteAtomically(
         path,
-        [count, &datagram](TCaptureRecordWriter &writer, QString &) {
-            for (int i = 0; i < count; ++i) {
-                const PacketCopy copy = datagram(i);
-                if (!writer.Write(copy, copy.Length))
-                    return false;
-            }
-            return true;
+        [&](int fd, mode_t mode) {
+            TCaptureRecordWriter writer(fd);
+            return WritePcapRecords(fd, mode, records, writer, error);
         },
         error);
 }
 
 bool WriteCaptureFile(const QString &path,
-                      const std::function<bool(TCaptureRecordWriter &, QString &)> &records,
-                      QString &error)
+                      int count,
+                      const std::function<PacketCopy(int)> &datagram,
+                      QString &error,
+                      TCaptureFormat format,
+                      const std::function<QString(int)> &comment)
 {
-    error.clear();
-    const QFileInfo info(path);
-    const QByteArray leaf = QFile::encodeName(info.fileName());
-    if (leaf.isEmpty() || leaf == "." || leaf == "..") {
-        error = SystemError(EISDIR);
-        return false;
-    }
-    // The folder is opened once: the checks, the temporary file and the rename all happen
-    // in that same folder, whatever becomes of its path meanwhile.
-    const Descriptor folder(
-        ::open(QFile::encodeName(info.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.Get() < 0) {
-        error = SystemError(errno);
-        return false;
-    }
-    mode_t mode = 0600;
-    if (!ModeFor(folder.Get(), leaf, mode, error))
-        return false;
-    QByteArray temporary;
-    const int fd = CreateTemporary(folder.Get(), temporary);
-    if (fd < 0) {
-        error = SystemError(errno);
-        return false;
-    }
-    // A link planted under the name after the check is replaced itself by the rename, never
-    // followed.
-    TCaptureRecordWriter writer(fd);
-    if (!WriteRecords(fd, mode, records, writer, error)
-        || ::renameat(folder.Get(), temporary.constData(), folder.Get(), leaf.constData()) != 0) {
-        if (error.isEmpty())
-            error = SystemError(errno);
-        ::unlinkat(folder.Get(), temporary.constData(), 0);
-        return false;
-    }
-    return true;
+    if (format == TCaptureFormat::Pcap)
+        return WriteCaptureFile(
+            path,
+            [count, &datagram](TCaptureRecordWriter &writer, QString &reason) {
+                for (int i = 0; i < count; ++i) {
+                    const PacketCopy copy = datagram(i);
+                    if (copy.Unreadable) {
+                        reason = UnreadableText();
+                        return false;
+                    }
+                    if (!writer.Write(copy, copy.Length))
+                        return false;
+                }
+                return true;
+            },
+            error);
+    return WriteAtomically(
+        path,
+        [&](int fd, mode_t mode) {
+            FILE *stream = ::fdopen(fd, "wb");
+            if (stream == nullptr) {
+                error = SystemError(errno);
+                ::close(fd);
+                return false;
+            }
+            return WritePcapngRecords(stream, mode, count, datagram, comment, error);
+        },
+        error);
 }

@@ -9,6 +9,15 @@
 #include <functional>
 #include <vector>
 
+enum class TCaptureFormat {
+    Pcap,   // libpcap's classic format, the default
+    Pcapng, // with a comment per datagram (its owner), which Wireshark shows
+};
+
+// The format a file's name asks for: pcapng for the extension ".pcapng" in any case, pcap
+// for any other.
+TCaptureFormat FormatOfName(const QString &path);
+
 // The records of a capture file being saved (see WriteCaptureFile), in order: datagrams written
 // one by one, or records copied as they stand from another file that holds them in the same
 // form (the packet list's spill file). libpcap writes the file's header; the records follow it
@@ -49,8 +58,12 @@ bool WriteCaptureFile(const QString &path,
                       const std::function<bool(TCaptureRecordWriter &, QString &)> &records,
                       QString &error);
 
-// The same for `count` datagrams, `datagram(i)` giving the i-th; each record keeps all of it.
+// The same for `count` datagrams, `datagram(i)` giving the i-th, each record keeping all of
+// it; or in pcapng, where `comment(i)`, when given and not empty, becomes the i-th datagram's
+// comment (Wireshark shows it). An Unreadable datagram fails the save.
 bool WriteCaptureFile(const QString &path,
                       int count,
                       const std::function<PacketCopy(int)> &datagram,
-                      QString &error);
+                      QString &error,
+                      TCaptureFormat format = TCaptureFormat::Pcap,
+                      const std::function<QString(int)> &comment = {});

@@ -23,13 +23,15 @@ TCaptureReader::TCaptureReader(TStreamInput &stream,
                                Notify staged,
                                Notify ended,
                                QString filter,
-                               TStaging stagingKind)
+                               TStaging stagingKind,
+                               TPacketStaging::Observer observe)
     : stream_(stream)
     , staging_(staging)
     , staged_(std::move(staged))
     , ended_(std::move(ended))
     , filter_(std::move(filter))
     , stagingKind_(stagingKind)
+    , observe_(std::move(observe))
     , thread_([this] { Run(); })
 {}
 
@@ -78,6 +80,8 @@ void TCaptureReader::Run()
     if (capture) {
         const TPacketCapture::DatagramSink stage = [this, &handOver,
                                                     &locator](const TCapturedDatagram &frame) {
+            if (observe_)
+                observe_(frame.Bytes, frame.Length, frame.TimestampUs);
             TStagedDatagram datagram;
             datagram.Bytes = frame.Bytes;
             datagram.Carried = datagram.Length = frame.Length;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "captureerror.h"
+#include "packetstaging.h"
 
 #include <QString>
 
@@ -10,7 +11,6 @@
 #include <functional>
 #include <thread>
 
-class TPacketStaging;
 class TStreamInput;
 
 // Reads a pcap stream on a thread of its own, so that the kernel's capture buffer is drained
@@ -31,13 +31,15 @@ public:
     // handed over and the window has not been told since it last took everything; `ended` once
     // when the stream has ended by itself (not after Stop). A filter (libpcap's syntax, combined
     // with "ip") lets only the frames through that it takes; a filter libpcap refuses ends the
-    // stream at once.
+    // stream at once. `observe`, when given, sees each datagram on the reading thread just
+    // before it is staged (the moment a flow's first datagram is known).
     TCaptureReader(TStreamInput &stream,
                    TPacketStaging &staging,
                    Notify staged,
                    Notify ended,
                    QString filter = QString(),
-                   TStaging stagingKind = TStaging::Whole);
+                   TStaging stagingKind = TStaging::Whole,
+                   TPacketStaging::Observer observe = {});
     ~TCaptureReader();
     TCaptureReader(const TCaptureReader &) = delete;
     TCaptureReader &operator=(const TCaptureReader &) = delete;
@@ -62,6 +64,7 @@ private:
     Notify ended_;
     const QString filter_;
     const TStaging stagingKind_;
+    const TPacketStaging::Observer observe_;
     QString errorText_;
     TCaptureFailure openFailure_ = TCaptureFailure::None;
     std::atomic<bool> endedFlag_{false};

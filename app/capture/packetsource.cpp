@@ -32,14 +32,18 @@ TPacketSource::~TPacketSource()
     Close();
 }
 
-void TPacketSource::StartReader(TStreamInput &stream, const QString &filter, TFileStaging staging)
+void TPacketSource::StartReader(TStreamInput &stream,
+                                const QString &filter,
+                                TFileStaging staging,
+                                const TPacketStaging::Observer &observer)
 {
     try {
         reader_ = std::make_unique<TCaptureReader>(
             stream, staging_, [this, descriptor = stream.DataFd()] { staged_(descriptor); }, ended_,
             filter,
             staging == TFileStaging::InPlace ? TCaptureReader::TStaging::InPlace
-                                             : TCaptureReader::TStaging::Whole);
+                                             : TCaptureReader::TStaging::Whole,
+            observer);
     } catch (...) {
         Close();
         throw;
@@ -59,7 +63,7 @@ bool TPacketSource::StartLive(const QString &addressText, const QString &filter)
     staging_.SetBound(0); // a live capture never waits for the list
     bytesToRead_ = 0;
     session_ = std::move(session);
-    StartReader(session_->Stream());
+    StartReader(session_->Stream(), QString(), TFileStaging::Whole, liveObserver_);
     return true;
 }
 

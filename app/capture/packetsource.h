@@ -51,6 +51,9 @@ public:
                              TFileStaging staging = TFileStaging::Whole);
     // Ends whatever runs; what was read and not yet taken is dropped.
     void Close();
+    // Sees every datagram of the live captures started from now on, on the reading thread, as
+    // soon as it is read (before the window or the console takes it). Files are not observed.
+    void SetLiveObserver(TPacketStaging::Observer observer) { liveObserver_ = std::move(observer); }
 
     Kind Running() const;
     // True once the running source has ended by itself and waits for Finish.
@@ -90,12 +93,14 @@ private:
     // the exception goes on.
     void StartReader(TStreamInput &stream,
                      const QString &filter = QString(),
-                     TFileStaging staging = TFileStaging::Whole);
+                     TFileStaging staging = TFileStaging::Whole,
+                     const TPacketStaging::Observer &observer = {});
     // Lets go of the stream ended or stopped, keeping a live capture's last drop count.
     void ReleaseStream();
 
     std::function<void(int)> staged_;
     std::function<void()> ended_;
+    TPacketStaging::Observer liveObserver_;
     TPacketStaging staging_;
     std::unique_ptr<TCaptureSession> session_;
     std::unique_ptr<TCaptureSession> failedStart_;

@@ -35,6 +35,9 @@ class TPacketStaging
 {
 public:
     using Sink = std::function<void(const TStagedDatagram &datagram)>;
+    // Sees a datagram, whole, as it is read (before it is staged).
+    using Observer = std::function<void(
+        const std::uint8_t *bytes, std::uint32_t length, std::int64_t timestampUs)>;
 
     // Reading thread: adds a datagram to its batch, whole or as its place in the file.
     void Append(const TStagedDatagram &datagram);

@@ -12,11 +12,19 @@ namespace {
 
 using namespace std::string_view_literals;
 
-constexpr std::string_view ConsoleFlags[] = {"--list"sv};
+constexpr std::string_view ConsoleFlags[] = {
+    "--list"sv,
+    // what each datagram prints
+    "--detail"sv,
+    "--process"sv,
+    "--process-helper"sv,
+};
 // The window's own options, each with a value.
 constexpr std::string_view WindowValueOptions[] = {"--keep"sv, "--keep-size"sv};
 constexpr std::string_view ConsoleValueOptions[]
-    = {"--interface"sv, "--read"sv, "--count"sv, "--filter"sv};
+    = {"--interface"sv, "--read"sv, "--count"sv, "--filter"sv,
+       // what each datagram prints, which ones
+       "--export"sv, "--show"sv};
 
 // Qt's own options, which QApplication takes out of argv (with one dash or two): those that
 // take the next argument as their value, those that stand alone, and those written with "=".
@@ -61,9 +69,12 @@ std::string_view QtOptionName(std::string_view argument)
 
 const char *const Synopsis
     = "uso: vantrel-quilvane [OPCIONES DE QT] [--keep N] [--keep-size TAMAÑO] [FICHERO|-]\n"
-      "     vantrel-quilvane --list --interface DIRECCIÓN [--count N] [--filter EXPRESIÓN]\n"
-      "     vantrel-quilvane --list --read FICHERO|- [--filter EXPRESIÓN]\n"
-      "     vantrel-quilvane --help | --version\n";
+      "     vantrel-quilvane --list --interface DIRECCIÓN [--count N] [--filter EXPRESIÓN] "
+      "[SALIDA]\n"
+      "                      [--process | --process-helper]\n"
+      "     vantrel-quilvane --list --read FICHERO|- [--filter EXPRESIÓN] [SALIDA] [--process]\n"
+      "     vantrel-quilvane --help | --version\n"
+      "SALIDA: [--show FILTRO] [--detail | --export json]\n";
 
 const char *const Details
     = "\n"
@@ -83,6 +94,16 @@ const char *const Details
       "  --count N               termina tras N datagramas\n"
       "  --read FICHERO|-        lee un fichero de captura, o la entrada estándar con «-»\n"
       "  --filter EXPRESIÓN      filtro de libpcap, combinado con «ip» (p. ej. «udp port 53»)\n"
+      "  --show FILTRO           solo los datagramas que muestra el filtro «Mostrar» de la\n"
+      "                          ventana (p. ej. «udp 10.0.0.1», «flags=SYN», «bad»)\n"
+      "  --detail                tras cada línea, el árbol de campos del datagrama, sangrado\n"
+      "  --export json           un objeto JSON por línea en lugar de la línea: las columnas\n"
+      "                          y cada campo con el nombre que le da tshark -T fields\n"
+      "  --process               añade al final de cada línea el proceso dueño del datagrama,\n"
+      "                          «nombre (PID)», o «usuario NOMBRE» si es de otro usuario\n"
+      "  --process-helper        como --process, con el programa auxiliar\n"
+      "                          vantrel-quilvane-owners, que nombra también los procesos\n"
+      "                          breves (necesita CAP_BPF, CAP_NET_ADMIN y CAP_PERFMON)\n"
       "\n"
       "  -h, --help              muestra esta ayuda y termina\n"
       "  --version               muestra la versión y termina\n"
@@ -117,6 +138,15 @@ TConsoleOptions ReadConsoleOptions(int argc, const char *const argv[])
             list = true;
             continue;
         }
+        if (argument == "--process" || argument == "--process-helper") {
+            options.Process = true;
+            options.ProcessHelper = options.ProcessHelper || argument == "--process-helper";
+            continue;
+        }
+        if (argument == "--detail") {
+            options.Detail = true;
+            continue;
+        }
         if (!OneOf(argument, ConsoleValueOptions))
             return refuse(QStringLiteral("argumento desconocido: %1").arg(name));
         const QString value = i + 1 < argc ? QString::fromLocal8Bit(argv[++i]) : QString();
@@ -128,6 +158,12 @@ TConsoleOptions ReadConsoleOptions(int argc, const char *const argv[])
             options.Filter = value;
         } else if (argument == "--read") {
             options.File = value;
+        } else if (argument == "--export") {
+            if (value != QStringLiteral("json"))
+                return refuse(QStringLiteral("--export solo sabe «json», no «%1»").arg(value));
+            options.ExportJson = true;
+        } else if (argument == "--show") {
+            options.Show = value;
         } else {
             bool ok = false;
             options.Count = value.toULongLong(&ok);
@@ -143,6 +179,8 @@ TConsoleOptions ReadConsoleOptions(int argc, const char *const argv[])
         return refuse(QStringLiteral("indique exactamente uno de --interface y --read"));
     if (countGiven && !options.File.isEmpty())
         return refuse(QStringLiteral("--count solo vale con --interface"));
+    if (options.Detail && options.ExportJson)
+        return refuse(QStringLiteral("--detail y --export json no van juntos"));
     return options;
 }
 

@@ -12,6 +12,17 @@ struct TConsoleOptions
     QString File; // "-": standard input
     QString Filter;
     quint64 Count = 0; // 0: until interrupted
+    // --process: each line ends in one more field, the column "Proceso" (the flow's owner).
+    bool Process = false;
+    // --process-helper: --process, with the owners helper started to name short-lived
+    // processes too.
+    bool ProcessHelper = false;
+    // What each datagram prints: its line followed by its tree of fields (--detail), or one
+    // JSON object (--export json) instead of the line.
+    bool Detail = false;
+    bool ExportJson = false;
+    // The display filter (--show), as the window's field "Mostrar" takes it; empty: all.
+    QString Show;
     // The console mode's own usage error (a missing --list, a bad --count, an argument it does
     // not take), in Spanish, without the program's name; empty when the options are sound. The
     // console mode reports it, as it reports everything else about its run.

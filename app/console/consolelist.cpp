@@ -2,9 +2,13 @@
 #include "consolelist.h"
 
 #include "commandline.h"
+#include "consoleprinter.h"
 
 #include "capture/localaddresses.h"
 #include "capture/packetsource.h"
+#include "owners/ownerevents.h"
+#include "owners/ownertracker.h"
+#include "owners/savedowners.h"
 #include "packets/consoleline.h"
 #include "packets/statustext.h"
 
@@ -86,27 +90,62 @@ private:
     int eventFd_ = -1;
 };
 
-// Prints one row; false when standard output no longer takes lines.
-bool PrintRow(const std::uint8_t *bytes, std::uint32_t length, std::int64_t timestampUs)
+// The longest a line waits for its flow's owner to be looked up (the owners helper's word
+// included) before it is printed without one.
+constexpr int OwnerWaitMs = 1000;
+
+// The column "Proceso" of a datagram: its flow's owner, waited for a moment when it is still
+// being looked up.
+std::string OwnerField(const TOwnerTracker &owners,
+                       const std::uint8_t *bytes,
+                       std::uint32_t length,
+                       std::int64_t timestampUs)
 {
-    static TConsoleLineFormat format;
-    static std::string line;
-    line.clear();
-    format.Append(line, DecodeFields(bytes, length, timestampUs));
-    return fwrite_unlocked(line.data(), 1, line.size(), stdout) == line.size();
+    static const std::int64_t ownUid = geteuid();
+    const std::uint32_t flow = owners.FlowOf(bytes, length, timestampUs);
+    if (flow == TOwnerTracker::NoFlow)
+        return std::string();
+    owners.WaitResolved(flow, OwnerWaitMs);
+    return OwnerText(owners.Owner(flow), ownUid).toStdString();
 }
 
-// A live capture: datagrams listed and the kernel's drops; a file: datagrams read.
-void PrintSummary(quint64 listed, bool live, quint64 dropped)
+// Writes what a datagram printed; false when standard output no longer takes it.
+bool Write(const std::string &text)
+{
+    return fwrite_unlocked(text.data(), 1, text.size(), stdout) == text.size();
+}
+
+// A live capture: datagrams taken and the kernel's drops; a file: datagrams read; and, with a
+// display filter, how many of them it showed.
+void PrintSummary(quint64 taken, bool live, quint64 dropped, bool filtered, quint64 shown)
 {
     constexpr TDigitGrouping plain = TDigitGrouping::None;
-    QString summary = CountText(listed, "datagrama", "datagramas", plain) + u' ';
+    QString summary = CountText(taken, "datagrama", "datagramas", plain) + u' ';
     if (live)
-        summary += QString::fromUtf8(listed == 1 ? "recibido, " : "recibidos, ")
+        summary += QString::fromUtf8(taken == 1 ? "recibido, " : "recibidos, ")
                    + CountText(dropped, "descartado", "descartados", plain)
                    + QStringLiteral(" por el núcleo");
     else
-        summary += QString::fromUtf8(listed == 1 ? "leído" : "leídos");
+        summary += QString::fromUtf8(taken == 1 ? "leído" : "leídos");
+    if (filtered)
+        summary += QStringLiteral(", ") + CountText(shown, "mostrado", "mostrados", plain);
+    std::fprintf(stderr, "%s\n", summary.toLocal8Bit().constData());
+}
+
+// With --process: the flows seen, and what finding their owners cost.
+void PrintOwnersSummary(const TOwnerTracker &owners, const TOwnerEvents *events)
+{
+    constexpr TDigitGrouping plain = TDigitGrouping::None;
+    QString summary = QStringLiteral("procesos: %1, %2 ms de CPU en buscarlos (%3, %4)")
+                          .arg(CountText(owners.FlowCount(), "flujo", "flujos", plain))
+                          .arg(double(owners.ResolverCpuNs()) / 1e6, 0, 'f', 1)
+                          .arg(CountText(owners.TableReads(), "lectura de la tabla de sockets",
+                                         "lecturas de la tabla de sockets", plain),
+                               CountText(owners.ProcessScans(), "recorrido de /proc",
+                                         "recorridos de /proc", plain));
+    if (events != nullptr && events->Records() > 0)
+        summary += QStringLiteral("; %1 del programa auxiliar")
+                       .arg(CountText(events->Records(), "aviso", "avisos", plain));
     std::fprintf(stderr, "%s\n", summary.toLocal8Bit().constData());
 }
 
@@ -116,6 +155,16 @@ int RunConsoleList(const TConsoleOptions &options)
 {
     if (!options.Error.isEmpty())
         return ReportUsageError(options.Error);
+    const TDisplayFilter show = TDisplayFilter::Parse(options.Show);
+    if (!show.UnreadableTerms().isEmpty()) {
+        const auto [start, length] = show.UnreadableTerms().first();
+        return ReportUsageError(
+            QStringLiteral("--show no entiende «%1»").arg(options.Show.mid(start, length)));
+    }
+    TConsolePrinter printer(options.ExportJson ? TConsolePrinter::TOutput::Json
+                            : options.Detail   ? TConsolePrinter::TOutput::Detail
+                                               : TConsolePrinter::TOutput::Lines,
+                            show);
     // A reader that went away ends the listing like an interrupt does.
     std::signal(SIGPIPE, SIG_IGN);
     // Lines go out in blocks, flushed whenever no datagram waits and at the end; on a
@@ -128,6 +177,32 @@ int RunConsoleList(const TConsoleOptions &options)
     if (!wait.Ready())
         return Fail(QString::fromLocal8Bit(std::strerror(errno)));
     TPacketSource source([&wait](int) { wait.Wake(); }, [&wait] { wait.Wake(); });
+    // With --process, each flow's owner: looked up as its first datagram is read, or taken
+    // from a pcapng file's comments.
+    std::unique_ptr<TOwnerTracker> owners;
+    std::unique_ptr<TOwnerEvents> ownerEvents;
+    if (options.Process) {
+        owners = std::make_unique<TOwnerTracker>();
+        source.SetLiveObserver([tracker = owners.get()](const std::uint8_t *bytes,
+                                                        std::uint32_t length,
+                                                        std::int64_t timestampUs) {
+            tracker->Observe(bytes, length, timestampUs);
+        });
+        if (!options.File.isEmpty() && options.File != QLatin1String("-"))
+            LoadSavedOwners(options.File, *owners);
+        // Started before the capture, so that it sees the flows from their first datagram.
+        if (options.ProcessHelper && options.File.isEmpty()) {
+            ownerEvents = std::make_unique<TOwnerEvents>(*owners);
+            if (!ownerEvents->Start())
+                std::fprintf(stderr, "vantrel-quilvane: sin el programa auxiliar de procesos: %s\n",
+                             ownerEvents->FailureText().toLocal8Bit().constData());
+        }
+        printer.SetLastField([tracker = owners.get()](const std::uint8_t *bytes,
+                                                      std::uint32_t length,
+                                                      std::int64_t timestampUs) {
+            return OwnerField(*tracker, bytes, length, timestampUs);
+        });
+    }
 
     const bool live = options.File.isEmpty();
     TFailureFacts facts;
@@ -151,18 +226,24 @@ int RunConsoleList(const TConsoleOptions &options)
             return Fail(FailureText(TFailureStep::Open, failure, facts, TFailureReader::Console));
     }
 
-    quint64 listed = 0;
+    quint64 taken = 0;
+    quint64 listed = 0; // those the display filter shows
     bool outputFailed = false;
     const auto done = [&] {
         return outputFailed || (options.Count != 0 && listed >= options.Count);
     };
+    std::string text;
     // The console stages its datagrams whole (TPacketSource's default), so every byte of
     // each is there to decode.
     const TPacketStaging::Sink print = [&](const TStagedDatagram &datagram) {
         if (done())
             return;
+        ++taken;
+        text.clear();
+        if (!printer.Append(text, datagram.Bytes, datagram.Length, datagram.TimestampUs))
+            return;
         ++listed;
-        if (!PrintRow(datagram.Bytes, datagram.Length, datagram.TimestampUs))
+        if (!Write(text))
             outputFailed = true;
     };
 
@@ -199,6 +280,8 @@ int RunConsoleList(const TConsoleOptions &options)
         facts.Detail = error;
         Fail(FailureText(TFailureStep::Read, failure, facts, TFailureReader::Console));
     }
-    PrintSummary(listed, live, live ? source.KernelDrops() : 0);
+    PrintSummary(taken, live, live ? source.KernelDrops() : 0, !show.IsEmpty(), listed);
+    if (owners != nullptr)
+        PrintOwnersSummary(*owners, ownerEvents.get());
     return error.isEmpty() ? 0 : 1;
 }

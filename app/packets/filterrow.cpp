@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "filterrow.h"
 
+#include "packets/decoding/datagramdecoder.h"
+
 #include <new>
 
 // Both build the row's data in place: a copy through a temporary costs a stalled load on every
@@ -22,4 +24,19 @@ PacketFields TFilterRow::ReadFields(int) const
 {
     const PacketCopy &copy = Packet();
     return DecodeFields(copy.Bytes, copy.Length, copy.TimestampUs);
+}
+
+const TFlowOwner &TFilterRow::ReadOwner(int) const
+{
+    static const TFlowOwner none;
+    return none;
+}
+
+// A summary with checksums says everything one without them does: it serves both.
+void TFilterRow::Summarize(bool checksums) const
+{
+    const PacketCopy &copy = Packet();
+    TDatagramDecoder().Summarize(copy.Bytes, copy.Length, summary_, checksums);
+    haveSummary_ = true;
+    haveCheckedSummary_ = checksums;
 }

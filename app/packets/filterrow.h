@@ -2,7 +2,9 @@
 #pragma once
 
 #include "capture/packetcopy.h"
+#include "owners/flowowner.h"
 #include "packetfields.h"
+#include "packets/decoding/datagramsummary.h"
 
 // A row as the display filter's terms see it while they match it. Nothing is read before a
 // term asks: the bytes come from where the rows are kept (ReadPacket) on first use, the fields
@@ -24,6 +26,8 @@ public:
         row_ = sourceRow;
         haveCopy_ = false;
         haveFields_ = false;
+        haveSummary_ = false;
+        haveCheckedSummary_ = false;
     }
 
     // The row's place among all rows of the list, shown or not: the key of whatever is kept
@@ -43,20 +47,45 @@ public:
             DecodeRowFields();
         return fields_;
     }
+    // The owner of the row's flow (the column "Proceso"); empty when it has none.
+    const TFlowOwner &Owner() const { return ReadOwner(row_); }
+
+    // What the field decoder says of the datagram (TDatagramSummary: TTL, TCP flags, ICMP
+    // type, DNS name, ...), without checksums worked out; and with them, for the terms that
+    // need its problems.
+    const TDatagramSummary &Summary() const
+    {
+        if (!haveSummary_ && !haveCheckedSummary_)
+            Summarize(false);
+        return summary_;
+    }
+    const TDatagramSummary &CheckedSummary() const
+    {
+        if (!haveCheckedSummary_)
+            Summarize(true);
+        return summary_;
+    }
 
 protected:
     // The bytes of the row at `sourceRow`, valid until the next call.
     virtual PacketCopy ReadPacket(int sourceRow) const = 0;
     // Its fields; decoded from Packet() unless the rows keep them without their bytes.
     virtual PacketFields ReadFields(int sourceRow) const;
+    // The owner of the row at `sourceRow`, valid until the next call; rows kept with no owners
+    // have none.
+    virtual const TFlowOwner &ReadOwner(int sourceRow) const;
 
 private:
     void LoadPacket() const;
     void DecodeRowFields() const;
+    void Summarize(bool checksums) const;
 
     int row_ = -1;
     mutable bool haveCopy_ = false;
     mutable bool haveFields_ = false;
+    mutable bool haveSummary_ = false;
+    mutable bool haveCheckedSummary_ = false;
     mutable PacketCopy copy_;
     mutable PacketFields fields_;
+    mutable TDatagramSummary summary_;
 };

@@ -3,15 +3,32 @@
 // beside the readers below, and one line in a table here.
 #include "filterterm.h"
 
+#include "decodedterms.h"
 #include "listterms.h"
+#include "ownerterms.h"
 
 namespace {
 
 constexpr TFieldTermKind FieldKinds[] = {
     // The list's columns.
-    {"src", ReadSourceTerm},     {"dst", ReadDestinationTerm},  {"ip", ReadEitherAddressTerm},
-    {"port", ReadPortTerm},      {"sport", ReadSourcePortTerm}, {"dport", ReadDestinationPortTerm},
-    {"proto", ReadProtocolTerm}, {"len", ReadLengthTerm},
+    {"src", ReadSourceTerm},
+    {"dst", ReadDestinationTerm},
+    {"ip", ReadEitherAddressTerm},
+    {"port", ReadPortTerm},
+    {"sport", ReadSourcePortTerm},
+    {"dport", ReadDestinationPortTerm},
+    {"proto", ReadProtocolTerm},
+    {"len", ReadLengthTerm},
+    // What the field decoder says of a row.
+    {"ttl", ReadTtlTerm},
+    {"flags", ReadTcpFlagsTerm},
+    {"icmp", ReadIcmpTerm},
+    {"dns", ReadDnsTerm},
+    {"info", ReadInfoTerm},
+    // The column "Proceso".
+    {"proc", ReadProcessTerm},
+    {"pid", ReadPidTerm},
+    {"user", ReadUserTerm},
 };
 
 constexpr TWordTermKind WordKinds[] = {
@@ -20,6 +37,8 @@ constexpr TWordTermKind WordKinds[] = {
     {ReadAddressWord},
     {ReadNumberWord},
     {ReadTimeWord},
+    // What the field decoder says of a row.
+    {ReadBadWord},
 };
 
 } // namespace

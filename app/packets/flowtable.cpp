@@ -9,9 +9,9 @@ constexpr std::size_t FirstSlots = 16;
 
 } // namespace
 
-std::uint64_t TFlowTable::Hash(const TFlowKey &key)
+std::uint64_t TFlowTable::Hash(const TFlowFields &key)
 {
-    std::uint64_t words[sizeof(TFlowKey) / 8];
+    std::uint64_t words[sizeof(TFlowFields) / 8];
     std::memcpy(words, &key, sizeof words);
     std::uint64_t hash = 0;
     for (const std::uint64_t word : words) {
@@ -21,7 +21,7 @@ std::uint64_t TFlowTable::Hash(const TFlowKey &key)
     return hash;
 }
 
-TFlowTable::TFlowId TFlowTable::Intern(const TFlowKey &key)
+TFlowTable::TFlowId TFlowTable::Intern(const TFlowFields &key)
 {
     if ((count_ + 1) * 2 > slots_.size())
         Grow();
@@ -63,7 +63,7 @@ void TFlowTable::Release(TFlowId id)
 
 void TFlowTable::Clear()
 {
-    std::deque<TFlowKey>().swap(keys_);
+    std::deque<TFlowFields>().swap(keys_);
     std::deque<std::uint32_t>().swap(references_);
     std::vector<TFlowId>().swap(free_);
     std::vector<std::uint32_t>().swap(slots_);
@@ -115,6 +115,6 @@ void TFlowTable::Grow()
 
 std::size_t TFlowTable::AllocatedBytes() const
 {
-    return keys_.size() * sizeof(TFlowKey) + references_.size() * sizeof(std::uint32_t)
+    return keys_.size() * sizeof(TFlowFields) + references_.size() * sizeof(std::uint32_t)
            + free_.capacity() * sizeof(TFlowId) + slots_.capacity() * sizeof(std::uint32_t);
 }

@@ -12,7 +12,7 @@
 // the two ports, each with whether the datagram held it at all (a datagram cut short before
 // its ports, a later fragment, a protocol without ports). Addresses have room for IPv6; an
 // IPv4 address fills the first four bytes, in network byte order, and leaves the rest 0.
-struct TFlowKey
+struct TFlowFields
 {
     enum TPresent : std::uint8_t {
         HasSource = 1,
@@ -32,11 +32,12 @@ struct TFlowKey
     std::uint8_t Reserved = 0;
 
     bool Has(TPresent field) const { return (Present & field) != 0; }
-    bool operator==(const TFlowKey &) const = default;
+    bool operator==(const TFlowFields &) const = default;
 };
-static_assert(sizeof(TFlowKey) == 40, "a flow key is compared and hashed as 40 plain bytes");
+static_assert(sizeof(TFlowFields) == 40,
+              "a flow's fields are compared and hashed as 40 plain bytes");
 
-// The flows of the packet list's rows: each distinct TFlowKey kept once under a 32-bit id,
+// The flows of the packet list's rows: each distinct TFlowFields kept once under a 32-bit id,
 // which rows hold instead of the fields themselves. A flow lives while rows refer to it (each
 // row holds one reference); when its last row goes, its id is free for a new flow. Other code
 // that keeps something per flow (the owning process, totals) indexes it by id, in arrays of
@@ -52,13 +53,13 @@ public:
     using TFlowId = std::uint32_t;
 
     // The flow's id, made when the key is new; adds a reference to it.
-    TFlowId Intern(const TFlowKey &key);
+    TFlowId Intern(const TFlowFields &key);
     // Takes one reference away; the last one forgets the flow.
     void Release(TFlowId id);
     // Forgets every flow at once, without telling each (the list was cleared).
     void Clear();
 
-    const TFlowKey &Key(TFlowId id) const { return keys_[id]; }
+    const TFlowFields &Key(TFlowId id) const { return keys_[id]; }
     std::uint32_t References(TFlowId id) const { return references_[id]; }
     // Flows alive now, and ids in use or free: no id reaches IdCapacity().
     std::size_t Count() const { return count_; }
@@ -73,13 +74,13 @@ public:
 private:
     static constexpr std::uint32_t Empty = 0xFFFFFFFF;
 
-    static std::uint64_t Hash(const TFlowKey &key);
+    static std::uint64_t Hash(const TFlowFields &key);
     std::size_t SlotOf(TFlowId id) const;
     void Grow();
     void Unlink(std::size_t slot);
 
     // Deques: they grow without the spare half a vector may hold.
-    std::deque<TFlowKey> keys_;
+    std::deque<TFlowFields> keys_;
     std::deque<std::uint32_t> references_;
     std::vector<TFlowId> free_;        // ids of forgotten flows, to be reused
     std::vector<std::uint32_t> slots_; // open addressing with linear probing; Empty or an id

@@ -3,6 +3,8 @@
 
 #include "packetstore.h"
 
+#include "owners/ownertracker.h"
+
 PacketCopy TListFilterRow::ReadPacket(int sourceRow) const
 {
     return store_.At(sourceRow);
@@ -11,4 +13,19 @@ PacketCopy TListFilterRow::ReadPacket(int sourceRow) const
 PacketFields TListFilterRow::ReadFields(int sourceRow) const
 {
     return store_.Fields(sourceRow);
+}
+
+const TFlowOwner &TListFilterRow::ReadOwner(int sourceRow) const
+{
+    const std::uint32_t flow = rowFlow_ != nullptr && owners_ != nullptr
+                                   ? (*rowFlow_)[std::size_t(sourceRow)]
+                                   : TOwnerTracker::NoFlow;
+    if (flow != ownerFlow_) {
+        // A flow still looked up shows no owner yet: it is asked again next time.
+        owner_ = flow == TOwnerTracker::NoFlow ? TFlowOwner() : owners_->Owner(flow);
+        ownerFlow_ = owners_ != nullptr && flow != TOwnerTracker::NoFlow && owners_->Pending(flow)
+                         ? TOwnerTracker::NoFlow - 1
+                         : flow;
+    }
+    return owner_;
 }

@@ -3,21 +3,36 @@
 
 #include "filterrow.h"
 
+#include <cstdint>
+#include <deque>
+
+class TOwnerTracker;
 class TPacketStore;
 
-// The packet list's rows for the display filter, read from the list's store: the fields from
-// the rows themselves, the bytes (for a term that needs more) through TPacketStore::At.
+// The packet list's rows for the display filter, read from the list's store (the fields from
+// the rows themselves, the bytes, for a term that needs more, through TPacketStore::At), and
+// their owners through each row's flow. Rows of one flow follow each other: the last flow's
+// owner is kept, so that a long run of them asks the tracker once.
 class TListFilterRow final : public TFilterRow
 {
 public:
-    explicit TListFilterRow(const TPacketStore &store)
+    explicit TListFilterRow(const TPacketStore &store,
+                            const std::deque<std::uint32_t> *rowFlow = nullptr,
+                            const TOwnerTracker *owners = nullptr)
         : store_(store)
+        , rowFlow_(rowFlow)
+        , owners_(owners)
     {}
 
 protected:
     PacketCopy ReadPacket(int sourceRow) const override;
     PacketFields ReadFields(int sourceRow) const override;
+    const TFlowOwner &ReadOwner(int sourceRow) const override;
 
 private:
     const TPacketStore &store_;
+    const std::deque<std::uint32_t> *rowFlow_;
+    const TOwnerTracker *owners_;
+    mutable std::uint32_t ownerFlow_ = UINT32_MAX;
+    mutable TFlowOwner owner_;
 };

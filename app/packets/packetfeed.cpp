@@ -3,6 +3,10 @@
 
 #include "packetlistmodel.h"
 
+#include "owners/ownerevents.h"
+#include "owners/ownertracker.h"
+#include "owners/savedowners.h"
+
 #include <QCoreApplication>
 
 #include <limits>
@@ -22,18 +26,54 @@ TPacketFeed::TPacketFeed(TPacketListModel &list,
     , list_(list)
     , readEvent_(std::move(readEvent))
 {
+    // Called on the tracker's threads; one notice waits at a time.
+    owners_ = std::make_unique<TOwnerTracker>([this] {
+        if (!ownersPosted_.exchange(true))
+            QMetaObject::invokeMethod(this, &TPacketFeed::OwnersFound, Qt::QueuedConnection);
+    });
+    list_.SetOwners(owners_.get());
     // Both called on the reading thread: the first only posts, the second queues its work.
     source_ = std::make_unique<TPacketSource>(
         [this](int descriptor) { readEvent_(descriptor); },
         [this] {
             QMetaObject::invokeMethod(this, &TPacketFeed::SourceEnded, Qt::QueuedConnection);
         });
+    source_->SetLiveObserver([owners = owners_.get()](const std::uint8_t *bytes,
+                                                      std::uint32_t length,
+                                                      std::int64_t timestampUs) {
+        owners->Observe(bytes, length, timestampUs);
+    });
 }
 
-// Out of line, where the source's classes are complete; any capture ends with the feed.
+// Out of line, where the source's classes are complete; any capture ends with the feed, and
+// the tracker after it, since the reading thread shows it datagrams.
 TPacketFeed::~TPacketFeed()
 {
     Close();
+    source_.reset();
+    ownerEvents_.reset();
+    list_.SetOwners(nullptr);
+}
+
+bool TPacketFeed::StartOwnerEvents(QString &failure)
+{
+    if (!ownerEvents_)
+        ownerEvents_ = std::make_unique<TOwnerEvents>(*owners_);
+    if (ownerEvents_->Start())
+        return true;
+    failure = ownerEvents_->FailureText();
+    return false;
+}
+
+void TPacketFeed::StopOwnerEvents()
+{
+    if (ownerEvents_)
+        ownerEvents_->Stop();
+}
+
+bool TPacketFeed::OwnerEventsRunning() const
+{
+    return ownerEvents_ && ownerEvents_->Running();
 }
 
 bool TPacketFeed::StartLive(const QString &addressText, const QString &filter)
@@ -53,6 +93,10 @@ TCaptureFailure TPacketFeed::OpenFile(const QString &path, QString &detail)
     // Before anything is taken: the rows staged in place read from this file.
     if (const int file = source_->InPlaceFile(); file >= 0)
         list_.UseFile(file, path);
+    // The file's rows take the list's place: their owners are those its comments name.
+    owners_->Clear();
+    if (path != QLatin1String("-"))
+        LoadSavedOwners(path, *owners_);
     Begin();
     return failure;
 }
@@ -118,6 +162,12 @@ bool TPacketFeed::TakeStaged(std::int64_t maxNs)
         return false;
     }
     return more;
+}
+
+void TPacketFeed::OwnersFound()
+{
+    ownersPosted_.store(false);
+    list_.OwnersChanged();
 }
 
 void TPacketFeed::SourceEnded()

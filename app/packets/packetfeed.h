@@ -6,10 +6,13 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 
+class TOwnerEvents;
+class TOwnerTracker;
 class TPacketListModel;
 
 // The way from a packet source into the packet list: it owns the source (a live capture, a
@@ -20,6 +23,11 @@ class TPacketListModel;
 //
 // The read event is posted by `readEvent` (with the source's descriptor): from the reading
 // thread when datagrams wait, and from ReceivePacket when some are left for the next turn.
+//
+// The feed also keeps the owner tracker of its rows: a live capture's datagrams are shown to
+// it on the reading thread, so that each new flow's owner is looked up at once, and a pcapng
+// file's comments give its rows' owners back; the list repaints the column "Proceso" when
+// owners are found.
 class TPacketFeed : public QObject
 {
     Q_OBJECT
@@ -45,6 +53,13 @@ public:
     bool ReadingCancelled() const { return cancelled_; }
 
     const TPacketSource &Source() const { return *source_; }
+    const TOwnerTracker &Owners() const { return *owners_; }
+    TOwnerTracker &Owners() { return *owners_; }
+    // The owners helper (see TOwnerEvents), which names short-lived processes, for the flows
+    // seen from now on; false, with the helper's or the system's reason, when it cannot start.
+    bool StartOwnerEvents(QString &failure);
+    void StopOwnerEvents();
+    bool OwnerEventsRunning() const;
     TPacketSource::Kind Running() const { return source_->Running(); }
     // The descriptor of the last source started (the one its read events carry); -1 before any.
     int Descriptor() const { return descriptor_; }
@@ -80,9 +95,13 @@ private:
     bool TakeStaged(std::int64_t maxNs);
     void Begin();
     void SourceEnded();
+    void OwnersFound();
 
     TPacketListModel &list_;
     std::function<void(int)> readEvent_;
+    std::unique_ptr<TOwnerTracker> owners_;
+    std::unique_ptr<TOwnerEvents> ownerEvents_;
+    std::atomic<bool> ownersPosted_{false};
     std::unique_ptr<TPacketSource> source_;
     int descriptor_ = -1;
     QString endedFile_;

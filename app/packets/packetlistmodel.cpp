@@ -2,21 +2,32 @@
 #include "packetlistmodel.h"
 
 #include "listfilterrow.h"
+#include "packets/decoding/datagramdecoder.h"
+#include "packets/decoding/infotext.h"
+#include "packets/decoding/tcpdecoder.h"
 #include "packettexts.h"
+
+#include "owners/ownertracker.h"
+
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <limits>
 
+#include <unistd.h>
+
 namespace {
 
-const char *const Captions[PacketTexts::ColumnCount] = {
-    "Hora", "IP Origen", "IP Destino", "Protocolo", "Tamaño", "Puerto origen", "Puerto destino",
+const char *const Captions[TPacketListModel::ColumnCount] = {
+    "Hora",          "IP Origen",      "IP Destino", "Protocolo", "Tamaño",
+    "Puerto origen", "Puerto destino", "Info",       "Proceso",
 };
 
 } // namespace
 
 TPacketListModel::TPacketListModel(QObject *parent)
     : QAbstractTableModel(parent)
+    , ownUid_(geteuid())
 {
     // Reads fail while a view paints or a caller copies; the reason is told afterwards.
     store_.SetReadFailureHook([this](const QString &reason) {
@@ -34,13 +45,17 @@ int TPacketListModel::rowCount(const QModelIndex &parent) const
 
 int TPacketListModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : PacketTexts::ColumnCount;
+    return parent.isValid() ? 0 : ColumnCount;
 }
 
 QVariant TPacketListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
+    if (role == Qt::DisplayRole && index.column() == ProcessColumn)
+        return ProcessText(index.row());
+    if (role == Qt::DisplayRole && index.column() == InfoColumn)
+        return InfoText(index.row());
     if (role == Qt::DisplayRole)
         return Texts(SourceRow(index.row()))[index.column()];
     if (role == Qt::ToolTipRole)
@@ -64,7 +79,7 @@ QString TPacketListModel::ShortCopyNote(int row) const
 QVariant TPacketListModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0
-        || section >= PacketTexts::ColumnCount)
+        || section >= ColumnCount)
         return {};
     return QString::fromUtf8(Captions[section]);
 }
@@ -73,18 +88,95 @@ void TPacketListModel::Stage(const std::uint8_t *bytes,
                              std::uint32_t length,
                              std::int64_t timestampUs)
 {
-    store_.Append(bytes, length, timestampUs);
+    TStagedDatagram datagram;
+    datagram.Bytes = bytes;
+    datagram.Carried = datagram.Length = datagram.OriginalLength = length;
+    datagram.TimestampUs = timestampUs;
+    Stage(datagram);
 }
 
 void TPacketListModel::Stage(const TStagedDatagram &datagram)
 {
+    const int before = store_.Count();
     store_.Append(datagram);
+    if (store_.Count() == before)
+        return; // not kept: the spill file failed
+    // What follows reads the headers alone, which the bytes carried hold (a file's datagram
+    // carries its first bytes only). Rows come in the order they were captured: each TCP
+    // flow's bases come from its first.
+    const std::uint32_t carried = std::min(datagram.Carried, datagram.Length);
+    LearnTcpFlow(datagram.Bytes, carried, flows_);
+    const std::uint32_t flow = owners_ != nullptr
+                                   ? owners_->FlowOf(datagram.Bytes, carried, datagram.TimestampUs)
+                                   : TOwnerTracker::NoFlow;
+    rowFlow_.push_back(flow);
+    if (flow == TOwnerTracker::NoFlow)
+        return;
+    if (flow >= rowsOfFlow_.size())
+        rowsOfFlow_.resize(std::size_t(flow) + 1, 0);
+    ++rowsOfFlow_[flow];
+}
+
+void TPacketListModel::ForgetRowFlow(bool oldest)
+{
+    const std::uint32_t flow = oldest ? rowFlow_.front() : rowFlow_.back();
+    if (flow != TOwnerTracker::NoFlow && flow < rowsOfFlow_.size())
+        --rowsOfFlow_[flow];
+    if (oldest)
+        rowFlow_.pop_front();
+    else
+        rowFlow_.pop_back();
+}
+
+QString TPacketListModel::ProcessText(int row) const
+{
+    const std::uint32_t flow = FlowOfRow(row);
+    if (flow == TOwnerTracker::NoFlow || owners_ == nullptr)
+        return QString();
+    return OwnerText(owners_->Owner(flow), ownUid_);
+}
+
+std::uint64_t TPacketListModel::UnownedRows() const
+{
+    if (owners_ == nullptr)
+        return 0;
+    std::uint64_t rows = 0;
+    for (std::size_t flow = 0; flow < rowsOfFlow_.size(); ++flow) {
+        if (rowsOfFlow_[flow] != 0 && !owners_->Pending(std::uint32_t(flow))
+            && owners_->Owner(std::uint32_t(flow)).IsEmpty())
+            rows += rowsOfFlow_[flow];
+    }
+    return rows;
+}
+
+void TPacketListModel::OwnersChanged()
+{
+    // Rows filtered while their flow's owner was still looked for may match an owner's term
+    // now (or no longer): the shown rows are worked out again, and the views reset only when
+    // they differ.
+    static const QRegularExpression ownerTerm(QStringLiteral(R"(\b(proc|pid|user)\s*[=~!<>])"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    if (Filtering() && ownerTerm.match(filter_.Text()).hasMatch()) {
+        std::deque<std::uint32_t> shown;
+        FilterRows(0, committed_, shown);
+        if (shown != shown_) {
+            beginResetModel();
+            shown_ = std::move(shown);
+            endResetModel();
+            return;
+        }
+    }
+    if (rowCount() > 0)
+        emit dataChanged(index(0, ProcessColumn), index(rowCount() - 1, ProcessColumn),
+                         {Qt::DisplayRole});
 }
 
 void TPacketListModel::CommitStaged()
 {
     // Whatever the spill file did not take is gone from the store; the rest is committed.
     store_.Flush();
+    while (rowFlow_.size() > std::size_t(store_.Count()))
+        ForgetRowFlow(false);
     if (const int over = RowsOverLimit(); over > 0)
         DropOldest(over);
     const int count = store_.Count();
@@ -139,6 +231,8 @@ void TPacketListModel::DropOldest(int count)
         if (shownGone > 0)
             beginRemoveRows(QModelIndex(), 0, shownGone - 1);
         store_.DropOldest(known);
+        for (int row = 0; row < known; ++row)
+            ForgetRowFlow(true);
         committed_ -= known;
         if (Filtering())
             shown_.erase(shown_.begin(), shown_.begin() + shownGone);
@@ -146,6 +240,8 @@ void TPacketListModel::DropOldest(int count)
             endRemoveRows();
     }
     store_.DropOldest(count - known);
+    for (int row = known; row < count; ++row)
+        ForgetRowFlow(true);
     droppedByLimit_ += quint64(count);
 }
 
@@ -154,11 +250,16 @@ void TPacketListModel::Clear()
     droppedByLimit_ = 0;
     if (store_.Count() == 0) {
         store_.Clear(); // frees the spill file of rows the limit dropped before any was shown
+        flows_.Clear();
         return;
     }
     beginResetModel();
     store_.Clear();
     decodedSerial_ = UINT64_MAX;
+    std::deque<std::uint32_t>().swap(rowFlow_);
+    std::vector<std::uint32_t>().swap(rowsOfFlow_);
+    infoSerial_ = UINT64_MAX;
+    flows_.Clear();
     committed_ = 0;
     std::deque<std::uint32_t>().swap(shown_);
     endResetModel();
@@ -199,7 +300,7 @@ int TPacketListModel::ViewRowOfSerial(std::uint64_t serial) const
 
 void TPacketListModel::FilterRows(int first, int end, std::deque<std::uint32_t> &shown)
 {
-    TListFilterRow filterRow(store_);
+    TListFilterRow filterRow(store_, &rowFlow_, owners_);
     for (int row = first; row < end; ++row) {
         filterRow.MoveTo(row);
         if (!filter_.Matches(filterRow))
@@ -219,6 +320,20 @@ void TPacketListModel::FilterRows(int first, int end, std::deque<std::uint32_t> 
     }
 }
 
+QString TPacketListModel::InfoText(int row) const
+{
+    const int sourceRow = SourceRow(row);
+    const std::uint64_t serial = store_.Serial(sourceRow);
+    if (serial != infoSerial_) {
+        const PacketCopy copy = store_.At(sourceRow);
+        TDatagramSummary summary;
+        TDatagramDecoder().Summarize(copy.Bytes, copy.Length, summary, true);
+        info_ = QString::fromStdString(::InfoText(summary));
+        infoSerial_ = serial;
+    }
+    return info_;
+}
+
 QString TPacketListModel::SizeText(int row) const
 {
     return Texts(SourceRow(row))[PacketTexts::Size];
@@ -228,15 +343,15 @@ void TPacketListModel::SetEditedBytes(int row, const QByteArray &bytes)
 {
     const int sourceRow = SourceRow(row);
     store_.SetEdited(sourceRow, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
-    decodedSerial_ = UINT64_MAX;
-    emit dataChanged(index(row, 0), index(row, PacketTexts::ColumnCount - 1));
+    decodedSerial_ = infoSerial_ = UINT64_MAX;
+    emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
 }
 
 void TPacketListModel::RestoreCaptured(int row)
 {
     store_.RestoreCaptured(SourceRow(row));
-    decodedSerial_ = UINT64_MAX;
-    emit dataChanged(index(row, 0), index(row, PacketTexts::ColumnCount - 1));
+    decodedSerial_ = infoSerial_ = UINT64_MAX;
+    emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
 }
 
 bool TPacketListModel::WriteRows(TCaptureRecordWriter &writer, bool onlyShown, QString &error)

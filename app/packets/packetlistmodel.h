@@ -5,18 +5,23 @@
 #include "capture/packetstaging.h"
 #include "displayfilter.h"
 #include "keeplimit.h"
+#include "packets/decoding/tcpsequencetable.h"
 #include "packetstore.h"
 #include "packettexts.h"
 
 #include <QAbstractTableModel>
 
+#include <cstdint>
 #include <deque>
 #include <vector>
 
 class TCaptureRecordWriter;
+class TOwnerTracker;
 
 // The rows of the packet list: the store keeps each row's few fields and where its bytes lie,
-// and the seven texts are derived from them whenever a view asks. Datagrams are staged one by
+// and the seven texts and the column "Info" are derived from them whenever a view asks. Each
+// row also refers to its owner's flow (4 bytes a row), through which the column "Proceso"
+// reads the flow's owner, kept once per flow by the owner tracker. Datagrams are staged one by
 // one and reach the views in one insertion per batch, so a flood costs one view update per
 // batch, not per row.
 //
@@ -32,7 +37,17 @@ class TPacketListModel : public QAbstractTableModel
     Q_OBJECT
 
 public:
+    // The columns after the seven of PacketTexts: "Info", one line of what the datagram is, and
+    // "Proceso", the program that owns it.
+    static constexpr int InfoColumn = PacketTexts::ColumnCount;
+    static constexpr int ProcessColumn = InfoColumn + 1;
+    static constexpr int ColumnCount = ProcessColumn + 1;
+
     explicit TPacketListModel(QObject *parent = nullptr);
+
+    // Where rows staged from now on find their flows and owners; null: no owners.
+    void SetOwners(const TOwnerTracker *owners) { owners_ = owners; }
+    const TOwnerTracker *Owners() const { return owners_; }
 
     // The rows shown.
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -99,6 +114,20 @@ public:
     // (the row's tooltip); empty otherwise.
     QString ShortCopyNote(int row) const;
 
+    // The row's flow (TOwnerTracker::NoFlow for none) and its column "Proceso".
+    std::uint32_t FlowOfRow(int row) const { return rowFlow_[std::size_t(SourceRow(row))]; }
+    std::uint32_t StoredFlow(int sourceRow) const { return rowFlow_[std::size_t(sourceRow)]; }
+    QString ProcessText(int row) const;
+    // Rows of local sockets' TCP and UDP flows whose owner was looked for and not found.
+    std::uint64_t UnownedRows() const;
+    // Owners were found: views repaint the column "Proceso".
+    void OwnersChanged();
+    // The TCP flows of the rows, learnt as rows are staged: the bases of the relative sequence
+    // numbers that a decoding of any row shows.
+    TTcpFlowBases &TcpFlows() { return flows_; }
+    // The column "Info" of a shown row.
+    QString InfoText(int row) const;
+
     // Edited bytes for a shown row: it reads as them, and its columns follow them, until
     // RestoreCaptured (see TPacketStore::SetEdited).
     void SetEditedBytes(int row, const QByteArray &bytes);
@@ -119,7 +148,9 @@ public:
     // Heap bytes held by the rows and by the list of shown rows, for the benchmark.
     std::size_t AllocatedBytes() const
     {
-        return store_.AllocatedBytes() + shown_.size() * sizeof(std::uint32_t);
+        return store_.AllocatedBytes() + shown_.size() * sizeof(std::uint32_t)
+               + rowFlow_.size() * sizeof(std::uint32_t)
+               + rowsOfFlow_.capacity() * sizeof(std::uint32_t);
     }
 
 signals:
@@ -138,11 +169,21 @@ private:
     // The rows to drop, oldest first, for the keep limit to hold.
     int RowsOverLimit() const;
     void DropOldest(int count);
+    // Lets go of the owner flow of the oldest or the newest row.
+    void ForgetRowFlow(bool oldest);
 
     TPacketStore store_;
+    const TOwnerTracker *owners_ = nullptr;
+    std::deque<std::uint32_t> rowFlow_;     // each stored row's owner flow; a deque grows in steps
+    std::vector<std::uint32_t> rowsOfFlow_; // rows stored of each owner flow, by its id
+    std::int64_t ownUid_ = -1;
     // The row decoded last, by serial; it changes only by an edit, which forgets it.
     mutable std::uint64_t decodedSerial_ = UINT64_MAX;
     mutable PacketTexts decoded_;
+    // Likewise the row whose "Info" was made last.
+    mutable std::uint64_t infoSerial_ = UINT64_MAX;
+    mutable QString info_;
+    TTcpSequenceTable flows_;
     int committed_ = 0; // rows the views know of; the store may hold more, staged
     TDisplayFilter filter_;
     // The shown rows' serials less shownBase_, ascending; a deque, so that rows dropped at

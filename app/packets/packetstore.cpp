@@ -26,29 +26,29 @@ QString ReadError(const QString &where, int error)
 
 } // namespace
 
-TFlowKey FlowKeyOf(const PacketFields &fields)
+TFlowFields FlowFieldsOf(const PacketFields &fields)
 {
-    TFlowKey key;
+    TFlowFields key;
     key.Family = AF_INET;
     if (fields.HasSource) {
         std::memcpy(key.Source.data(), &fields.Source, 4);
-        key.Present |= TFlowKey::HasSource;
+        key.Present |= TFlowFields::HasSource;
     }
     if (fields.HasDestination) {
         std::memcpy(key.Destination.data(), &fields.Destination, 4);
-        key.Present |= TFlowKey::HasDestination;
+        key.Present |= TFlowFields::HasDestination;
     }
     if (fields.Protocol >= 0) {
         key.Protocol = std::uint8_t(fields.Protocol);
-        key.Present |= TFlowKey::HasProtocol;
+        key.Present |= TFlowFields::HasProtocol;
     }
     if (fields.SourcePort >= 0) {
         key.SourcePort = std::uint16_t(fields.SourcePort);
-        key.Present |= TFlowKey::HasSourcePort;
+        key.Present |= TFlowFields::HasSourcePort;
     }
     if (fields.DestinationPort >= 0) {
         key.DestinationPort = std::uint16_t(fields.DestinationPort);
-        key.Present |= TFlowKey::HasDestinationPort;
+        key.Present |= TFlowFields::HasDestinationPort;
     }
     return key;
 }
@@ -121,7 +121,7 @@ void TPacketStore::Keep(const PacketFields &fields,
     TRow row{};
     row.TimestampUs = fields.TimestampUs;
     row.Place = offset | (inFile ? InFileBit : 0) | (std::uint64_t(length) << LengthShift);
-    row.Flow = flows_.Intern(FlowKeyOf(fields));
+    row.Flow = flows_.Intern(FlowFieldsOf(fields));
     row.TotalLength = totalLength;
     const std::uint32_t shortfall = originalLength - length;
     row.Shortfall = std::uint16_t(std::min<std::uint32_t>(shortfall, LongShortfall));
@@ -250,12 +250,12 @@ PacketFields TPacketStore::Fields(int index) const
                                 rows_[std::size_t(index)].TimestampUs);
     }
     const TRow &row = rows_[std::size_t(index)];
-    const TFlowKey &key = flows_.Key(row.Flow);
+    const TFlowFields &key = flows_.Key(row.Flow);
     const std::uint32_t length = CapturedLength(index);
     PacketFields fields;
     fields.TimestampUs = row.TimestampUs;
-    fields.HasSource = key.Has(TFlowKey::HasSource);
-    fields.HasDestination = key.Has(TFlowKey::HasDestination);
+    fields.HasSource = key.Has(TFlowFields::HasSource);
+    fields.HasDestination = key.Has(TFlowFields::HasDestination);
     std::memcpy(&fields.Source, key.Source.data(), 4);
     std::memcpy(&fields.Destination, key.Destination.data(), 4);
     // As DecodeFields reads it: the received length where offload left the field 0 on a
@@ -265,11 +265,11 @@ PacketFields TPacketStore::Fields(int index) const
             = row.TotalLength == 0 && length >= std::uint32_t(ipheader::MinimumHeaderLength);
         fields.Size = offloaded ? std::int32_t(length) : std::int32_t(row.TotalLength);
     }
-    if (key.Has(TFlowKey::HasProtocol))
+    if (key.Has(TFlowFields::HasProtocol))
         fields.Protocol = key.Protocol;
-    if (key.Has(TFlowKey::HasSourcePort))
+    if (key.Has(TFlowFields::HasSourcePort))
         fields.SourcePort = key.SourcePort;
-    if (key.Has(TFlowKey::HasDestinationPort))
+    if (key.Has(TFlowFields::HasDestinationPort))
         fields.DestinationPort = key.DestinationPort;
     return fields;
 }

@@ -178,5 +178,5 @@ private:
     std::function<void(const QString &)> readFailureHook_;
 };
 
-// A datagram's flow key from its fields (what TFlowTable keeps for the rows of that flow).
-TFlowKey FlowKeyOf(const PacketFields &fields);
+// What TFlowTable keeps of a datagram's fields for the rows of its flow.
+TFlowFields FlowFieldsOf(const PacketFields &fields);

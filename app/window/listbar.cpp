@@ -21,7 +21,8 @@ const QString DisplayFilterTip = QStringLiteral(
     "Muestra solo las filas que cumplen el filtro: textos de columna (udp, 10.0.0.1, 53) o "
     "campos (src=, dst=, ip=, port=, sport=, dport=, proto=, len) con = != < <= > >=, unidos "
     "por and (o blancos), or, not y paréntesis. Ejemplos: tcp or port=53, "
-    "not ip=10.0.0.0/8, port=1000-2000 len>=100");
+    "not ip=10.0.0.0/8, port=1000-2000 len>=100. Campos descodificados: ttl<64, "
+    "flags=SYN+ACK, icmp=eco, dns~ejemplo, info~\"texto\", bad (con algún problema)");
 
 } // namespace
 

@@ -15,6 +15,7 @@
 #include "mainmenu.h"
 #include "mnemonicbutton.h"
 #include "mnemoniclabel.h"
+#include "openportsdialog.h"
 #include "packetlistview.h"
 #include "packets/displayfilter.h"
 #include "packets/packetfeed.h"
@@ -23,6 +24,7 @@
 #include "statusline.h"
 #include "version.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -44,7 +46,8 @@ constexpr int ListViewHeight = 225;
 constexpr int SplitterHeight = 5;
 constexpr int HexEditorHeight = 116;
 constexpr int LinkHeight = 13;
-constexpr int ColumnWidths[] = {90, 100, 100, 90, 60, 90, 100};
+constexpr int ColumnWidths[] = {90, 100, 100, 90, 60, 90, 100, 250}; // the classic seven, Info
+constexpr int ProcessColumnWidth = 150;
 constexpr int FilterBarHeight = 30;
 constexpr int StatusBarHeight = 34;
 
@@ -111,7 +114,7 @@ void TformMenuPrincipal::CreateControls()
     HexEditor1 = new THexEditor(Splitter1);
     HexEditor1->setObjectName(QStringLiteral("HexEditor1"));
     SetUpHexEditor();
-    Splitter1->addWidget(HexEditor1);
+    Splitter1->addWidget(CreateDetailPane());
     // The list keeps its height when the window is resized; the hex view takes the rest.
     Splitter1->setStretchFactor(0, 0);
     Splitter1->setStretchFactor(1, 1);
@@ -152,8 +155,12 @@ void TformMenuPrincipal::CreateControls()
     connect(feed_, &TPacketFeed::Started, this, &TformMenuPrincipal::SourceStarted);
     connect(feed_, &TPacketFeed::RowsAdded, ListView1, &TPacketListView::FollowNewRows);
     connect(feed_, &TPacketFeed::Ended, this, &TformMenuPrincipal::SourceEnded);
+    // Owners found may change which rows an owner's term shows: the chosen row stays chosen.
+    connect(packetList_, &QAbstractItemModel::modelReset, ListView1,
+            &TPacketListView::ShowChosenRow);
 
     CreateMenu();
+    CreateOwnerActions();
 
     setTabOrder(ListView1, HexEditor1);
     setTabOrder(HexEditor1, Button1);
@@ -231,6 +238,7 @@ void TformMenuPrincipal::CreateListView()
     header->setSectionsMovable(false);
     for (int column = 0; column < int(std::size(ColumnWidths)); ++column)
         header->resizeSection(column, ColumnWidths[column]);
+    header->resizeSection(TPacketListModel::ProcessColumn, ProcessColumnWidth);
     connect(ListView1, &TPacketListView::Clicked, this, &TformMenuPrincipal::ListView1Click);
     connect(ListView1, &TPacketListView::CurrentRowMoved, this,
             &TformMenuPrincipal::ListView1Click);
@@ -238,6 +246,36 @@ void TformMenuPrincipal::CreateListView()
 
 // The menu's actions stand for the buttons where there is one, so that both take the same
 // road; the keys that move the focus between the areas come with it.
+// The owners' entries, at the end of "Captura": "Puertos abiertos…" (also in the list's
+// menu) and the owners helper, which the user turns on.
+void TformMenuPrincipal::CreateOwnerActions()
+{
+    QMenu *capture = MainMenu1->CaptureMenu();
+    capture->addSeparator();
+    QAction *openPorts = capture->addAction(QStringLiteral("&Puertos abiertos…"));
+    openPorts->setObjectName(QStringLiteral("OpenPortsAction"));
+    openPorts->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
+    connect(openPorts, &QAction::triggered, this, &TformMenuPrincipal::ShowOpenPorts);
+    ListView1->addAction(openPorts);
+    QAction *helper
+        = capture->addAction(QStringLiteral("&Nombrar los procesos breves (programa auxiliar)"));
+    helper->setObjectName(QStringLiteral("OwnersHelperAction"));
+    helper->setCheckable(true);
+    connect(helper, &QAction::toggled, this, [this, helper](bool on) {
+        if (!on) {
+            feed_->StopOwnerEvents();
+            return;
+        }
+        QString failure;
+        if (feed_->StartOwnerEvents(failure))
+            return;
+        const QSignalBlocker blocker(helper);
+        helper->setChecked(false);
+        StatusBar1->ShowNote(
+            QStringLiteral("No se pueden nombrar los procesos breves: %1").arg(failure));
+    });
+}
+
 void TformMenuPrincipal::CreateMenu()
 {
     MainMenu1 = new TMainMenu(this);
@@ -272,6 +310,7 @@ void TformMenuPrincipal::CreateMenu()
     connect(MainMenu1->HexFontSmallerAction(), &QAction::triggered, hexFont_,
             &THexFontControl::Smaller);
     connect(MainMenu1->AboutAction(), &QAction::triggered, this, [this] { ShowAboutBox(this); });
+    AddDetailMenuEntry();
 
     focusKeys_ = new TFocusKeys(this, {ListView1, HexEditor1, Panel2->DisplayFilterField()}, this);
     focusKeys_->KeepTabFor(HexEditor1);
@@ -309,6 +348,15 @@ void TformMenuPrincipal::ListLocalAddresses()
         ComboBox1->setItemData(ComboBox1->count() - 1, address.Interface,
                                TAddressItemDelegate::InterfaceRole);
     }
+}
+
+void TformMenuPrincipal::ShowOpenPorts()
+{
+    if (OpenPortsDialog == nullptr)
+        OpenPortsDialog = new TOpenPortsDialog(this);
+    OpenPortsDialog->show();
+    OpenPortsDialog->raise();
+    OpenPortsDialog->activateWindow();
 }
 
 void TformMenuPrincipal::LWEBClick2()

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 
+class QAction;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -16,11 +17,13 @@ class QShortcut;
 class QSplitter;
 class THexEditor;
 class TListBar;
+class TOpenPortsDialog;
 class TPacketFeed;
 class TPacketListModel;
 class TPacketListView;
 class TStatusLine;
 class TDisplayFilter;
+class TDetailPane;
 class TFocusKeys;
 class THexFontControl;
 class TMainMenu;
@@ -34,7 +37,8 @@ constexpr std::uint32_t WM_SOCKET_EVENT = WM_USER;
 constexpr int FD_READ = 1;
 
 // The monitor's main window: the menu bar (TMainMenu), and below it the tool panel, the packet
-// list, the area of the hex view and the maker's link, then the bar of the list's filter and
+// list, the area of the detail pane (TDetailPane, shown from the first datagram on) and the hex
+// view, and the maker's link, then the bar of the list's filter and
 // files (TListBar) and the status line (TStatusLine). It composes them with the feed that brings
 // the datagrams into the list (TPacketFeed), and holds the handlers of its controls: start and
 // stop the capture, clear the list, show a row in the hex view, open and save files.
@@ -74,7 +78,8 @@ public:
     // line, when the file cannot be read.
     bool OpenCaptureFile(const QString &path);
     // Writes the list's rows (those shown, or all) to a pcap file of raw IPv4 datagrams with
-    // their capture times. False, with the reason on the status line, when it cannot.
+    // their capture times, or to a pcapng file with each datagram's owner as its comment when
+    // the name ends in ".pcapng". False, with the reason on the status line, when it cannot.
     bool SaveCaptureFile(const QString &path, bool onlyShown);
     // The status line's text as it stands, and its second line: the values at the hex view's
     // cursor.
@@ -89,6 +94,9 @@ public:
     void SetKeepLimit(const TKeepLimit &limit);
     // Esc while a file or stream is read: the reading stops, its rows so far stay.
     void CancelReading();
+    // Shows "Puertos abiertos" (Ctrl+Mayús+P, and the list's menu), made the first time.
+    void ShowOpenPorts();
+    TOpenPortsDialog *OpenPorts() const { return OpenPortsDialog; }
 
 protected:
     bool event(QEvent *event) override;
@@ -99,7 +107,16 @@ private:
     void CreatePanel();
     void CreateListView();
     void CreateMenu();
+    void CreateOwnerActions();
     void SetUpHexEditor();
+    // The detail pane between the list and the hex view, in a splitter of its own that holds
+    // them both (returned), tied to the hex view; its entry in "Ver".
+    QWidget *CreateDetailPane();
+    void AddDetailMenuEntry();
+    // The row's fields in the detail pane (none for -1), which shows itself the first time
+    // unless the user turned it off.
+    void ShowRowDetail(int row);
+    void SetDetailShown(bool shown);
     void CenterOnScreen();
     void WMSocketEvent(const TWindowMessage &message);
     void SourceStarted();
@@ -126,6 +143,11 @@ private:
     TPacketListView *ListView1 = nullptr;
     QSplitter *Splitter1 = nullptr;
     THexEditor *HexEditor1 = nullptr;
+    // Between the list and the hex view: the fields of the datagram shown.
+    QSplitter *DetailSplitter = nullptr;
+    TDetailPane *DetailTree = nullptr;
+    QAction *showDetail_ = nullptr;
+    bool detailSized_ = false;
     QLabel *LWEB = nullptr;
     // Beside the chooser: an extra capture filter, in libpcap's syntax.
     QLabel *CaptureFilterLabel = nullptr;
@@ -135,6 +157,7 @@ private:
     TStatusLine *StatusBar1 = nullptr;
     // Esc: stops reading a file, enabled while one is read.
     QShortcut *CancelReadingShortcut = nullptr;
+    TOpenPortsDialog *OpenPortsDialog = nullptr;
 
     TPacketListModel *packetList_ = nullptr;
     TPacketFeed *feed_ = nullptr;

@@ -5,6 +5,8 @@
 #include "statusline.h"
 
 #include "capture/capturefilewriter.h"
+#include "owners/ownertracker.h"
+#include "packets/packetfeed.h"
 #include "packets/packetlistmodel.h"
 #include "packets/statustext.h"
 
@@ -66,13 +68,19 @@ void TformMenuPrincipal::SaveShownClick()
 
 void TformMenuPrincipal::SaveToChosenFile(bool onlyShown)
 {
+    // pcap stays the default; pcapng, chosen by its filter or its extension, keeps each
+    // datagram's owner as its comment.
+    const QString pcap = QStringLiteral("Capturas pcap (*.pcap)");
+    const QString pcapng
+        = QStringLiteral("Capturas pcapng, con el proceso de cada datagrama (*.pcapng)");
+    QString chosen;
     QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Guardar captura"),
                                                 QStringLiteral("captura.pcap"),
-                                                QStringLiteral("Capturas pcap (*.pcap)"));
+                                                pcap + QStringLiteral(";;") + pcapng, &chosen);
     if (path.isEmpty())
         return;
     if (QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".pcap");
+        path += chosen == pcapng ? QStringLiteral(".pcapng") : QStringLiteral(".pcap");
     SaveCaptureFile(path, onlyShown);
 }
 
@@ -80,14 +88,39 @@ bool TformMenuPrincipal::SaveCaptureFile(const QString &path, bool onlyShown)
 {
     const int count = onlyShown ? packetList_->rowCount() : packetList_->TotalRows();
     QString error;
-    // A capture's rows are copied from the spill file as they stand there; a file's are read
-    // back from it.
-    const bool written = WriteCaptureFile(
-        path,
-        [this, onlyShown](TCaptureRecordWriter &writer, QString &reason) {
-            return packetList_->WriteRows(writer, onlyShown, reason);
-        },
-        error);
+    const TOwnerTracker &owners = feed_->Owners();
+    bool written = false;
+    if (FormatOfName(path) == TCaptureFormat::Pcap) {
+        // A capture's rows are copied from the spill file as they stand there; a file's are
+        // read back from it.
+        written = WriteCaptureFile(
+            path,
+            [this, onlyShown](TCaptureRecordWriter &writer, QString &reason) {
+                return packetList_->WriteRows(writer, onlyShown, reason);
+            },
+            error);
+    } else {
+        // pcapng, with each datagram's owner as its comment. A row whose bytes cannot be read
+        // back fails the save, as in pcap.
+        QString unreadable;
+        written = WriteCaptureFile(
+            path, count,
+            [this, onlyShown, &unreadable](int row) {
+                const PacketCopy copy
+                    = onlyShown ? packetList_->Packet(row) : packetList_->StoredPacket(row);
+                if (copy.Unreadable && unreadable.isEmpty())
+                    unreadable = packetList_->Store().ReadFailure();
+                return copy;
+            },
+            error, TCaptureFormat::Pcapng,
+            [this, onlyShown, &owners](int row) {
+                const std::uint32_t flow
+                    = onlyShown ? packetList_->FlowOfRow(row) : packetList_->StoredFlow(row);
+                return flow == TOwnerTracker::NoFlow ? QString() : OwnerComment(owners.Owner(flow));
+            });
+        if (!written && !unreadable.isEmpty())
+            error = unreadable;
+    }
     if (!written) {
         StatusBar1->ShowNote(QStringLiteral("No se puede guardar %1: %2").arg(path, error));
         return false;

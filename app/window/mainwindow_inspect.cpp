@@ -66,6 +66,7 @@ void TformMenuPrincipal::ListView1Click()
             HexEditor1->DeleteSelection();
         }
         const int row = ListView1->SelectedRow();
+        ShowRowDetail(row);
         if (row < 0) {
             HexEditor1->ResetUndo();
             return;

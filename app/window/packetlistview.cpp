@@ -161,6 +161,11 @@ void TPacketListView::ShowListMenu(const QPoint &position)
     row->setEnabled(selected);
     menu.addAction(QStringLiteral("Copiar bytes (hex)"), this, &TPacketListView::CopySelectedBytes)
         ->setEnabled(selected);
+    // What the window adds to the list (addAction), below the list's own entries.
+    if (!actions().isEmpty()) {
+        menu.addSeparator();
+        menu.addActions(actions());
+    }
     menu.exec(viewport()->mapToGlobal(position));
 }
 

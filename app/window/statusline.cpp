@@ -49,6 +49,11 @@ TStatusLine::TStatusLine(const TPacketFeed &feed, const TPacketListModel &list, 
     CursorValueLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     stack->addWidget(CursorValueLabel);
     addWidget(lines, 1);
+    UnownedLabel = new QLabel(this);
+    UnownedLabel->setObjectName(QStringLiteral("UnownedLabel"));
+    UnownedLabel->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    UnownedLabel->setContentsMargins(0, 0, 4, 0);
+    addPermanentWidget(UnownedLabel);
     IndexProgress = new QProgressBar(this);
     IndexProgress->setObjectName(QStringLiteral("IndexProgress"));
     IndexProgress->setRange(0, 1000);
@@ -101,6 +106,12 @@ void TStatusLine::SetRunning(bool running)
 void TStatusLine::Update()
 {
     StatusLabel->setText(note_.isEmpty() ? StateText() : note_);
+    // TCP and UDP rows of this machine's sockets whose process could not be found, while a
+    // capture runs and after it.
+    const std::uint64_t unowned = list_.UnownedRows();
+    UnownedLabel->setText(feed_.Running() == TPacketSource::Kind::Live || unowned > 0
+                              ? CountText(unowned, "fila sin proceso", "filas sin proceso")
+                              : QString());
     ShowProgress();
 }
 
@@ -113,6 +124,11 @@ void TStatusLine::ShowProgress()
         IndexProgress->setValue(
             int(std::min<std::uint64_t>(source.BytesRead(), total) * 1000 / total));
     IndexProgress->setVisible(reading);
+}
+
+QString TStatusLine::UnownedText() const
+{
+    return UnownedLabel->text();
 }
 
 QString TStatusLine::StateText() const

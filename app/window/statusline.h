@@ -13,9 +13,10 @@ class TPacketListModel;
 // comes from ("Capturando en lo (127.0.0.1) desde 10:22:33 · 12.345 filas · 0 descartados por
 // el núcleo", and the rows a keep limit dropped when one is set), refreshed twice a second
 // while a source runs, or a note in its place (why a capture did not start) until the state
-// changes; a notice (a file saved) shows over it for a few seconds. While a file is read, a
-// progress bar at its right end shows how much of it. The second line reads the values at the
-// hex view's cursor.
+// changes; a notice (a file saved) shows over it for a few seconds. The second line reads the
+// values at the hex view's cursor. On the right, the count of TCP and UDP rows of this
+// machine's sockets without an owner ("3 filas sin proceso"), and while a file is read, a
+// progress bar that shows how much of it.
 class TStatusLine : public QStatusBar
 {
     Q_OBJECT
@@ -26,6 +27,7 @@ public:
     // The first line as it stands (a notice while one shows), and the second.
     QString Text() const;
     QString CursorValuesText() const;
+    QString UnownedText() const;
 
     // Shows the note in place of the state until the next note; an empty note shows the state.
     void ShowNote(const QString &note);
@@ -44,6 +46,7 @@ private:
     const TPacketListModel &list_;
     QLabel *StatusLabel = nullptr;
     QLabel *CursorValueLabel = nullptr;
+    QLabel *UnownedLabel = nullptr;
     QProgressBar *IndexProgress = nullptr;
     QTimer *timer_ = nullptr;
     QString note_;

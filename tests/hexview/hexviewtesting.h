@@ -25,6 +25,15 @@ inline QByteArray PatternBytes(int size, int seed = 0)
     return bytes;
 }
 
+// Bytes 0, 1, 2, ... of the given count (wrapping at 256).
+inline QByteArray CountingBytes(int count)
+{
+    QByteArray bytes(count, '\0');
+    for (int i = 0; i < count; ++i)
+        bytes[i] = char(i);
+    return bytes;
+}
+
 constexpr int MiB = 1 << 20;
 
 // Data with `needle` planted at each of `at` over a background of 0x00..0xFF counting up by

@@ -6,6 +6,7 @@
 // Cells are (column, row), numbered as hexcolumns.h names them.
 #include "hexcolumns.h"
 #include "hexeditorprobe.h"
+#include "hexviewtesting.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -162,12 +163,3 @@ protected:
         return false;
     }
 };
-
-// Bytes 0, 1, 2, ... of the given count (wrapping at 256).
-inline QByteArray CountingBytes(int count)
-{
-    QByteArray bytes(count, '\0');
-    for (int i = 0; i < count; ++i)
-        bytes[i] = char(i);
-    return bytes;
-}

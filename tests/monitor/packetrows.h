@@ -26,11 +26,12 @@ inline void StageBytes(TPacketListModel &rows, const QByteArray &bytes, std::int
                std::uint32_t(bytes.size()), timestampUs);
 }
 
-// The texts of a row as a view shows it, column by column.
+// The seven texts of a row as a view shows them, column by column ("Hora" to "Puerto destino";
+// "Info" and "Proceso" after them are the model's InfoColumn and ProcessColumn).
 inline QStringList RowTexts(const TPacketListModel &rows, int row)
 {
     QStringList texts;
-    for (int column = 0; column < rows.columnCount(); ++column)
+    for (int column = 0; column < PacketTexts::ColumnCount; ++column)
         texts << rows.data(rows.index(row, column)).toString();
     return texts;
 }

@@ -2,7 +2,9 @@
 // The display filter: terms against the rows of a capture file the test writes, the model's
 // shown rows (views, later batches, clearing, memory), and every row of the shared captures
 // against a filter read from the rows' own texts.
+#include "craftedpackets.h"
 #include "datagrambuilder.h"
+#include "fielddecodingcases.h"
 #include "packetrows.h"
 #include "packets/displayfilter.h"
 #include "packets/filterrow.h"
@@ -55,6 +57,35 @@ QList<QByteArray> TestDatagrams()
 
 constexpr std::int64_t FirstSecond = 1700000000;
 
+// Rows for the terms on decoded fields, from the decoder's own crafted cases; all have a TTL of
+// 64 but the IGMP report, sent with 1.
+QList<QByteArray> DecodedTermDatagrams()
+{
+    const auto named = [](const char *name) {
+        for (const FieldDecodingCase &row : FieldDecodingCases()) {
+            if (QLatin1String(row.Name) == QLatin1String(name))
+                return row.Bytes;
+        }
+        qFatal("no decoding case %s", name);
+    };
+    QByteArray report = named("igmp v2 report");
+    report[8] = 1;
+    return {
+        named("tcp syn with options"),          // 0 SYN
+        named("tcp data, checksum right"),      // 1 PSH+ACK
+        named("tcp data, checksum wrong"),      // 2 PSH+ACK, bad
+        named("echo request"),                  // 3 ICMP 8
+        named("port unreachable, quoting UDP"), // 4 ICMP 3
+        named("dns query"),                     // 5 ejemplo.org
+        named("dns answer"),                    // 6 ejemplo.org, answered
+        named("dns name error"),                // 7 nada.ejemplo.org
+        named("header checksum wrong"),         // 8 bad
+        named("udp without a checksum"),        // 9
+        WithChecksums(report),                  // 10 TTL 1
+        named("later fragment"),                // 11
+    };
+}
+
 // The rows a view of the model shows, as indexes into all the rows.
 Rows ShownRows(const TPacketListModel &model)
 {
@@ -83,12 +114,15 @@ private slots:
     void sameTerms();
     void eachRowIsReadOnce();
     void leftOutPartsAreNamedWhole();
+    void decodedTerms_data();
+    void decodedTerms();
     void sharedCapturesAgainstTheirTexts_data();
     void sharedCapturesAgainstTheirTexts();
 
 private:
     QTemporaryDir dir_;
     QString file_;
+    QString decodedFile_; // DecodedTermDatagrams()
 };
 
 void TestDisplayFilter::initTestCase()
@@ -100,6 +134,9 @@ void TestDisplayFilter::initTestCase()
     QVERIFY(WriteRawCapture(file_, TestDatagrams(), [](int i) {
         return (FirstSecond + i) * 1000000 + std::int64_t(i) * 10000;
     }));
+    decodedFile_ = dir_.filePath(QStringLiteral("decoded.pcap"));
+    QVERIFY(WriteRawCapture(decodedFile_, DecodedTermDatagrams(),
+                            [](int i) { return (FirstSecond + i) * 1000000; }));
 }
 
 void TestDisplayFilter::terms_data()
@@ -480,6 +517,63 @@ void TestDisplayFilter::leftOutPartsAreNamedWhole()
                      qPrintable(text + QStringLiteral(" | ") + part));
         }
     }
+}
+
+void TestDisplayFilter::decodedTerms_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<Rows>("shown");
+    QTest::addColumn<Spans>("unreadable");
+    const Rows all{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+
+    QTest::newRow("ttl=") << "ttl=1" << Rows{10} << Spans{};
+    QTest::newRow("ttl<") << "ttl<64" << Rows{10} << Spans{};
+    QTest::newRow("ttl>=") << "ttl>=64" << Rows{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11} << Spans{};
+    QTest::newRow("ttl range") << "TTL=0-10" << Rows{10} << Spans{};
+    QTest::newRow("ttl not a number") << "ttl=x" << all << Spans{{0, 5}};
+    QTest::newRow("flags: one") << "flags=SYN" << Rows{0} << Spans{};
+    QTest::newRow("flags: the exact set") << "flags=syn+ack" << Rows{} << Spans{};
+    QTest::newRow("flags: two, in any order") << "flags=ACK+PSH" << Rows{1, 2} << Spans{};
+    QTest::newRow("flags: a number") << "flags=0x18" << Rows{1, 2} << Spans{};
+    QTest::newRow("flags: a decimal number") << "flags=24" << Rows{1, 2} << Spans{};
+    QTest::newRow("flags: not a flag") << "flags=SYN+FOO" << all << Spans{{0, 13}};
+    QTest::newRow("flags: no order") << "flags>SYN" << all << Spans{{0, 9}};
+    QTest::newRow("icmp: number") << "icmp=8" << Rows{3} << Spans{};
+    QTest::newRow("icmp: name") << "icmp=eco" << Rows{3} << Spans{};
+    QTest::newRow("icmp: name in any case") << "icmp=Inalcanzable" << Rows{4} << Spans{};
+    QTest::newRow("icmp: the error's type") << "icmp=3" << Rows{4} << Spans{};
+    QTest::newRow("icmp: not a type") << "icmp=300 icmp=pong" << all << Spans{{0, 8}, {9, 9}};
+    QTest::newRow("dns~") << "dns~ejemplo" << Rows{5, 6, 7} << Spans{};
+    QTest::newRow("dns~ in any case") << "dns~NADA" << Rows{7} << Spans{};
+    QTest::newRow("dns~ quoted") << "dns~\"nada.ejemplo\"" << Rows{7} << Spans{};
+    QTest::newRow("dns=") << "dns=ejemplo.org" << Rows{5, 6} << Spans{};
+    QTest::newRow("bad") << "bad" << Rows{2, 8} << Spans{};
+    QTest::newRow("BAD") << "BAD" << Rows{2, 8} << Spans{};
+    QTest::newRow("not bad") << "not bad" << Rows{0, 1, 3, 4, 5, 6, 7, 9, 10, 11} << Spans{};
+    QTest::newRow("info~") << "info~eco" << Rows{3} << Spans{};
+    QTest::newRow("info~ in any case, quoted")
+        << "info~\"SUMA DE CONTROL\"" << Rows{2, 8} << Spans{};
+    QTest::newRow("info~ an answer") << "info~93.184" << Rows{6} << Spans{};
+    QTest::newRow("info~ a fragment")
+        << "info~\"fragmento, desplazamiento 1480\"" << Rows{11} << Spans{};
+    QTest::newRow("info= is not taken") << "info=eco" << all << Spans{{0, 8}};
+    QTest::newRow("with the list's terms") << "tcp and not bad" << Rows{0, 1} << Spans{};
+    QTest::newRow("or") << "icmp=eco or dns~nada" << Rows{3, 7} << Spans{};
+    QTest::newRow("a decoded name alone is no word") << "ttl" << all << Spans{{0, 3}};
+}
+
+// The terms on what the decoder says of a row, through the model as the window applies them.
+void TestDisplayFilter::decodedTerms()
+{
+    QFETCH(QString, text);
+    QFETCH(Rows, shown);
+    QFETCH(Spans, unreadable);
+    const TDisplayFilter filter = TDisplayFilter::Parse(text);
+    QCOMPARE(filter.UnreadableTerms(), unreadable);
+    TPacketListModel model;
+    QCOMPARE(ReadCaptureInto(model, decodedFile_), 12);
+    model.SetDisplayFilter(filter);
+    QCOMPARE(ShownRows(model), shown);
 }
 
 void TestDisplayFilter::sharedCapturesAgainstTheirTexts_data()

@@ -180,11 +180,13 @@ void TestMainWindow::captions()
 void TestMainWindow::listColumns()
 {
     auto *list = Control<QTableView>("ListView1");
-    const QStringList captions{"Hora",   "IP Origen",     "IP Destino",    "Protocolo",
-                               "Tamaño", "Puerto origen", "Puerto destino"};
-    const QList<int> widths{90, 100, 100, 90, 60, 90, 100};
-    QCOMPARE(list->model()->columnCount(), 7);
-    for (int column = 0; column < 7; ++column) {
+    const QStringList captions{"Hora",           "IP Origen", "IP Destino",
+                               "Protocolo",      "Tamaño",    "Puerto origen",
+                               "Puerto destino", "Info",      "Proceso"};
+    const QList<int> widths{90, 100, 100, 90, 60, 90, 100, 250, 150};
+    // The seven classic columns in their places, "Info" and "Proceso" after them.
+    QCOMPARE(list->model()->columnCount(), 9);
+    for (int column = 0; column < 9; ++column) {
         QCOMPARE(list->model()->headerData(column, Qt::Horizontal).toString(), captions[column]);
         QCOMPARE(list->horizontalHeader()->sectionSize(column), widths[column]);
     }

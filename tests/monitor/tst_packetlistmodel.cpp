@@ -138,7 +138,7 @@ void TestPacketListModel::headerCaptions()
     for (int column = 0; column < model.columnCount(); ++column)
         captions << model.headerData(column, Qt::Horizontal).toString();
     QCOMPARE(captions, (QStringList{"Hora", "IP Origen", "IP Destino", "Protocolo", "Tamaño",
-                                    "Puerto origen", "Puerto destino"}));
+                                    "Puerto origen", "Puerto destino", "Info", "Proceso"}));
 }
 
 void TestPacketListModel::keepLimitDropsTheOldest_data()

@@ -645,12 +645,12 @@ void TestRowStore::neighboursComeFromOneRead()
 void TestRowStore::flowTableAgainstAModel()
 {
     TFlowTable table;
-    std::map<std::uint32_t, std::pair<TFlowKey, int>> model; // id -> key, references
+    std::map<std::uint32_t, std::pair<TFlowFields, int>> model; // id -> key, references
     std::vector<std::uint32_t> forgotten;
     table.SetForgetHook([&forgotten](TFlowTable::TFlowId id) { forgotten.push_back(id); });
     std::mt19937 random(7);
     const auto keyOf = [](std::uint32_t n) {
-        TFlowKey key;
+        TFlowFields key;
         key.Family = 2;
         key.Source[0] = 10;
         key.Source[3] = std::uint8_t(n % 7);
@@ -658,14 +658,14 @@ void TestRowStore::flowTableAgainstAModel()
         key.Destination[2] = std::uint8_t(n / 7 % 5);
         key.Protocol = 17;
         key.SourcePort = std::uint16_t(n / 35);
-        key.Present = TFlowKey::HasSource | TFlowKey::HasDestination | TFlowKey::HasProtocol
-                      | TFlowKey::HasSourcePort;
+        key.Present = TFlowFields::HasSource | TFlowFields::HasDestination
+                      | TFlowFields::HasProtocol | TFlowFields::HasSourcePort;
         return key;
     };
     std::vector<std::uint32_t> references; // one entry per reference held
     for (int step = 0; step < 40000; ++step) {
         if (references.empty() || random() % 3 != 0) {
-            const TFlowKey key = keyOf(std::uint32_t(random() % 3000));
+            const TFlowFields key = keyOf(std::uint32_t(random() % 3000));
             const std::uint32_t id = table.Intern(key);
             auto found = model.find(id);
             if (found == model.end()) {

@@ -126,13 +126,18 @@ void TestWindowKeys::menusAndTheirEntries_data()
                                             "&Salir\tCtrl+Q"};
     QTest::newRow("Captura") << "MenuCapture"
                              << "&Captura"
-                             << QStringList{"&Iniciar escaneo\tCtrl+E", "&Detener\tCtrl+E",
-                                            "&Limpiar lista\tCtrl+L", "&Conservar…\t"};
+                             << QStringList{"&Iniciar escaneo\tCtrl+E",
+                                            "&Detener\tCtrl+E",
+                                            "&Limpiar lista\tCtrl+L",
+                                            "&Conservar…\t",
+                                            "&Puertos abiertos…\tCtrl+Shift+P",
+                                            "&Nombrar los procesos breves (programa auxiliar)\t"};
     QTest::newRow("Ver") << "MenuView"
                          << "&Ver"
-                         << QStringList{"&Seguir la fila más reciente\t", "&Columnas\t",
-                                        "&Fuente de la vista hexadecimal…\t",
-                                        "Letra más &grande\tCtrl++", "Letra más &pequeña\tCtrl+-"};
+                         << QStringList{
+                                "&Seguir la fila más reciente\t",     "&Columnas\t",
+                                "&Fuente de la vista hexadecimal…\t", "Letra más &grande\tCtrl++",
+                                "Letra más &pequeña\tCtrl+-",         "&Detalle de campos\t"};
     QTest::newRow("Ayuda") << "MenuHelp"
                            << "A&yuda" << QStringList{"&Acerca de Vantrel Quilvane…\t"};
 }

@@ -150,16 +150,20 @@ void TestWindowRows::largeFileGrowsWithAProgressBarAndEscStopsIt()
 // message box; the rows before the cut show their bytes as before.
 void TestWindowRows::fileCutShortUnderTheList()
 {
+    // Rows over several of the read cache's blocks: those painted at the top are read (and
+    // kept) before the cut, those at the end only after it.
+    constexpr int Rows = 5000;
+    constexpr int Kept = 2000; // rows whole before the cut
     const QString path = dir_.filePath(QStringLiteral("cut.pcap"));
     QList<QByteArray> datagrams;
-    for (int i = 0; i < 50; ++i)
+    for (int i = 0; i < Rows; ++i)
         datagrams.append(Datagram(i));
     QVERIFY(WriteRawCapture(path, datagrams, [](int i) { return Start + i; }));
     QVERIFY(window_->OpenCaptureFile(path));
-    QTRY_COMPARE(window_->StatusText(), QStringLiteral("Archivo: cut.pcap · 50 filas"));
-    const QStringList texts = RowTexts(*rows_, 49);
+    QTRY_COMPARE(window_->StatusText(), QStringLiteral("Archivo: cut.pcap · 5000 filas"));
+    const QStringList texts = RowTexts(*rows_, Rows - 1);
     QTest::qWait(20);
-    QVERIFY(QFile::resize(path, PcapFileHeaderSize + 20 * (PcapRecordHeaderSize + 32)));
+    QVERIFY(QFile::resize(path, PcapFileHeaderSize + Kept * (PcapRecordHeaderSize + 32) + 20));
     auto *hex = window_->findChild<THexEditor *>(QStringLiteral("HexEditor1"));
     const auto click = [this](int row) {
         list_->scrollTo(rows_->index(row, 1));
@@ -167,11 +171,13 @@ void TestWindowRows::fileCutShortUnderTheList()
         QTest::mouseClick(list_->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
         QCOMPARE(list_->SelectedRow(), row);
     };
-    click(49);
+    click(Rows - 1);
     QCOMPARE(hex->DataSize(), 0);
     QTRY_VERIFY(window_->StatusText().startsWith(QStringLiteral("Cut.pcap se ha acortado")));
-    QCOMPARE(RowTexts(*rows_, 49), texts);
-    QCOMPARE(rows_->TotalRows(), 50);
+    QCOMPARE(RowTexts(*rows_, Rows - 1).mid(0, 7), texts.mid(0, 7));
+    QCOMPARE(rows_->TotalRows(), Rows);
+    click(Kept - 1);
+    QCOMPARE(WorkFileBytes(*hex), Datagram(Kept - 1));
     click(3);
     QCOMPARE(WorkFileBytes(*hex), Datagram(3));
     QVERIFY2(messages_.isEmpty(), qPrintable(messages_.join(u'\n')));

@@ -8,6 +8,9 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -65,6 +68,11 @@ private slots:
     void filtersWhatItReads();
     void readsStandardInputAsItComes();
     void filtersLiveCapture();
+    void showsWhatTheDisplayFilterShows_data();
+    void showsWhatTheDisplayFilterShows();
+    void printsEachTreeAfterItsLine();
+    void exportsJsonLines();
+    void showsInALiveCapture();
 
 private:
     QTemporaryDir dir;
@@ -152,6 +160,15 @@ void TestConsoleMode::badInvocations_data()
     QTest::newRow("name that never resolves")
         << QStringList{"--list", "--interface", QString(70, u'x') + ".invalid"} << 1
         << "no se encuentra la dirección xxx";
+    QTest::newRow("an export it does not know")
+        << QStringList{"--list", "--read", file, "--export", "xml"} << 2
+        << "--export solo sabe «json», no «xml»";
+    QTest::newRow("detail and export together")
+        << QStringList{"--list", "--read", file, "--detail", "--export", "json"} << 2
+        << "--detail y --export json no van juntos";
+    QTest::newRow("a display filter it cannot read")
+        << QStringList{"--list", "--read", file, "--show", "udp upd"} << 2
+        << "--show no entiende «upd»";
     QTest::newRow("address not owned")
         << QStringList{"--list", "--interface", "203.0.113.9"} << 1
         << "ninguna interfaz de esta máquina tiene la dirección 203.0.113.9";
@@ -378,6 +395,138 @@ void TestConsoleMode::filtersLiveCapture()
     QCOMPARE(lines.size(), 3);
     for (const QByteArray &line : lines)
         QVERIFY2(line.endsWith('\t' + QByteArray::number(wanted.Port())), line.constData());
+}
+
+void TestConsoleMode::showsWhatTheDisplayFilterShows_data()
+{
+    QTest::addColumn<QString>("show");
+    QTest::addColumn<QList<int>>("rows"); // which of the small file's four rows
+    QTest::addColumn<QString>("summary");
+    QTest::newRow("udp") << "udp" << QList<int>{0, 3} << "4 datagramas leídos, 2 mostrados";
+    QTest::newRow("not udp") << "not udp" << QList<int>{1, 2} << "4 datagramas leídos, 2 mostrados";
+    QTest::newRow("or") << "port=53 or icmp" << QList<int>{0, 2}
+                        << "4 datagramas leídos, 2 mostrados";
+    QTest::newRow("one") << "src=10.1.1.1" << QList<int>{1} << "4 datagramas leídos, 1 mostrado";
+    QTest::newRow("none") << "port=9" << QList<int>{} << "4 datagramas leídos, 0 mostrados";
+    // Terms on decoded fields: the file's datagrams carry no checksums, every one is "bad".
+    QTest::newRow("bad") << "bad" << QList<int>{0, 1, 2, 3} << "4 datagramas leídos, 4 mostrados";
+    QTest::newRow("icmp by name") << "icmp=respuesta" << QList<int>{2}
+                                  << "4 datagramas leídos, 1 mostrado";
+    QTest::newRow("ttl and a protocol")
+        << "ttl=64 and udp" << QList<int>{0, 3} << "4 datagramas leídos, 2 mostrados";
+}
+
+// --show takes the window's display filter; the summary says how many it showed.
+void TestConsoleMode::showsWhatTheDisplayFilterShows()
+{
+    QFETCH(QString, show);
+    QFETCH(QList<int>, rows);
+    QFETCH(QString, summary);
+    const QList<QByteArray> lines = SmallFileListing.split('\n');
+    const TProgramRun run = RunProgram({"--list", "--read", capturePath, "--show", show});
+    QVERIFY2(run.ExitCode == 0, run.Err.constData());
+    QByteArray expected;
+    for (const int row : rows)
+        expected += lines[row] + '\n';
+    QCOMPARE(run.Out, expected);
+    QCOMPARE(QString::fromUtf8(run.Err), summary + u'\n');
+}
+
+// --detail: each line, then its fields indented by level, as the detail pane shows them.
+void TestConsoleMode::printsEachTreeAfterItsLine()
+{
+    const TProgramRun run
+        = RunProgram({"--list", "--read", capturePath, "--detail", "--show", "icmp or port=6000"});
+    QVERIFY2(run.ExitCode == 0, run.Err.constData());
+    const QList<QByteArray> lines = SmallFileListing.split('\n');
+    const QList<QByteArray> out = run.Out.split('\n');
+    QCOMPARE(out.first(), lines[2]);
+    // The ICMP row's tree, up to the next row's line.
+    const qsizetype next = out.indexOf(lines[3]);
+    QVERIFY2(next > 1, run.Out.constData());
+    const QList<QByteArray> tree = out.mid(1, next - 1);
+    for (const QByteArray &line : tree)
+        QVERIFY2(line.startsWith("    "), line.constData());
+    for (const char *expected : {"    Protocolo de Internet versión 4: 10.0.0.1 → 10.0.0.2",
+                                 "        Tiempo de vida: 64", "        Protocolo: 1 (ICMP)",
+                                 "    Protocolo de mensajes de control de Internet (ICMP): "
+                                 "respuesta de eco",
+                                 "        Tipo: 0 (respuesta de eco)"})
+        QVERIFY2(tree.contains(QByteArray(expected)), expected);
+    // The row cut after its source port: its UDP header is missing, and the tree says so.
+    const QList<QByteArray> cutTree = out.mid(next + 1);
+    QVERIFY2(cutTree.contains("        Puerto de origen: 6000"), run.Out.constData());
+    QVERIFY2(std::any_of(cutTree.begin(), cutTree.end(),
+                         [](const QByteArray &line) {
+                             return line.startsWith("    Protocolo de datagramas de usuario (UDP)")
+                                    && line.contains("[la cabecera UDP sigue más allá");
+                         }),
+             run.Out.constData());
+}
+
+// --export json: one object a line, with the row's texts and the fields by tshark's names.
+void TestConsoleMode::exportsJsonLines()
+{
+    const TProgramRun run = RunProgram({"--list", "--read", capturePath, "--export", "json"});
+    QVERIFY2(run.ExitCode == 0, run.Err.constData());
+    QList<QByteArray> rows = SmallFileListing.split('\n');
+    rows.removeLast(); // after the last line feed
+    const QList<QByteArray> out = run.Out.trimmed().split('\n');
+    QCOMPARE(out.size(), rows.size());
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        QJsonParseError error;
+        const QJsonObject object = QJsonDocument::fromJson(out[i], &error).object();
+        QVERIFY2(error.error == QJsonParseError::NoError, out[i].constData());
+        QStringList columns;
+        for (const QJsonValue &column : object.value("vq.columns").toArray())
+            columns << column.toString();
+        QCOMPARE(columns.join(u'\t'), QString::fromUtf8(rows[i]));
+        QCOMPARE(object.value("ip.ttl").toString(), QStringLiteral("64"));
+        QCOMPARE(object.value("frame.time_epoch").toString(),
+                 QStringLiteral("%1.010203000").arg(1714979289 + (i == 0 ? 0 : i + 2)));
+    }
+    const QJsonObject udp = QJsonDocument::fromJson(out[0]).object();
+    QCOMPARE(udp.value("udp.srcport").toString(), QStringLiteral("5000"));
+    QCOMPARE(udp.value("udp.dstport").toString(), QStringLiteral("53"));
+    // Built with no checksums and a UDP length of 0: the header checksum is the problem named.
+    QCOMPARE(udp.value("vq.info").toString(), QStringLiteral("suma de control incorrecta"));
+    QCOMPARE(udp.value("ip.checksum.status").toString(), QStringLiteral("0"));
+    QCOMPARE(udp.value("udp.length").toString(), QStringLiteral("0"));
+    const QJsonObject cut = QJsonDocument::fromJson(out[3]).object();
+    QCOMPARE(cut.value("udp.srcport").toString(), QStringLiteral("6000"));
+    QVERIFY(!cut.contains("udp.dstport"));
+}
+
+// --show on a live capture, with --count counting what it shows.
+void TestConsoleMode::showsInALiveCapture()
+{
+    if (!HaveCaptureRights())
+        QSKIP("live capture needs root or CAP_NET_RAW; run ./test.sh as root to include it");
+    UdpEndpoint sender("127.0.0.1");
+    UdpEndpoint wanted("127.0.0.1");
+    UdpEndpoint other("127.0.0.1");
+    QVERIFY(sender.IsOpen() && wanted.IsOpen() && other.IsOpen());
+    const auto send = [&](const std::function<bool()> &running) {
+        for (int i = 0; i < 100 && running(); ++i) {
+            sender.SendTo("127.0.0.1", other.Port(), QByteArray("other"));
+            sender.SendTo("127.0.0.1", wanted.Port(), QByteArray("wanted"));
+            QTest::qWait(50);
+        }
+    };
+    const TProgramRun run = RunProgram(
+        {"--list", "--interface", "127.0.0.1", "--count", "2", "--filter",
+         QStringLiteral("udp port %1 or udp port %2").arg(wanted.Port()).arg(other.Port()),
+         "--show", QStringLiteral("dport=%1").arg(wanted.Port()), "--export", "json"},
+        send);
+    QVERIFY2(run.ExitCode == 0, run.Err.constData());
+    const QList<QByteArray> lines = run.Out.trimmed().split('\n');
+    QCOMPARE(lines.size(), 2);
+    for (const QByteArray &line : lines) {
+        const QJsonObject object = QJsonDocument::fromJson(line).object();
+        QCOMPARE(object.value("udp.dstport").toString(), QString::number(wanted.Port()));
+        QCOMPARE(object.value("udp.length").toString(), QStringLiteral("14"));
+    }
+    QVERIFY2(run.Err.contains(" mostrados\n"), run.Err.constData());
 }
 
 QTEST_GUILESS_MAIN(TestConsoleMode)

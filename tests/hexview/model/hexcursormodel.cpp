@@ -1,241 +1,221 @@
 // SPDX-License-Identifier: MIT
 #include "hexcursormodel.h"
 
+#include "hexeditcontrolprobe.h"
+
+#include "platform/exception.h"
+#include "platform/keyboard.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QStringList>
 
 #include <algorithm>
 
 namespace {
 
-constexpr Qt::KeyboardModifiers None = Qt::NoModifier;
 constexpr Qt::KeyboardModifiers Shift = Qt::ShiftModifier;
 constexpr Qt::KeyboardModifiers Ctrl = Qt::ControlModifier;
 
-Qt::KeyboardModifiers Held(Qt::KeyboardModifiers m)
+bool Exactly(Qt::KeyboardModifiers shift, Qt::KeyboardModifiers wanted)
 {
-    return m & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    return (shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) == wanted;
 }
 
-// The modifier state while a key's event is delivered: a modifier key counts as held.
-Qt::KeyboardModifiers DuringKey(const HexModelOperation &op)
+// Any failure a call raises, as its message.
+template<typename Call> QString Raised(Call call)
 {
-    Qt::KeyboardModifiers m = Held(op.modifiers);
-    if (op.key == Qt::Key_Shift)
-        m |= Shift;
-    if (op.key == Qt::Key_Control)
-        m |= Ctrl;
-    return m;
+    try {
+        call();
+    } catch (const Exception &e) {
+        return e.Message();
+    }
+    return QString();
 }
 
 } // namespace
 
-HexCursorModel::HexCursorModel(const HexViewState &pre)
-    : col_(pre.col)
-    , row_(pre.row)
-    , anchor_(pre.anchor)
-    , first_(pre.first)
-    , last_(pre.last)
-    , selecting_(pre.selecting)
-    , size_(pre.size)
-    , bpl_(pre.bytesPerLine)
-    , rowCount_(pre.rowCount)
-    , topRow_(pre.topRow)
-    , visibleRows_(pre.visibleRows)
-    , insertMode_(pre.insertMode)
-    , markers_(pre.markers)
-{}
-
-int HexCursorModel::Position(int col, int row) const
+bool HexCursorModel::Input::GestureHeld() const
 {
-    const int inRow = CharArea(col) ? col - (2 * bpl_ + 3) : (col - 2) / 2;
-    return std::max(0, row * bpl_ + inRow);
+    return IsKeyDown(VK_SHIFT) || IsKeyDown(VK_LBUTTON);
 }
 
-QPoint HexCursorModel::CellOf(int position, bool charArea) const
+HexCursorModel::HexCursorModel()
+    : control_(MakeWorkFileName())
 {
-    if (position < 0)
-        return QPoint(2, 0);
-    const int k = position % bpl_;
-    return QPoint(charArea ? k + 2 * bpl_ + 3 : 2 * k + 2, position / bpl_);
+    control_.SetClient(&input_);
+    markers_.fill(-1);
+    control_.CreateEmptyFile(QStringLiteral("Untitled"));
 }
 
-int HexCursorModel::Partner(int col) const
+// The view's cell of the cursor: rows of BytesPerLine bytes, digits from column 2, the gap
+// at 2 × BytesPerLine + 2, characters after it.
+QPoint HexCursorModel::CursorCell() const
 {
-    return CharArea(col) ? 2 * (col - 2 * bpl_ - 3) + 2 : (col - 2) / 2 + 2 * bpl_ + 3;
+    const THexCursor &c = control_.Cursor();
+    const int bpl = control_.BytesPerLine();
+    const int k = c.Position % bpl;
+    return QPoint(c.CharArea ? k + 2 * bpl + 3 : 2 * k + 2 + c.Digit, c.Position / bpl);
 }
 
-void HexCursorModel::SetSize(int size)
+// What the view asks of the control when the grid's current cell would move to (col, row):
+// with no data only (2, 0), where the cursor already is; the gap column refused, or for a
+// click its row's last digit; any other cell its byte, digit or character.
+void HexCursorModel::SelectCell(int col, int row)
 {
-    size_ = size;
-    rowCount_ = size > 0 ? (size + bpl_ - 1) / bpl_ : 1;
-}
-
-void HexCursorModel::Move(int col, int row)
-{
-    if (col < 0 || row < 0 || col >= ColCount() || row >= rowCount_)
+    const int bpl = control_.BytesPerLine();
+    if (col < 0 || row < 0 || col >= 3 * bpl + 3 || row >= control_.RowCount())
         return;
-    if (SelectCell(col, row)) {
-        col_ = col;
-        row_ = row;
+    if (control_.DataSize() < 1)
+        return;
+    const int gap = 2 * bpl + 2;
+    if (col == gap && (row + 1) * bpl < control_.DataSize()) {
+        std::optional<THexCursor> landing;
+        if (IsKeyDown(VK_LBUTTON))
+            landing = THexCursor{row * bpl + bpl - 1, false, 1};
+        control_.RefuseMove(landing);
+        return;
     }
+    const bool chars = col > gap;
+    control_.MoveToRow(row, chars ? col - gap - 1 : (col - 2) / 2, chars,
+                       chars ? 0 : (col - 2) % 2);
 }
 
-bool HexCursorModel::SelectCell(int col, int row)
+void HexCursorModel::KeyEvent(bool press,
+                              Qt::Key key,
+                              Qt::KeyboardModifiers modifiers,
+                              const QString &text,
+                              const HexViewState &pre)
 {
-    if (size_ < 1)
-        return col == 2 && row == 0;
-    if (!Accept(col, row))
-        return false;
-    if (selecting_)
-        Extend(col_, row_, col, row);
-    else
-        Clear();
-    return true;
-}
-
-// A cell past the data lands on the last byte in the area of the cell the cursor leaves;
-// the gap column is refused, and a click on it lands on the digit column before it. The
-// moves made here are not tested again.
-bool HexCursorModel::Accept(int col, int row)
-{
-    if (guard_)
-        return true;
-    guard_ = true;
-    if (!shiftDown_ && !leftButton_)
-        Clear();
-    bool result = true;
-    if (Position(col, row) >= size_) {
-        Move(CellOf(size_ - 1, CharArea(col_)));
-        result = false;
-    } else if (col == Gap()) {
-        result = false;
-        if (leftButton_)
-            Move(std::max(2, col - 1), row);
+    const QKeyEvent event(press ? QEvent::KeyPress : QEvent::KeyRelease, key, modifiers, text);
+    const int virtualKey = VirtualKeyOf(&event);
+    if (!press) {
+        control_.SetAltReleased(virtualKey == VK_MENU);
+        return;
     }
-    guard_ = false;
-    return result;
+    const QString raised = Raised([&] {
+        KeyDown(virtualKey, ShiftStateOf(&event), pre);
+        const int charCode = CharCodeOf(&event);
+        if (charCode >= 0)
+            control_.Type(charCode);
+    });
+    if (!raised.isEmpty())
+        raised_ = raised;
 }
 
-void HexCursorModel::Clear()
+// The view's keys: undo and redo, the clipboard's keys, Insert, Backspace and Delete first,
+// then the key table with the key as it came in, then the grid's own handling.
+void HexCursorModel::KeyDown(int key, Qt::KeyboardModifiers shift, const HexViewState &pre)
 {
-    selecting_ = false;
-    anchor_ = first_ = last_ = -1;
-}
-
-// Outside insert mode the selection runs from the anchor byte to the new cell's byte. In
-// insert mode the cursor stands before its byte: moving right selects up to the byte before
-// it, and a fresh move left takes the anchor back by one.
-void HexCursorModel::Extend(int oldCol, int oldRow, int newCol, int newRow)
-{
-    int g = Position(newCol, newRow);
-    if (anchor_ == -1) {
-        anchor_ = Position(oldCol, oldRow);
-        if (insertMode_ && g < anchor_)
-            --anchor_;
-        else if (insertMode_ && g > anchor_)
-            --g;
-        first_ = std::min(g, anchor_);
-        last_ = std::max(g, anchor_);
-    } else if (g < anchor_) {
-        first_ = g;
-        last_ = anchor_;
-    } else {
-        if (insertMode_)
-            --g;
-        first_ = anchor_;
-        last_ = g;
+    const int incoming = key;
+    const bool ctrl = Exactly(shift, Ctrl);
+    if (key == 'Z' && ctrl) {
+        control_.SetAltReleased(false);
+        control_.Undo();
+        return;
     }
+    if ((key == 'Y' && ctrl) || (key == 'Z' && Exactly(shift, Ctrl | Shift))) {
+        control_.SetAltReleased(false);
+        control_.Redo();
+        return;
+    }
+    const bool copy = ctrl && (key == 'C' || key == VK_INSERT);
+    const bool paste = (ctrl && key == 'V') || (Exactly(shift, Shift) && key == VK_INSERT);
+    const bool prompt = (ctrl && (key == 'G' || key == 'F')) || key == VK_F1 + 2;
+    if (copy || paste || prompt || (ctrl && key == 'A')) {
+        if (paste)
+            control_.Paste(QGuiApplication::clipboard()->text());
+        else if (ctrl && key == 'A')
+            control_.SelectAll();
+        else if (prompt)
+            known_ = false; // the bar and the search are not followed
+        control_.SetAltReleased(false);
+        return;
+    }
+    if (key == VK_INSERT) {
+        control_.ToggleInsertMode();
+        return;
+    }
+    if (key == VK_BACK) {
+        if (control_.InInsertMode()) {
+            key = 0;
+            control_.Backspace();
+        } else {
+            key = VK_LEFT;
+        }
+    }
+    if (key == VK_DELETE) {
+        key = 0;
+        control_.Delete(ctrl);
+    }
+    if (!Navigate(shift, incoming, pre))
+        GridKey(key, shift);
 }
 
 // The key table; false for a key it leaves to the grid.
-bool HexCursorModel::Navigate(Qt::KeyboardModifiers held, Qt::Key key)
+bool HexCursorModel::Navigate(Qt::KeyboardModifiers shift, int key, const HexViewState &pre)
 {
-    if (held == None && key != Qt::Key_Shift && !insertMode_)
-        Clear();
-    const bool ctrl = held & Ctrl;
-    const int p = Position(col_, row_);
-    const bool chars = CharArea(col_);
-    const int firstDigit = CellOf(p, false).x();
-    const int v = visibleRows_;
+    shift &= Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier;
+    if (shift == Qt::NoModifier && key != VK_SHIFT && !control_.InInsertMode())
+        control_.ClearSelection(true);
+    const bool ctrl = shift & Ctrl;
+    const int rows = control_.RowCount();
+    const int v = pre.visibleRows;
+    const int row = control_.CursorRow();
     switch (key) {
-    case Qt::Key_PageUp:
-        Move(col_, ctrl ? topRow_ : std::max(0, row_ - v + 1));
+    case VK_PRIOR:
+        control_.MoveToRow(ctrl ? pre.topRow : std::max(0, row - v + 1));
         return true;
-    case Qt::Key_PageDown:
-        Move(col_, ctrl ? std::min(rowCount_ - 1, topRow_ + v - 1)
-                        : std::min(rowCount_ - 1, row_ + v - 1));
+    case VK_NEXT:
+        control_.MoveToRow(ctrl ? std::min(rows - 1, pre.topRow + v - 1)
+                                : std::min(rows - 1, row + v - 1));
         return true;
-    case Qt::Key_Home:
-        Move(chars ? Partner(2) : 2, ctrl ? 0 : row_);
+    case VK_HOME:
+        ctrl ? control_.MoveToFirstByte() : control_.MoveToRowStart();
         return true;
-    case Qt::Key_End: {
-        const int last = size_ - 1;
-        Move(CellOf(ctrl ? last : std::min((row_ + 1) * bpl_ - 1, last), chars));
+    case VK_END:
+        ctrl ? control_.MoveToLastByte() : control_.MoveToRowEnd();
         return true;
-    }
-    case Qt::Key_Left:
+    case VK_LEFT:
         if (ctrl)
             return false;
-        if (chars)
-            Move(CellOf(std::max(p - 1, 0), true));
-        else if (col_ > firstDigit)
-            Move(col_ - 1, row_);
-        else if (p >= 1)
-            Move(CellOf(p - 1, false) + QPoint(1, 0));
+        control_.MoveLeft();
         return true;
-    case Qt::Key_Right:
-        if (ctrl)
-            Move(ColCount() - 1, row_);
-        else if (chars)
-            Move(CellOf(std::min(p + 1, size_ - 1), true));
-        else if (col_ == firstDigit)
-            Move(col_ + 1, row_);
-        else if (p + 1 < size_)
-            Move(CellOf(p + 1, false));
+    case VK_RIGHT:
+        ctrl ? control_.MoveToRowLastCharacter() : control_.MoveRight();
         return true;
-    case Qt::Key_Down:
+    case VK_DOWN:
+    case VK_UP:
         if (ctrl)
             return false;
-        if (row_ + 1 < rowCount_)
-            Move(col_, row_ + 1);
+        key == VK_DOWN ? control_.MoveDown() : control_.MoveUp();
         return true;
-    case Qt::Key_Up:
-        if (ctrl)
+    case 'T':
+    case VK_TAB:
+        if (key == 'T' ? !ctrl : !Exactly(shift, Qt::NoModifier) && !Exactly(shift, Shift))
             return false;
-        if (row_ >= 1)
-            Move(col_, row_ - 1);
+        control_.SwitchArea();
         return true;
-    case Qt::Key_T:
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-        if (key == Qt::Key_T ? !ctrl : held != None && held != Shift)
+    case VK_SHIFT:
+        if (!Exactly(shift, Shift))
             return false;
-        // The same byte in the other area; a move only when the column differs.
-        if (size_ > 0 && Partner(col_) != col_)
-            Move(Partner(col_), row_);
-        return true;
-    case Qt::Key_Shift:
-        if (held != Shift)
-            return false;
-        if (!selecting_)
-            Clear();
-        selecting_ = true;
+        control_.StartShiftGesture();
         return true;
     default:
         break;
     }
-    if (key >= Qt::Key_0 && key <= Qt::Key_9) {
-        const int digit = key - Qt::Key_0;
-        int &marker = markers_[std::size_t(digit)];
-        if (held == (Shift | Ctrl)) {
-            marker = row_;
+    if (key >= '0' && key <= '9') {
+        int &marker = markers_[std::size_t(key - '0')];
+        if (Exactly(shift, Ctrl | Shift)) {
+            marker = row;
             return true;
         }
-        if (held == Ctrl) {
-            Clear();
-            const int r = marker == -1 ? row_ : marker;
-            if (r < rowCount_)
-                Move(2, r);
+        if (Exactly(shift, Ctrl)) {
+            control_.ClearSelection(true);
+            const int r = marker == -1 ? row : marker;
+            if (r < rows)
+                control_.MoveToRow(r, 0, false, 0);
             else
                 marker = 1;
             return true;
@@ -246,37 +226,41 @@ bool HexCursorModel::Navigate(Qt::KeyboardModifiers held, Qt::Key key)
 
 // The grid's own handling: one column or row per arrow (never into the fixed columns), Tab
 // through the columns and on to the next row.
-void HexCursorModel::GridKey(Qt::KeyboardModifiers held, Qt::Key key)
+void HexCursorModel::GridKey(int key, Qt::KeyboardModifiers shift)
 {
+    const QPoint at = CursorCell();
+    const int col = at.x();
+    const int row = at.y();
+    const int last = 3 * control_.BytesPerLine() + 2;
+    const int rows = control_.RowCount();
     switch (key) {
-    case Qt::Key_Left:
-        if (col_ > 2)
-            Move(col_ - 1, row_);
+    case VK_LEFT:
+        if (col > 2)
+            SelectCell(col - 1, row);
         break;
-    case Qt::Key_Right:
-        if (col_ < ColCount() - 1)
-            Move(col_ + 1, row_);
+    case VK_RIGHT:
+        if (col < last)
+            SelectCell(col + 1, row);
         break;
-    case Qt::Key_Up:
-        if (row_ > 0)
-            Move(col_, row_ - 1);
+    case VK_UP:
+        if (row > 0)
+            SelectCell(col, row - 1);
         break;
-    case Qt::Key_Down:
-        if (row_ < rowCount_ - 1)
-            Move(col_, row_ + 1);
+    case VK_DOWN:
+        if (row < rows - 1)
+            SelectCell(col, row + 1);
         break;
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-        if (!(held & Shift)) {
-            if (col_ < ColCount() - 1)
-                Move(col_ + 1, row_);
-            else if (row_ < rowCount_ - 1)
-                Move(2, row_ + 1);
+    case VK_TAB:
+        if (!(shift & Shift)) {
+            if (col < last)
+                SelectCell(col + 1, row);
+            else if (row < rows - 1)
+                SelectCell(2, row + 1);
         } else {
-            if (col_ > 2)
-                Move(col_ - 1, row_);
-            else if (row_ > 0)
-                Move(ColCount() - 1, row_ - 1);
+            if (col > 2)
+                SelectCell(col - 1, row);
+            else if (row > 0)
+                SelectCell(last, row - 1);
         }
         break;
     default:
@@ -284,145 +268,18 @@ void HexCursorModel::GridKey(Qt::KeyboardModifiers held, Qt::Key key)
     }
 }
 
-void HexCursorModel::Key(const HexModelOperation &op, const HexByteModel &model)
+// A press on a scrolling cell moves there first; a left click then starts a gesture afresh.
+void HexCursorModel::Press(QPoint cell)
 {
-    const Qt::KeyboardModifiers held = Held(op.modifiers);
-    shiftDown_ = DuringKey(op) & Shift;
-    leftButton_ = false;
-    Qt::Key key = op.key;
-    if (op.key == Qt::Key_Z && held == Ctrl) {
-        known_ = false; // undo: the invariants check it against the journal
-        return;
-    }
-    // The mode flips, or with Shift or Ctrl alone the clipboard's keys run (paste and copy;
-    // nothing is ever copied in a run): the cursor and the selection stay.
-    if (op.key == Qt::Key_Insert)
-        return;
-    if (op.key == Qt::Key_Backspace) {
-        // In insert mode the selection goes, then the byte before the cursor; outside it the
-        // key is a Left for the grid.
-        if (insertMode_) {
-            if (SelLength() > 0)
-                Removed(first_, last_ + 1, CellOf(first_, CharArea(col_)));
-            const int a = std::clamp(Position(col_, row_), 0, std::max(0, size_ - 1));
-            if (a > 0) {
-                Removed(a - 1, a, QPoint(col_, row_));
-                Clear();
-                Move(CellOf(a - 1, CharArea(col_)));
-            }
-        }
-        key = insertMode_ ? Qt::Key_unknown : Qt::Key_Left;
-    } else if (op.key == Qt::Key_Delete) {
-        // Ctrl+Delete, or Delete on a selection in insert mode: the selection (or the cursor's
-        // byte) goes unless the journal refuses; Delete alone in insert mode takes the cursor's
-        // byte.
-        const bool allowed = model.Added() > 0;
-        if (held == Ctrl || (SelLength() > 0 && insertMode_)) {
-            if (allowed && SelLength() > 0)
-                Removed(first_, last_ + 1, CellOf(first_, CharArea(col_)));
-            else if (allowed)
-                Removed(Position(col_, row_), Position(col_, row_) + 1, QPoint(col_, row_));
-        } else if (insertMode_ && allowed) {
-            const int a = std::clamp(Position(col_, row_), 0, std::max(0, size_ - 1));
-            Removed(a, a + 1, QPoint(col_, row_));
-        }
-        key = Qt::Key_unknown;
-    }
-    if (!Navigate(DuringKey(op), op.key))
-        GridKey(held, key);
-    if (model.Typed())
-        Type();
-}
-
-// A typed digit or character: the edit it makes, then a step right.
-void HexCursorModel::Type()
-{
-    const int p = Position(col_, row_);
-    // Typing ends a gesture; outside insert mode the selection too.
-    if (!insertMode_)
-        Clear();
-    else
-        selecting_ = false;
-    if (!CharArea(col_)) {
-        const int length = SelLength();
-        const bool onFirstDigit = col_ == CellOf(p, false).x();
-        if (insertMode_ && (onFirstDigit || length > 0)) {
-            if (size_ == 0)
-                Appended(1);
-            else if (length == 0)
-                Inserted(p, 1);
-            else
-                ReplacedByOne();
-        } else if (insertMode_ && !onFirstDigit && size_ == p + 1) {
-            // The last byte's second digit: a 0 byte appended and selected, no step.
-            Appended(1);
-            return;
-        }
-    } else if (insertMode_) {
-        if (SelLength() > 0)
-            ReplacedByOne();
-        else
-            Inserted(p, 1);
-    }
-    Navigate(None, Qt::Key_Right);
-}
-
-void HexCursorModel::Appended(int count)
-{
-    const int old = size_;
-    SetSize(size_ + count);
-    Move(CellOf(old, CharArea(col_)));
-    anchor_ = first_ = old;
-    last_ = old + count - 1;
-}
-
-void HexCursorModel::Inserted(int position, int count)
-{
-    SetSize(size_ + count);
-    if (count > 0 && position == Position(col_, row_)) {
-        anchor_ = first_ = position;
-        last_ = position + count - 1;
-    }
-}
-
-void HexCursorModel::Removed(int first, int end, QPoint cell)
-{
-    SetSize(size_ - (end - first));
-    if (Position(cell.x(), cell.y()) >= size_)
-        cell = CellOf(size_ - 1, CharArea(cell.x()));
-    Move(cell);
-    Clear();
-}
-
-void HexCursorModel::ReplacedByOne()
-{
-    const int c0 = col_;
-    const int r0 = row_;
-    const int first = first_;
-    Removed(first, last_ + 1, CellOf(first, CharArea(col_)));
-    SetSize(size_ + 1);
-    if (Position(c0, r0) == first && first < size_) {
-        Move(c0, r0);
-        anchor_ = first_ = last_ = first;
-    }
-}
-
-void HexCursorModel::Press(QPoint cell, Qt::KeyboardModifiers modifiers)
-{
-    shiftDown_ = modifiers & Shift;
-    leftButton_ = true;
     tracking_ = cell.x() >= 2 && cell.y() >= 0;
     if (tracking_)
-        Move(cell);
-    // A left click starts a gesture afresh.
-    Clear();
-    selecting_ = true;
+        SelectCell(cell.x(), cell.y());
+    control_.StartMouseGesture(false);
 }
 
 void HexCursorModel::DoubleClick()
 {
-    leftButton_ = true;
-    Clear();
+    control_.StartMouseGesture(true);
 }
 
 void HexCursorModel::Track(std::optional<QPoint> cell)
@@ -433,28 +290,54 @@ void HexCursorModel::Track(std::optional<QPoint> cell)
         known_ = false;
         return;
     }
-    if (*cell != QPoint(col_, row_))
-        Move(*cell);
+    if (*cell != CursorCell())
+        SelectCell(cell->x(), cell->y());
+}
+
+std::optional<QString> HexCursorModel::Call(const HexModelOperation &op)
+{
+    return CallOn(control_, op);
+}
+
+void HexCursorModel::Follow(const HexViewState &post)
+{
+    HexEditControlProbe(control_).SetCursorAndSelection(
+        THexCursor{post.position, post.charArea, post.digit}, post.anchor, post.first, post.last,
+        post.selecting);
 }
 
 QString HexCursorModel::Compare(const HexViewState &post) const
 {
-    QStringList d;
-    auto field = [&](const char *name, int actual, int expected) {
-        if (actual != expected)
-            d << QStringLiteral("%1 %2, expected %3")
-                     .arg(QLatin1String(name))
-                     .arg(actual)
-                     .arg(expected);
-    };
-    field("Col", post.col, col_);
-    field("Row", post.row, row_);
-    field("SelAnchor", post.anchor, anchor_);
-    field("SelFirst", post.first, first_);
-    field("SelLast", post.last, last_);
-    field("Selecting", post.selecting, selecting_);
-    for (int i = 0; i < 10; ++i)
-        field(qPrintable(QStringLiteral("marker %1").arg(i)), post.markers[std::size_t(i)],
-              markers_[std::size_t(i)]);
-    return d.join(QStringLiteral("; "));
+    // The view's own state (scrolling, the rows in view, the groups) as the view has it.
+    HexViewState expected = post;
+    const THexCursor &c = control_.Cursor();
+    const QPoint cell = CursorCell();
+    expected.col = cell.x();
+    expected.row = cell.y();
+    expected.position = c.Position;
+    expected.charArea = c.CharArea;
+    expected.digit = c.CharArea ? 0 : c.Digit;
+    expected.anchor = control_.SelAnchor();
+    expected.first = control_.SelFirst();
+    expected.last = control_.SelLast();
+    expected.selecting = control_.Selecting();
+    expected.insertMode = control_.InInsertMode();
+    expected.insertToggle = control_.InsertToggle();
+    expected.allowInsertMode = control_.AllowInsertMode();
+    expected.noSizeChange = control_.NoSizeChange();
+    expected.swapNibbles = control_.SwapNibbles();
+    expected.altReleased = control_.AltReleased();
+    expected.modified = control_.Document().Modified();
+    expected.size = control_.DataSize();
+    expected.bytesPerLine = control_.BytesPerLine();
+    expected.rowCount = control_.RowCount();
+    expected.markers = markers_;
+    expected.undoCount = control_.Document().UndoCount();
+    expected.journal = control_.Document().Journal().Data();
+    expected.bytes = control_.Document().Read(0, control_.DataSize());
+    QString d = post.Differences(expected);
+    if (!raised_.isEmpty())
+        d += QStringLiteral("%1a key raised \"%2\"")
+                 .arg(d.isEmpty() ? QString() : QStringLiteral(", "), raised_);
+    return d;
 }

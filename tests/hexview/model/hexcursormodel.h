@@ -1,18 +1,21 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// Where a key or a mouse gesture must leave a hex view's cursor and selection, simulated
-// step by step from the view's state before it: the navigation key table, the grid's own
-// handling of the keys the table leaves alone, the cell acceptance rules (a cell past the
-// data lands on the last byte in the area the cursor left, the gap column is refused or,
-// clicked, lands one column to the left), the selection rules of overwrite and insert mode,
-// the markers, and the moves that typing makes (the edits it makes come from the byte
-// model). Every cell move passes the acceptance test and extends or clears the selection,
-// as the view's do. What it does not follow (undo, which the journal checks, and drags
-// outside the cells) leaves the result unknown.
-#include "hexbytemodel.h"
+// Where a step of a model run must leave a hex view's cursor and selection, worked out by an
+// edit control of the model's own, driven with no widget: the control states the moves and
+// where a target lands, the selection and its gestures, the editing keys, typing, the edits
+// and undo. What only the view states is restated here: which key makes which call (the key
+// table and the editing keys before it, the grid's own handling of the keys the table leaves
+// alone, the page keys' rows), which cell a click or a drag aims at (the gap column, the
+// fixed columns), and the markers. Every event goes to the control right after the view has
+// had it, so that both read the same Shift and button state.
+//
+// The control keeps its own bytes and journal, which must be the view's. A drag outside the
+// cells is not followed; the control then takes the view's cursor and selection again.
 #include "hexmodeloperation.h"
 #include "hexviewstate.h"
+
+#include "hexview/hexeditcontrol.h"
 
 #include <QPoint>
 #include <QString>
@@ -23,69 +26,55 @@
 class HexCursorModel
 {
 public:
-    explicit HexCursorModel(const HexViewState &pre);
+    // A control started as the view starts (empty, "Untitled").
+    HexCursorModel();
 
-    // A key, given after its modifier keys went down (pre was read then); model has applied
-    // the key to the bytes already.
-    void Key(const HexModelOperation &op, const HexByteModel &model);
+    // Each step starts known, with nothing raised.
+    void BeginStep()
+    {
+        known_ = true;
+        raised_.clear();
+    }
+    // A key press or release that the view was just sent; `pre` is the view's state before
+    // the operation's own key, of which the page keys read the top row and the rows in view
+    // (a modifier key reads nothing of it).
+    void KeyEvent(bool press,
+                  Qt::Key key,
+                  Qt::KeyboardModifiers modifiers,
+                  const QString &text,
+                  const HexViewState &pre);
     // The left button pressed on a cell ((-1, -1) where the point has none), the second
-    // press of a double click, and a drag step onto a cell (nullopt: not one the model
-    // follows).
-    void Press(QPoint cell, Qt::KeyboardModifiers modifiers);
+    // press of a double click, and a drag step onto a cell (nullopt: not one followed).
+    void Press(QPoint cell);
     void DoubleClick();
     void Track(std::optional<QPoint> cell);
-    void Release() { leftButton_ = false; }
+    // A host's call as the view was just given it: the message it raised, empty for none;
+    // nothing for the view's own settings, painting and scrolling, which the control has not.
+    std::optional<QString> Call(const HexModelOperation &op);
 
     bool Known() const { return known_; }
-    // The differences between the view's state and the simulated one, empty when they agree.
+    // After a step it could not follow: the view's cursor and selection.
+    void Follow(const HexViewState &post);
+    // The differences between the view's state and the control's, empty when they agree.
     QString Compare(const HexViewState &post) const;
 
 private:
-    // The mapping between cells and bytes.
-    int CharArea(int col) const { return col > 2 * bpl_ + 2; }
-    int Position(int col, int row) const;
-    QPoint CellOf(int position, bool charArea) const;
-    int Partner(int col) const;
-    int Gap() const { return 2 * bpl_ + 2; }
-    int ColCount() const { return 3 * bpl_ + 3; }
+    QPoint CursorCell() const;
+    void SelectCell(int col, int row);
+    void KeyDown(int key, Qt::KeyboardModifiers shift, const HexViewState &pre);
+    bool Navigate(Qt::KeyboardModifiers shift, int key, const HexViewState &pre);
+    void GridKey(int key, Qt::KeyboardModifiers shift);
 
-    // The view's cell moves and the selection.
-    void Move(int col, int row);
-    void Move(QPoint cell) { Move(cell.x(), cell.y()); }
-    bool SelectCell(int col, int row);
-    bool Accept(int col, int row);
-    void Clear();
-    void Extend(int oldCol, int oldRow, int newCol, int newRow);
-    int SelLength() const { return anchor_ != -1 && first_ <= last_ ? last_ - first_ + 1 : 0; }
+    // Shift and the left button as the application holds them, as the view reads them.
+    struct Input : THexEditControl::Client
+    {
+        bool GestureHeld() const override;
+    };
 
-    bool Navigate(Qt::KeyboardModifiers held, Qt::Key key);
-    void GridKey(Qt::KeyboardModifiers held, Qt::Key key);
-    void Type();
-    void SetSize(int size);
-
-    // The edits' moves: bytes appended and selected, bytes inserted at the cursor's byte and
-    // selected, the selection replaced by one byte.
-    void Appended(int count);
-    void Inserted(int position, int count);
-    void ReplacedByOne();
-    void Removed(int first, int end, QPoint cell);
-
-    int col_;
-    int row_;
-    int anchor_;
-    int first_;
-    int last_;
-    bool selecting_;
-    int size_;
-    int bpl_;
-    int rowCount_;
-    int topRow_;
-    int visibleRows_;
-    bool insertMode_;
+    Input input_;
+    THexEditControl control_;
     std::array<int, 10> markers_;
-    bool shiftDown_ = false;
-    bool leftButton_ = false;
     bool tracking_ = false;
-    bool guard_ = false; // an acceptance test is running
     bool known_ = true;
+    QString raised_; // what a key made the control raise
 };

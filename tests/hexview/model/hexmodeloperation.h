@@ -3,11 +3,14 @@
 
 // One step of a hex view's model run: a key, a mouse gesture, a property write, an edit or
 // an undo, with everything needed to perform it again in a replay.
+#include "platform/exception.h"
+
 #include <QByteArray>
 #include <QPoint>
 #include <QString>
 #include <Qt>
 
+#include <optional>
 #include <vector>
 
 struct HexModelOperation
@@ -50,3 +53,58 @@ struct HexModelOperation
     }
     QString Describe() const;
 };
+
+// Makes the host's call that the operation is on a view or on an edit control, which both
+// offer it under the same name: the message of the failure it raised, empty for none, and
+// "(nothing to undo)" for an undo that took nothing back. Nothing for an operation that is
+// not such a call (a key, a gesture, the view's own settings, painting, scrolling).
+template<typename Target> std::optional<QString> CallOn(Target &target, const HexModelOperation &op)
+{
+    using Op = HexModelOperation;
+    const char *buffer = op.buffer.constData();
+    const int count = int(op.buffer.size());
+    try {
+        switch (op.kind) {
+        case Op::SetSelStart:
+            target.SetSelStart(op.value);
+            break;
+        case Op::SetSelEnd:
+            target.SetSelEnd(op.value);
+            break;
+        case Op::DeleteSelection:
+            target.DeleteSelection();
+            break;
+        case Op::InsertBuffer:
+            target.InsertBuffer(buffer, count, op.value);
+            break;
+        case Op::ReplaceSelection:
+            target.ReplaceSelection(buffer, count);
+            break;
+        case Op::AppendBuffer:
+            target.AppendBuffer(buffer, count);
+            break;
+        case Op::DeleteAtCaret:
+            target.DeleteAtCaret(op.flag);
+            break;
+        case Op::Undo:
+            return target.Undo() ? QString() : QStringLiteral("(nothing to undo)");
+        case Op::SetBytesPerLine:
+            target.SetBytesPerLine(op.value);
+            break;
+        case Op::SetAllowInsertMode:
+            target.SetAllowInsertMode(op.flag);
+            break;
+        case Op::SetNoSizeChange:
+            target.SetNoSizeChange(op.flag);
+            break;
+        case Op::SetSwapNibbles:
+            target.SetSwapNibbles(op.flag);
+            break;
+        default:
+            return std::nullopt;
+        }
+    } catch (const Exception &e) {
+        return e.Message();
+    }
+    return QString();
+}

@@ -66,40 +66,44 @@ HexOperationRunner::~HexOperationRunner()
 QStringList HexOperationRunner::Perform(const HexModelOperation &op, HexByteModel &model)
 {
     messages_.clear();
+    cursor_.BeginStep();
     HexViewState pre;
     QString raised;
-    std::optional<HexCursorModel> cursor;
+    std::optional<QString> raisedAlone; // by the control without a view
+    // Each key event goes to the view, then to the model's control.
+    auto send = [&](bool press, Qt::Key key, Qt::KeyboardModifiers m, const QString &text) {
+        Send(view_, press, key, m, text);
+        cursor_.KeyEvent(press, key, m, text, pre);
+    };
     if (op.kind == Op::Key) {
         // The modifier keys go down first, as on a keyboard; Shift alone may already start a
         // selection gesture, so the state is read after them.
         const Qt::KeyboardModifiers m = op.modifiers;
         if (m & Shift)
-            Send(view_, true, Qt::Key_Shift, Qt::NoModifier);
+            send(true, Qt::Key_Shift, Qt::NoModifier, QString());
         if (m & Ctrl)
-            Send(view_, true, Qt::Key_Control, m & Shift);
+            send(true, Qt::Key_Control, m & Shift, QString());
         if (m & Alt)
-            Send(view_, true, Qt::Key_Alt, m & (Shift | Ctrl));
+            send(true, Qt::Key_Alt, m & (Shift | Ctrl), QString());
         pre = HexViewState::Capture(view_);
         model.Apply(op, pre);
-        cursor.emplace(pre);
-        cursor->Key(op, model);
-        Send(view_, true, op.key, m, op.text);
+        send(true, op.key, m, op.text);
         // A modifier key is released while it is held, as the window system reports it.
-        Send(view_, false, op.key, m | ModifierOf(op.key), op.text);
+        send(false, op.key, m | ModifierOf(op.key), op.text);
         if (m & Alt)
-            Send(view_, false, Qt::Key_Alt, m & (Shift | Ctrl | Alt));
+            send(false, Qt::Key_Alt, m & (Shift | Ctrl | Alt), QString());
         if (m & Ctrl)
-            Send(view_, false, Qt::Key_Control, m & (Shift | Ctrl));
+            send(false, Qt::Key_Control, m & (Shift | Ctrl), QString());
         if (m & Shift)
-            Send(view_, false, Qt::Key_Shift, m & Shift);
+            send(false, Qt::Key_Shift, m & Shift, QString());
     } else {
         pre = HexViewState::Capture(view_);
         model.Apply(op, pre);
         if (op.kind == Op::Click || op.kind == Op::DoubleClick || op.kind == Op::Drag) {
-            cursor.emplace(pre);
-            Mouse(op, *cursor);
+            Mouse(op);
         } else {
             raised = Call(op);
+            raisedAlone = cursor_.Call(op);
         }
     }
     // Paints and the posted state-change messages run between the user's operations.
@@ -108,13 +112,19 @@ QStringList HexOperationRunner::Perform(const HexModelOperation &op, HexByteMode
     post_ = HexViewState::Capture(view_);
     QStringList failures;
     Expect(op, pre, post_, raised, model, failures);
-    // Every other operation has its cursor checked by its own expectations or, for undo,
-    // against the journal.
-    cursorChecked_ = !cursor || cursor->Known();
-    if (cursor && cursor->Known()) {
-        const QString wrong = cursor->Compare(post_);
+    if (raisedAlone && *raisedAlone != raised)
+        failures << QStringLiteral("the control without a view raised \"%1\", the view \"%2\"")
+                        .arg(*raisedAlone, raised);
+    // Every step's cursor, selection, bytes and journal are the control's that ran it without
+    // a view, unless it could not follow the step.
+    cursorChecked_ = cursor_.Known();
+    if (cursor_.Known()) {
+        const QString wrong = cursor_.Compare(post_);
         if (!wrong.isEmpty())
-            failures << QStringLiteral("cursor model: %1").arg(wrong);
+            failures << QStringLiteral("the view (first) and the control without a view differ: %1")
+                            .arg(wrong);
+    } else {
+        cursor_.Follow(post_);
     }
     for (const QString &message : std::as_const(messages_))
         failures << QStringLiteral("the view showed the message \"%1\"").arg(message);
@@ -134,74 +144,39 @@ std::optional<QPoint> HexOperationRunner::CellUnder(QPoint point) const
     return cell;
 }
 
-// Each event goes to the cursor model first, with the cell under the point as the view's
-// geometry stands at that moment (an earlier step may have scrolled it).
-void HexOperationRunner::Mouse(const HexModelOperation &op, HexCursorModel &cursor)
+// Each event goes to the view, then to the model's control, with the cell under the point as
+// the view's geometry stood before the event (an earlier step or event may have scrolled it).
+void HexOperationRunner::Mouse(const HexModelOperation &op)
 {
     QWidget *viewport = view_.viewport();
     const QPoint at = op.points.front();
     const Qt::KeyboardModifiers modifiers = op.kind == Op::Click ? op.modifiers : Qt::NoModifier;
-    cursor.Press(view_.MouseCoord(at.x(), at.y()), modifiers);
+    const QPoint pressed = view_.MouseCoord(at.x(), at.y());
     QTest::mousePress(viewport, Qt::LeftButton, modifiers, at);
+    cursor_.Press(pressed);
     if (op.kind == Op::DoubleClick) {
         // As the window system delivers one: press, release, double click, release.
-        cursor.Release();
         QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, at);
-        cursor.DoubleClick();
         QTest::mouseDClick(viewport, Qt::LeftButton, Qt::NoModifier, at);
+        cursor_.DoubleClick();
     }
     for (std::size_t i = 1; op.kind == Op::Drag && i < op.points.size(); ++i) {
-        cursor.Track(CellUnder(op.points[i]));
+        const std::optional<QPoint> cell = CellUnder(op.points[i]);
         QTest::mouseMove(viewport, op.points[i]);
+        cursor_.Track(cell);
     }
-    cursor.Release();
     QTest::mouseRelease(viewport, Qt::LeftButton, modifiers, op.points.back());
 }
 
 // Calls the public operation; the message of the failure it raised, if any.
 QString HexOperationRunner::Call(const HexModelOperation &op)
 {
-    const char *buffer = op.buffer.constData();
-    const int count = int(op.buffer.size());
+    if (const auto raised = CallOn(view_, op))
+        return *raised;
     try {
         switch (op.kind) {
-        case Op::SetSelStart:
-            view_.SetSelStart(op.value);
-            break;
-        case Op::SetSelEnd:
-            view_.SetSelEnd(op.value);
-            break;
-        case Op::DeleteSelection:
-            view_.DeleteSelection();
-            break;
-        case Op::InsertBuffer:
-            view_.InsertBuffer(buffer, count, op.value);
-            break;
-        case Op::ReplaceSelection:
-            view_.ReplaceSelection(buffer, count);
-            break;
-        case Op::AppendBuffer:
-            view_.AppendBuffer(buffer, count);
-            break;
-        case Op::DeleteAtCaret:
-            view_.DeleteAtCaret(op.flag);
-            break;
-        case Op::Undo:
-            return view_.Undo() ? QString() : QStringLiteral("(nothing to undo)");
-        case Op::SetBytesPerLine:
-            view_.SetBytesPerLine(op.value);
-            break;
         case Op::SetBytesPerColumn:
             view_.SetBytesPerColumn(op.value);
-            break;
-        case Op::SetAllowInsertMode:
-            view_.SetAllowInsertMode(op.flag);
-            break;
-        case Op::SetNoSizeChange:
-            view_.SetNoSizeChange(op.flag);
-            break;
-        case Op::SetSwapNibbles:
-            view_.SetSwapNibbles(op.flag);
             break;
         case Op::Repaint:
             view_.viewport()->repaint();

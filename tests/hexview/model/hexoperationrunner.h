@@ -7,7 +7,8 @@
 // invariants: writes that must fail raise their message and change nothing, SelStart and
 // SelEnd leave the cursor and selection they describe, a new BytesPerLine keeps the cursor's
 // byte and the selection, the mode setters follow their rules, the edits leave the cursor
-// and selection where they put them, and keys and clicks where the cursor model does.
+// and selection where they put them; and every step leaves the view as the cursor model's
+// edit control, driven with no widget, is left by the same step.
 #include "hexbytemodel.h"
 #include "hexcursormodel.h"
 #include "hexmodeloperation.h"
@@ -29,7 +30,7 @@ public:
     const HexViewState &After() const { return post_; }
 
 private:
-    void Mouse(const HexModelOperation &op, HexCursorModel &cursor);
+    void Mouse(const HexModelOperation &op);
     std::optional<QPoint> CellUnder(QPoint point) const;
     QString Call(const HexModelOperation &op);
     void Expect(const HexModelOperation &op,
@@ -41,6 +42,7 @@ private:
 
     THexEditor &view_;
     QStringList messages_; // what the view showed as messages during the operation
+    HexCursorModel cursor_;
     bool cursorChecked_ = false;
     HexViewState post_;
 };

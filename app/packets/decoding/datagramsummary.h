@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "packetfield.h"
+
+#include <cstdint>
+#include <string>
+
+// What a datagram is, in the few values that its Info text and the display filter's decoded
+// terms need, gathered as the decoders go. Decoding to a summary alone, with no tree, costs
+// a fraction of a full decoding. A value the datagram does not hold stays -1 (or empty).
+struct TDatagramSummary
+{
+    enum class TTransport : std::uint8_t { None, Tcp, Udp, Icmp, Igmp, Other };
+
+    int Protocol = -1; // the IP header's protocol number
+    int Ttl = -1;
+    bool LaterFragment = false;       // a fragment past the first: no transport header in it
+    bool FirstFragment = false;       // a first fragment of several
+    std::uint32_t FragmentOffset = 0; // bytes
+    TTransport Transport = TTransport::None;
+
+    int TcpFlags = -1; // the twelve flag bits
+    int TcpWindow = -1;
+    int TcpMss = -1;
+    std::int64_t PayloadLength = -1; // TCP or UDP payload bytes, as the headers count them
+
+    int IcmpType = -1;
+    int IcmpCode = -1;
+    int IcmpIdent = -1; // echoes and the like
+    int IcmpSeq = -1;
+    // The datagram an ICMP error quotes: its protocol and addresses (network order), ports.
+    int QuotedProtocol = -1;
+    std::uint32_t QuotedSource = 0;
+    std::uint32_t QuotedDestination = 0;
+    int QuotedSourcePort = -1;
+    int QuotedDestinationPort = -1;
+
+    int IgmpType = -1;
+    std::int64_t IgmpGroup = -1; // the four bytes, the first in the top byte
+
+    bool Dns = false;
+    bool DnsResponse = false;
+    int DnsRcode = -1;
+    int DnsQueryType = -1;
+    std::string DnsName;   // the first question's name
+    std::string DnsAnswer; // the first answer's data, as shown ("93.184.216.34", a name)
+
+    int Problems = 0;
+    TFieldProblem FirstProblem = TFieldProblem::None;
+    bool BadChecksum = false;
+
+    // Back to a summary of nothing, keeping the texts' room.
+    void Clear()
+    {
+        std::string name = std::move(DnsName);
+        std::string answer = std::move(DnsAnswer);
+        *this = TDatagramSummary();
+        name.clear();
+        answer.clear();
+        DnsName = std::move(name);
+        DnsAnswer = std::move(answer);
+    }
+};

@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstdint>
+
+class TDecodeContext;
+struct TNetworkPayload;
+
+// The decoders of network headers, chosen by the version in a header's first four bits, and
+// of what they carry, chosen by protocol number. Each protocol's decoder sits in a unit of its
+// own and is named in one of these tables; a new network header (IPv6) or protocol (ICMPv6, an
+// extension header) is one more entry.
+
+// Decodes the network header that begins at `offset`, and what it carries.
+void DecodeNetworkLayer(TDecodeContext &context, std::uint32_t offset);
+
+// Decodes what a network header carries, by its protocol number; a protocol with no decoder
+// shows as its bytes.
+void DecodeTransport(TDecodeContext &context, const TNetworkPayload &payload);
+
+// The name of an IP protocol number in the detail ("TCP", "GRE"), or nullptr.
+const char *IpProtocolName(std::uint8_t protocol);
