@@ -40,8 +40,8 @@ std::vector<std::uint8_t> Datagram(int n)
     bytes[3] = std::uint8_t(bytes.size());
     bytes[8] = 64;
     bytes[9] = icmp ? 1 : tcp ? 6 : 17;
-    const std::uint8_t addresses[8] = {10, 0, std::uint8_t(n / 256 % 4), std::uint8_t(n % 251),
-                                       10, 0, 0, 1};
+    const std::uint8_t addresses[8]
+        = {10, 0, std::uint8_t(n / 256 % 4), std::uint8_t(n % 251), 10, 0, 0, 1};
     std::copy(std::begin(addresses), std::end(addresses), bytes.begin() + 12);
     bytes[20] = std::uint8_t((40000 + n % 1000) >> 8);
     bytes[21] = std::uint8_t(40000 + n % 1000);
@@ -130,7 +130,8 @@ int main(int argc, char *argv[])
         middle.Ms.push_back(
             paintPage([&] { bar->triggerAction(QAbstractSlider::SliderPageStepAdd); }));
     for (int i = 0; i < 1000; ++i)
-        jumps.Ms.push_back(paintPage([&] { bar->setValue(int(random() % unsigned(bar->maximum() + 1))); }));
+        jumps.Ms.push_back(
+            paintPage([&] { bar->setValue(int(random() % unsigned(bar->maximum() + 1))); }));
     bar->setValue(bar->maximum());
     for (int i = 0; i < 1000; ++i)
         up.Ms.push_back(paintPage([&] { QTest::keyClick(list, Qt::Key_PageUp); }));
