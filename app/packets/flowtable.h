@@ -30,12 +30,19 @@ struct TFlowFields
     std::uint8_t Protocol = 0;
     std::uint8_t Present = 0; // TPresent bits
     std::uint8_t Reserved = 0;
+    // A number of the list's own that tells apart flows of the same fields over time: the
+    // owner tracker's flow (a TCP connection, a UDP exchange until it goes idle), so that each
+    // of those is a flow here too and rows read their owner through their flow.
+    std::uint32_t Tag = NoTag;
+    std::uint32_t Reserved2 = 0;
+
+    static constexpr std::uint32_t NoTag = 0xFFFFFFFF;
 
     bool Has(TPresent field) const { return (Present & field) != 0; }
     bool operator==(const TFlowFields &) const = default;
 };
-static_assert(sizeof(TFlowFields) == 40,
-              "a flow's fields are compared and hashed as 40 plain bytes");
+static_assert(sizeof(TFlowFields) == 48,
+              "a flow's fields are compared and hashed as 48 plain bytes");
 
 // The flows of the packet list's rows: each distinct TFlowFields kept once under a 32-bit id,
 // which rows hold instead of the fields themselves. A flow lives while rows refer to it (each
@@ -44,8 +51,8 @@ static_assert(sizeof(TFlowFields) == 40,
 // IdCapacity() entries, and hears when an id's flow is forgotten, so that it lets go of what
 // it kept for it before the id names another flow.
 //
-// Cost: 40 bytes of key and 4 of reference count per flow, and 4 per slot of an open-addressed
-// index kept between a quarter and a half full, so about 52 to 60 bytes per flow; a list whose
+// Cost: 48 bytes of key and 4 of reference count per flow, and 4 per slot of an open-addressed
+// index kept between a quarter and a half full, so about 60 to 68 bytes per flow; a list whose
 // every row is a new flow (a port scan) pays that on each row.
 class TFlowTable
 {

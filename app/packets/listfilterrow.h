@@ -4,23 +4,19 @@
 #include "filterrow.h"
 
 #include <cstdint>
-#include <deque>
 
 class TOwnerTracker;
 class TPacketStore;
 
 // The packet list's rows for the display filter, read from the list's store (the fields from
 // the rows themselves, the bytes, for a term that needs more, through TPacketStore::At), and
-// their owners through each row's flow. Rows of one flow follow each other: the last flow's
-// owner is kept, so that a long run of them asks the tracker once.
+// their owners through each row's flow (its tag is the owner tracker's). Rows of one flow follow
+// each other: the last flow's owner is kept, so that a long run of them asks the tracker once.
 class TListFilterRow final : public TFilterRow
 {
 public:
-    explicit TListFilterRow(const TPacketStore &store,
-                            const std::deque<std::uint32_t> *rowFlow = nullptr,
-                            const TOwnerTracker *owners = nullptr)
+    explicit TListFilterRow(const TPacketStore &store, const TOwnerTracker *owners = nullptr)
         : store_(store)
-        , rowFlow_(rowFlow)
         , owners_(owners)
     {}
 
@@ -31,7 +27,6 @@ protected:
 
 private:
     const TPacketStore &store_;
-    const std::deque<std::uint32_t> *rowFlow_;
     const TOwnerTracker *owners_;
     mutable std::uint32_t ownerFlow_ = UINT32_MAX;
     mutable TFlowOwner owner_;

@@ -97,35 +97,29 @@ void TPacketListModel::Stage(const std::uint8_t *bytes,
 
 void TPacketListModel::Stage(const TStagedDatagram &datagram)
 {
-    const int before = store_.Count();
-    store_.Append(datagram);
-    if (store_.Count() == before)
-        return; // not kept: the spill file failed
-    // What follows reads the headers alone, which the bytes carried hold (a file's datagram
-    // carries its first bytes only). Rows come in the order they were captured: each TCP
-    // flow's bases come from its first.
+    // What this reads is the headers alone, which the bytes carried hold (a file's datagram
+    // carries its first bytes only). The owner's flow goes with the row's flow, so that a row
+    // costs nothing more for it.
     const std::uint32_t carried = std::min(datagram.Carried, datagram.Length);
-    LearnTcpFlow(datagram.Bytes, carried, flows_);
     const std::uint32_t flow = owners_ != nullptr
                                    ? owners_->FlowOf(datagram.Bytes, carried, datagram.TimestampUs)
                                    : TOwnerTracker::NoFlow;
-    rowFlow_.push_back(flow);
+    const int before = store_.Count();
+    store_.Append(datagram, flow);
+    if (store_.Count() == before)
+        return; // not kept: the spill file failed
+    // Rows come in the order they were captured: each TCP flow's bases come from its first.
+    LearnTcpFlow(datagram.Bytes, carried, flows_);
+    CountOwnerFlow(flow, 1);
+}
+
+void TPacketListModel::CountOwnerFlow(std::uint32_t flow, int rows)
+{
     if (flow == TOwnerTracker::NoFlow)
         return;
     if (flow >= rowsOfFlow_.size())
         rowsOfFlow_.resize(std::size_t(flow) + 1, 0);
-    ++rowsOfFlow_[flow];
-}
-
-void TPacketListModel::ForgetRowFlow(bool oldest)
-{
-    const std::uint32_t flow = oldest ? rowFlow_.front() : rowFlow_.back();
-    if (flow != TOwnerTracker::NoFlow && flow < rowsOfFlow_.size())
-        --rowsOfFlow_[flow];
-    if (oldest)
-        rowFlow_.pop_front();
-    else
-        rowFlow_.pop_back();
+    rowsOfFlow_[flow] += std::uint32_t(rows);
 }
 
 QString TPacketListModel::ProcessText(int row) const
@@ -174,9 +168,13 @@ void TPacketListModel::OwnersChanged()
 void TPacketListModel::CommitStaged()
 {
     // Whatever the spill file did not take is gone from the store; the rest is committed.
-    store_.Flush();
-    while (rowFlow_.size() > std::size_t(store_.Count()))
-        ForgetRowFlow(false);
+    const int staged = store_.Count();
+    if (!store_.Flush() && store_.Count() < staged) {
+        // Rows the spill file did not take went: the owners' counts are made again.
+        std::fill(rowsOfFlow_.begin(), rowsOfFlow_.end(), 0);
+        for (int row = 0; row < store_.Count(); ++row)
+            CountOwnerFlow(store_.FlowTag(row), 1);
+    }
     if (const int over = RowsOverLimit(); over > 0)
         DropOldest(over);
     const int count = store_.Count();
@@ -230,18 +228,18 @@ void TPacketListModel::DropOldest(int count)
         }
         if (shownGone > 0)
             beginRemoveRows(QModelIndex(), 0, shownGone - 1);
-        store_.DropOldest(known);
         for (int row = 0; row < known; ++row)
-            ForgetRowFlow(true);
+            CountOwnerFlow(store_.FlowTag(row), -1);
+        store_.DropOldest(known);
         committed_ -= known;
         if (Filtering())
             shown_.erase(shown_.begin(), shown_.begin() + shownGone);
         if (shownGone > 0)
             endRemoveRows();
     }
+    for (int row = 0; row < count - known; ++row)
+        CountOwnerFlow(store_.FlowTag(row), -1);
     store_.DropOldest(count - known);
-    for (int row = known; row < count; ++row)
-        ForgetRowFlow(true);
     droppedByLimit_ += quint64(count);
 }
 
@@ -256,7 +254,6 @@ void TPacketListModel::Clear()
     beginResetModel();
     store_.Clear();
     decodedSerial_ = UINT64_MAX;
-    std::deque<std::uint32_t>().swap(rowFlow_);
     std::vector<std::uint32_t>().swap(rowsOfFlow_);
     infoSerial_ = UINT64_MAX;
     flows_.Clear();
@@ -300,7 +297,7 @@ int TPacketListModel::ViewRowOfSerial(std::uint64_t serial) const
 
 void TPacketListModel::FilterRows(int first, int end, std::deque<std::uint32_t> &shown)
 {
-    TListFilterRow filterRow(store_, &rowFlow_, owners_);
+    TListFilterRow filterRow(store_, owners_);
     for (int row = first; row < end; ++row) {
         filterRow.MoveTo(row);
         if (!filter_.Matches(filterRow))

@@ -19,9 +19,9 @@ class TCaptureRecordWriter;
 class TOwnerTracker;
 
 // The rows of the packet list: the store keeps each row's few fields and where its bytes lie,
-// and the seven texts and the column "Info" are derived from them whenever a view asks. Each
-// row also refers to its owner's flow (4 bytes a row), through which the column "Proceso"
-// reads the flow's owner, kept once per flow by the owner tracker. Datagrams are staged one by
+// and the seven texts and the column "Info" are derived from them whenever a view asks. A row's
+// flow is also its owner's (the owner tracker's flow is its tag), through which the column
+// "Proceso" reads the owner, kept once per flow by the tracker. Datagrams are staged one by
 // one and reach the views in one insertion per batch, so a flood costs one view update per
 // batch, not per row.
 //
@@ -115,8 +115,8 @@ public:
     QString ShortCopyNote(int row) const;
 
     // The row's flow (TOwnerTracker::NoFlow for none) and its column "Proceso".
-    std::uint32_t FlowOfRow(int row) const { return rowFlow_[std::size_t(SourceRow(row))]; }
-    std::uint32_t StoredFlow(int sourceRow) const { return rowFlow_[std::size_t(sourceRow)]; }
+    std::uint32_t FlowOfRow(int row) const { return store_.FlowTag(SourceRow(row)); }
+    std::uint32_t StoredFlow(int sourceRow) const { return store_.FlowTag(sourceRow); }
     QString ProcessText(int row) const;
     // Rows of local sockets' TCP and UDP flows whose owner was looked for and not found.
     std::uint64_t UnownedRows() const;
@@ -149,7 +149,6 @@ public:
     std::size_t AllocatedBytes() const
     {
         return store_.AllocatedBytes() + shown_.size() * sizeof(std::uint32_t)
-               + rowFlow_.size() * sizeof(std::uint32_t)
                + rowsOfFlow_.capacity() * sizeof(std::uint32_t);
     }
 
@@ -169,12 +168,11 @@ private:
     // The rows to drop, oldest first, for the keep limit to hold.
     int RowsOverLimit() const;
     void DropOldest(int count);
-    // Lets go of the owner flow of the oldest or the newest row.
-    void ForgetRowFlow(bool oldest);
+    // Counts rows of an owner's flow in or out.
+    void CountOwnerFlow(std::uint32_t flow, int rows);
 
     TPacketStore store_;
     const TOwnerTracker *owners_ = nullptr;
-    std::deque<std::uint32_t> rowFlow_;     // each stored row's owner flow; a deque grows in steps
     std::vector<std::uint32_t> rowsOfFlow_; // rows stored of each owner flow, by its id
     std::int64_t ownUid_ = -1;
     // The row decoded last, by serial; it changes only by an edit, which forgets it.

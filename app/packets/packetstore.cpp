@@ -78,7 +78,7 @@ void TPacketStore::Append(const std::uint8_t *bytes, std::uint32_t length, std::
     Append(datagram);
 }
 
-void TPacketStore::Append(const TStagedDatagram &datagram)
+void TPacketStore::Append(const TStagedDatagram &datagram, std::uint32_t tag)
 {
     if (Failed())
         return;
@@ -98,7 +98,7 @@ void TPacketStore::Append(const TStagedDatagram &datagram)
                                       "del principio del archivo");
             return;
         }
-        Keep(fields, totalLength, length, original, std::uint64_t(datagram.FileOffset), true);
+        Keep(fields, tag, totalLength, length, original, std::uint64_t(datagram.FileOffset), true);
         return;
     }
     std::uint64_t offset = 0;
@@ -108,10 +108,11 @@ void TPacketStore::Append(const TStagedDatagram &datagram)
                                    : QStringLiteral("el archivo temporal de la lista está lleno");
         return;
     }
-    Keep(fields, totalLength, length, original, offset, false);
+    Keep(fields, tag, totalLength, length, original, offset, false);
 }
 
 void TPacketStore::Keep(const PacketFields &fields,
+                        std::uint32_t tag,
                         std::uint16_t totalLength,
                         std::uint32_t length,
                         std::uint32_t originalLength,
@@ -121,7 +122,9 @@ void TPacketStore::Keep(const PacketFields &fields,
     TRow row{};
     row.TimestampUs = fields.TimestampUs;
     row.Place = offset | (inFile ? InFileBit : 0) | (std::uint64_t(length) << LengthShift);
-    row.Flow = flows_.Intern(FlowFieldsOf(fields));
+    TFlowFields flow = FlowFieldsOf(fields);
+    flow.Tag = tag;
+    row.Flow = flows_.Intern(flow);
     row.TotalLength = totalLength;
     const std::uint32_t shortfall = originalLength - length;
     row.Shortfall = std::uint16_t(std::min<std::uint32_t>(shortfall, LongShortfall));

@@ -55,8 +55,9 @@ public:
 
     // Copies the datagram into the spill file; lengths above MaxLength are cut to it.
     void Append(const std::uint8_t *bytes, std::uint32_t length, std::int64_t timestampUs);
-    // A staged datagram: whole (into the spill file), or in place in the file last used.
-    void Append(const TStagedDatagram &datagram);
+    // A staged datagram: whole (into the spill file), or in place in the file last used;
+    // `tag` tells its flow from others of the same fields (see TFlowFields::Tag).
+    void Append(const TStagedDatagram &datagram, std::uint32_t tag = TFlowFields::NoTag);
     // Makes every row appended so far readable. False when the spill file took no more:
     // then the rows whose bytes it did not take are gone (and any row after them), and nothing
     // more is kept until Clear; Failure() says why.
@@ -86,6 +87,8 @@ public:
     PacketFields Fields(int index) const;
     // The row's flow, and the table of flows for what is kept per flow.
     TFlowTable::TFlowId FlowOf(int index) const { return rows_[std::size_t(index)].Flow; }
+    // The tag the row was appended with.
+    std::uint32_t FlowTag(int index) const { return flows_.Key(FlowOf(index)).Tag; }
     const TFlowTable &Flows() const { return flows_; }
     TFlowTable &Flows() { return flows_; }
     // Bytes captured, and on the wire, of the row's datagram (of its edited bytes, if edited).
@@ -150,6 +153,7 @@ private:
     };
 
     void Keep(const PacketFields &fields,
+              std::uint32_t tag,
               std::uint16_t totalLength,
               std::uint32_t length,
               std::uint32_t originalLength,

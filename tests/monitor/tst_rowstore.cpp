@@ -111,6 +111,7 @@ private slots:
     void savedRecordsAreTheRows();
     void neighboursComeFromOneRead();
     void flowTableAgainstAModel();
+    void tagsTellFlowsOfTheSameFieldsApart();
 
 private:
     QTemporaryDir dir_;
@@ -705,6 +706,37 @@ void TestRowStore::flowTableAgainstAModel()
     table.Clear();
     QCOMPARE(table.Count(), std::size_t(0));
     QCOMPARE(table.AllocatedBytes(), std::size_t(0));
+}
+
+// Rows of the same fields under different tags (two connections of one 5-tuple, one after the
+// other) belong to different flows, each keeping its tag; the fields are the same.
+void TestRowStore::tagsTellFlowsOfTheSameFieldsApart()
+{
+    const SpillFolder folder(dir_.path());
+    TPacketStore store;
+    DatagramFields tcp;
+    tcp.Transport = Ports(40000, 80, 16);
+    const QByteArray bytes = BuildDatagram(tcp);
+    TStagedDatagram staged;
+    staged.Bytes = reinterpret_cast<const std::uint8_t *>(bytes.constData());
+    staged.Carried = staged.Length = staged.OriginalLength = std::uint32_t(bytes.size());
+    for (const std::uint32_t tag : {7u, 7u, 9u, TFlowFields::NoTag, 7u})
+        store.Append(staged, tag);
+    QVERIFY(store.Flush());
+    QCOMPARE(store.FlowOf(0), store.FlowOf(1));
+    QCOMPARE(store.FlowOf(0), store.FlowOf(4));
+    QVERIFY(store.FlowOf(2) != store.FlowOf(0));
+    QVERIFY(store.FlowOf(3) != store.FlowOf(0) && store.FlowOf(3) != store.FlowOf(2));
+    QCOMPARE(store.Flows().Count(), std::size_t(3));
+    QCOMPARE(store.FlowTag(2), 9u);
+    QCOMPARE(store.FlowTag(3), TFlowFields::NoTag);
+    QCOMPARE(store.Flows().References(store.FlowOf(0)), 3u);
+    for (int row = 0; row < 5; ++row)
+        QVERIFY(SameFields(store.Fields(row), store.Fields(0)));
+    store.DropOldest(3); // the second flow's only row goes with the first two
+    QCOMPARE(store.Flows().Count(), std::size_t(2));
+    QCOMPARE(store.FlowTag(0), TFlowFields::NoTag);
+    QCOMPARE(store.FlowTag(1), 7u);
 }
 
 QTEST_APPLESS_MAIN(TestRowStore)
