@@ -20,6 +20,8 @@ scripts/checkrules.sh
 build=build-test
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVQ_WERROR=ON -DVQ_SANITIZE=ON >/dev/null
 cmake --build "$build" -j"$(nproc)"
+# clang-tidy's checks (.clang-tidy) on the program and its libraries, against this build.
+scripts/tidy.sh "$build" --built
 
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1"

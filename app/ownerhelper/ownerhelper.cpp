@@ -136,7 +136,10 @@ TLoaded LoadAndAttach(int cgroupFd)
 {
     libbpf_set_print(SilentLibbpf);
     TLoaded loaded;
-    LIBBPF_OPTS(bpf_object_open_opts, options, .object_name = "vq_owners");
+    // What LIBBPF_OPTS makes, written out: the macro is a C extension to C++ compilers.
+    bpf_object_open_opts options{};
+    options.sz = sizeof options;
+    options.object_name = "vq_owners";
     loaded.Object = bpf_object__open_mem(OwnerEventsObject, OwnerEventsObjectSize, &options);
     if (loaded.Object == nullptr)
         Fail(Failed, std::string("cannot open the programs: ") + std::strerror(errno));

@@ -280,7 +280,7 @@ void TOwnerTracker::AddSavedOwner(const TFlowKey &key,
     flow.State = TState::Done;
     flow.OwnerId = Intern(owner);
     ids.push_back(std::uint32_t(flows_.size()));
-    flows_.push_back(std::move(flow));
+    flows_.push_back(flow);
     // A file's datagrams come in time order; one that does not keeps the list sorted.
     std::sort(ids.begin(), ids.end(), [this](std::uint32_t a, std::uint32_t b) {
         return flows_[a].FirstUs < flows_[b].FirstUs;

@@ -45,7 +45,7 @@ void TFieldTreeModel::Link()
     rowInParent_.assign(std::size_t(count), 0);
     problemInside_.assign(std::size_t(count), false);
     for (int field = 0; field < count; ++field) {
-        std::vector<int> &siblings = children_[std::size_t(tree_.At(field).Parent + 1)];
+        std::vector<int> &siblings = children_[std::size_t(tree_.At(field).Parent) + 1];
         rowInParent_[std::size_t(field)] = int(siblings.size());
         siblings.push_back(field);
         if (tree_.At(field).Problem != TFieldProblem::None) {
@@ -81,7 +81,7 @@ QModelIndex TFieldTreeModel::index(int row, int column, const QModelIndex &paren
     const int parentField = parent.isValid() ? FieldOf(parent) : -1;
     if (column < 0 || column >= ColumnCount || parentField >= tree_.Count())
         return {};
-    const std::vector<int> &siblings = children_[std::size_t(parentField + 1)];
+    const std::vector<int> &siblings = children_[std::size_t(parentField) + 1];
     if (row < 0 || row >= int(siblings.size()))
         return {};
     return createIndex(row, column, quintptr(siblings[std::size_t(row)]));
@@ -100,7 +100,7 @@ int TFieldTreeModel::rowCount(const QModelIndex &parent) const
     if (parent.isValid() && parent.column() != NameColumn)
         return 0;
     const int field = parent.isValid() ? FieldOf(parent) : -1;
-    return int(children_[std::size_t(field + 1)].size());
+    return int(children_[std::size_t(field) + 1].size());
 }
 
 int TFieldTreeModel::columnCount(const QModelIndex &) const

@@ -10,8 +10,8 @@
 // ejemplo.org", "respuesta DNS A ejemplo.org → 93.184.216.34", "fragmento, desplazamiento
 // 1480", and "suma de control incorrecta" (or the first other problem) where there is one.
 std::string InfoText(const TDatagramSummary &summary);
-// The same, appended to `out` (for a caller that keeps one string from row to row).
-void AppendInfoText(std::string &out, const TDatagramSummary &summary);
+// The same, appended to `info` (for a caller that keeps one string from row to row).
+void AppendInfoText(std::string &info, const TDatagramSummary &summary);
 
 // The Spanish name of a problem, as Info ends with it.
 const char *ProblemName(TFieldProblem problem);
