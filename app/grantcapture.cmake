@@ -20,5 +20,8 @@ else()
                    "    ${VQ_GRANT_SCRIPT} --add-user USER ${helper}\n"
                    "  lets the members of the group vqcapture capture and adds USER to it;\n"
                    "    ${VQ_GRANT_SCRIPT} --all-users ${helper}\n"
-                   "  lets every local user capture.")
+                   "  lets every local user capture. Without the source tree, the first by hand:\n"
+                   "    groupadd --system vqcapture; chown root:vqcapture ${helper}\n"
+                   "    chmod 0750 ${helper}; setcap cap_net_raw=ep ${helper}\n"
+                   "    usermod --append --groups vqcapture USER")
 endif()

@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include <algorithm>
+
 THexPrompt::THexPrompt(QWidget *parent)
     : QFrame(parent)
     , title_(new QLabel(this))
@@ -40,11 +42,21 @@ THexPrompt::THexPrompt(QWidget *parent)
 
 void THexPrompt::Open(Kind kind)
 {
+    if (kind != kind_) {
+        const QString shown = line_->text();
+        line_->setText(otherText_);
+        otherText_ = shown;
+    }
     kind_ = kind;
     const bool find = kind == Kind::Find;
     title_->setText(find ? QStringLiteral("Buscar:") : QStringLiteral("Ir a:"));
     line_->setPlaceholderText(find ? QStringLiteral("45 00 ?? 28, o texto")
                                    : QStringLiteral("0x1C, 1Ch, 28, +16, -4"));
+    // Wide enough for its hint, which says what it takes.
+    const QFontMetrics metrics = line_->fontMetrics();
+    line_->setMinimumWidth(std::max(metrics.horizontalAdvance(QLatin1Char('w')) * 14,
+                                    metrics.horizontalAdvance(line_->placeholderText())
+                                        + metrics.averageCharWidth() * 3));
     asText_->setVisible(find);
     ignoreCase_->setVisible(find);
     message_->clear();

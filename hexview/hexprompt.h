@@ -20,7 +20,8 @@ public:
 
     explicit THexPrompt(QWidget *parent);
 
-    // Shows the bar for one kind of question, the line focused and its text selected.
+    // Shows the bar for one kind of question, the line focused and its text selected. Each kind
+    // keeps its own text: Go to shows the last offset asked for, Find the last pattern.
     void Open(Kind kind);
     Kind CurrentKind() const { return kind_; }
     QString Input() const;
@@ -46,6 +47,7 @@ protected:
 
 private:
     Kind kind_ = Kind::GoTo;
+    QString otherText_; // the line's text of the kind not shown
     QLabel *title_;
     QLineEdit *line_;
     QCheckBox *asText_;

@@ -73,8 +73,13 @@ TCaptureFailure TPacketSource::OpenFile(const QString &path,
                                         TFileStaging staging)
 {
     int fd = -1;
+    struct stat input
+    {
+    };
     if (path == QLatin1String("-")) {
         fd = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
+        if (fd >= 0)
+            fstat(fd, &input);
     } else {
         // Read once up front, so that a file libpcap cannot read, or a filter it refuses for
         // the file's link type, is refused here with its reason instead of ending a read that
@@ -113,18 +118,35 @@ TCaptureFailure TPacketSource::OpenFile(const QString &path,
         staging = TFileStaging::Whole;
     fileInput_ = std::make_unique<TStreamInput>(fd);
     fileName_ = path;
+    inputDevice_ = input.st_dev;
+    inputNode_ = input.st_ino;
     StartReader(*fileInput_, filter, staging);
     return TCaptureFailure::None;
 }
 
 void TPacketSource::Close()
 {
+    const bool standardInput = fileInput_ && fileName_ == QLatin1String("-");
     // The reader goes first: it must let go of the stream before the helper is ended.
     reader_.reset();
     if (session_)
         session_->Stop();
     ReleaseStream();
     staging_.Discard();
+    // Standard input ends for its writer too: with no reader left on its pipe, the writer's next
+    // write fails (EPIPE, or SIGPIPE) instead of filling a pipe that nobody reads. Only while
+    // descriptor 0 is still what was read: a caller may have put another input there since.
+    struct stat now
+    {
+    };
+    if (standardInput && fstat(STDIN_FILENO, &now) == 0 && now.st_dev == inputDevice_
+        && now.st_ino == inputNode_) {
+        const int nothing = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (nothing >= 0) {
+            dup2(nothing, STDIN_FILENO);
+            ::close(nothing);
+        }
+    }
 }
 
 void TPacketSource::ReleaseStream()

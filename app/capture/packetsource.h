@@ -49,7 +49,8 @@ public:
                              QString &detail,
                              const QString &filter = QString(),
                              TFileStaging staging = TFileStaging::Whole);
-    // Ends whatever runs; what was read and not yet taken is dropped.
+    // Ends whatever runs; what was read and not yet taken is dropped. Standard input is ended
+    // for its writer as well: from then on it reads as empty.
     void Close();
     // Sees every datagram of the live captures started from now on, on the reading thread, as
     // soon as it is read (before the window or the console takes it). Files are not observed.
@@ -109,6 +110,9 @@ private:
     QString fileName_;
     int inPlaceFd_ = -1;
     std::uint64_t bytesToRead_ = 0;
+    // What standard input was when it was opened (device and inode), to end it for its writer.
+    std::uint64_t inputDevice_ = 0;
+    std::uint64_t inputNode_ = 0;
     QDateTime started_;
     std::uint64_t lastDrops_ = 0;
 };

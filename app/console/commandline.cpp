@@ -114,7 +114,8 @@ const char *const Details
       "Estado de salida: 0 correcto; 1 no se pudo capturar o leer el fichero; 2 argumentos\n"
       "incorrectos.\n"
       "Capturar requiere que el programa auxiliar vantrel-quilvane-capture tenga CAP_NET_RAW;\n"
-      "véase vantrel-quilvane(1).\n";
+      "véase vantrel-quilvane(1): «man vantrel-quilvane» una vez instalado (cmake --install),\n"
+      "o «man -l docs/vantrel-quilvane.1» desde el código, sin instalar.\n";
 
 } // namespace
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "sockettable.h"
 
+#include "capture/netlinkmessages.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -25,21 +27,6 @@ bool IsZero(const TFlowKey::TAddress &address)
 bool IsMapped(const std::uint32_t words[4])
 {
     return words[0] == 0 && words[1] == 0 && words[2] == htonl(0xFFFF);
-}
-
-// NLMSG_OK and NLMSG_NEXT, with the bytes left as an unsigned count: whether a whole message
-// lies in the `left` bytes at `header`, and the one after it (`left` counted down).
-bool MessageFits(const nlmsghdr *header, std::size_t left)
-{
-    return left >= sizeof(nlmsghdr) && header->nlmsg_len >= sizeof(nlmsghdr)
-           && header->nlmsg_len <= left;
-}
-
-nlmsghdr *NextMessage(nlmsghdr *header, std::size_t &left)
-{
-    const std::size_t step = NLMSG_ALIGN(header->nlmsg_len);
-    left = step < left ? left - step : 0;
-    return reinterpret_cast<nlmsghdr *>(reinterpret_cast<char *>(header) + step);
 }
 
 } // namespace
@@ -113,8 +100,8 @@ bool TSocketTable::ReadFamily(std::uint8_t family,
             return false;
         }
         std::size_t left = std::size_t(received);
-        for (auto *header = reinterpret_cast<nlmsghdr *>(buffer.data()); MessageFits(header, left);
-             header = NextMessage(header, left)) {
+        for (auto *header = reinterpret_cast<nlmsghdr *>(buffer.data());
+             NetlinkMessageFits(header, left); header = NextNetlinkMessage(header, left)) {
             if (header->nlmsg_seq != sequence_)
                 continue; // the end of an earlier dump that was cut short
             if (header->nlmsg_type == NLMSG_DONE)

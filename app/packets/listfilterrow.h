@@ -9,7 +9,8 @@ class TOwnerTracker;
 class TPacketStore;
 
 // The packet list's rows for the display filter, read from the list's store (the fields from
-// the rows themselves, the bytes, for a term that needs more, through TPacketStore::At), and
+// the rows themselves, the bytes, for a term that needs more, through TPacketStore::At, which
+// gives a row's edit when it has one), and
 // their owners through each row's flow (its tag is the owner tracker's). Rows of one flow follow
 // each other: the last flow's owner is kept, so that a long run of them asks the tracker once.
 class TListFilterRow final : public TFilterRow

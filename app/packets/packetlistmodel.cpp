@@ -58,8 +58,17 @@ QVariant TPacketListModel::data(const QModelIndex &index, int role) const
         return InfoText(index.row());
     if (role == Qt::DisplayRole)
         return Texts(SourceRow(index.row()))[index.column()];
-    if (role == Qt::ToolTipRole)
-        return ShortCopyNote(index.row());
+    if (role == EditedRole)
+        return Edited(index.row());
+    if (role == Qt::ToolTipRole) {
+        QString note = ShortCopyNote(index.row());
+        if (Edited(index.row()))
+            note = (note.isEmpty() ? QString() : note + u'\n')
+                   + QStringLiteral("Datagrama modificado en la vista hexadecimal: se muestra y se "
+                                    "guarda así. «Deshacer cambios del datagrama», en el menú de "
+                                    "la fila, devuelve lo capturado.");
+        return note;
+    }
     return {};
 }
 
@@ -317,6 +326,37 @@ void TPacketListModel::FilterRows(int first, int end, std::deque<std::uint32_t> 
     }
 }
 
+void TPacketListModel::SetEditedBytes(int row, const QByteArray &edited)
+{
+    // An edited datagram holds no more than a captured one may, so that a saved file stays
+    // within its snapshot length.
+    const QByteArray bytes = edited.left(qsizetype(TPacketStore::MaxLength));
+    const int sourceRow = SourceRow(row);
+    const PacketCopy captured = store_.Captured(sourceRow);
+    // Edited back to what was captured: no edit.
+    if (QByteArrayView(bytes)
+        == QByteArrayView(reinterpret_cast<const char *>(captured.Bytes), captured.Length)) {
+        RestoreCaptured(row);
+        return;
+    }
+    store_.SetEdited(sourceRow, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    RowChanged(row);
+}
+
+bool TPacketListModel::RestoreCaptured(int row)
+{
+    if (!store_.RestoreCaptured(SourceRow(row)))
+        return false;
+    RowChanged(row);
+    return true;
+}
+
+void TPacketListModel::RowChanged(int row)
+{
+    decodedSerial_ = infoSerial_ = UINT64_MAX;
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
 QString TPacketListModel::InfoText(int row) const
 {
     const int sourceRow = SourceRow(row);
@@ -334,21 +374,6 @@ QString TPacketListModel::InfoText(int row) const
 QString TPacketListModel::SizeText(int row) const
 {
     return Texts(SourceRow(row))[PacketTexts::Size];
-}
-
-void TPacketListModel::SetEditedBytes(int row, const QByteArray &bytes)
-{
-    const int sourceRow = SourceRow(row);
-    store_.SetEdited(sourceRow, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
-    decodedSerial_ = infoSerial_ = UINT64_MAX;
-    emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
-}
-
-void TPacketListModel::RestoreCaptured(int row)
-{
-    store_.RestoreCaptured(SourceRow(row));
-    decodedSerial_ = infoSerial_ = UINT64_MAX;
-    emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
 }
 
 bool TPacketListModel::WriteRows(TCaptureRecordWriter &writer, bool onlyShown, QString &error)

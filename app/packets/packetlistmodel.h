@@ -109,6 +109,21 @@ public:
     PacketCopy StoredPacket(int sourceRow) const { return store_.At(sourceRow); }
     // The row's fields, read without its bytes.
     PacketFields Fields(int row) const { return store_.Fields(SourceRow(row)); }
+
+    // The user's edits of rows' bytes (made in the hex view), shown, filtered and saved in place
+    // of the bytes as captured until the row is restored (the store keeps them, with their row:
+    // see TPacketStore::SetEdited). By the row as views show it. A row stays shown under the
+    // display filter when an edit would hide it, until the filter changes. data() tells an
+    // edited row by EditedRole. Bytes equal to those captured leave the row with no edit.
+    void SetEditedBytes(int row, const QByteArray &edited);
+    // Gives the row its captured bytes back; false when it had no edit.
+    bool RestoreCaptured(int row);
+    bool Edited(int row) const { return store_.IsEdited(SourceRow(row)); }
+    // Rows edited, and a count of every change of the edits, so that a saved state can be told
+    // from a later one.
+    int EditedRows() const { return store_.EditedCount(); }
+    std::uint64_t EditsRevision() const { return store_.EditsRevision(); }
+    static constexpr int EditedRole = Qt::UserRole + 1;
     QString SizeText(int row) const;
     // For a row whose header promises more bytes than were received, a note that says so
     // (the row's tooltip); empty otherwise.
@@ -127,13 +142,6 @@ public:
     TTcpFlowBases &TcpFlows() { return flows_; }
     // The column "Info" of a shown row.
     QString InfoText(int row) const;
-
-    // Edited bytes for a shown row: it reads as them, and its columns follow them, until
-    // RestoreCaptured (see TPacketStore::SetEdited).
-    void SetEditedBytes(int row, const QByteArray &bytes);
-    void RestoreCaptured(int row);
-    bool IsEdited(int row) const { return store_.IsEdited(SourceRow(row)); }
-    int EditedRows() const { return store_.EditedCount(); }
 
     // Writes the rows shown, or all, to a capture file being saved (see
     // TPacketStore::WriteRecords).
@@ -158,6 +166,7 @@ signals:
     void BytesUnreadable(const QString &reason);
 
 private:
+    void RowChanged(int row);
     // Texts of a row by its place among all rows.
     const PacketTexts &Texts(int sourceRow) const;
     // The filter hides some rows: views see shown_.

@@ -203,16 +203,23 @@ PacketCopy TPacketStore::Unreadable(std::int64_t timestampUs, const QString &rea
 
 PacketCopy TPacketStore::At(int index) const
 {
-    const TRow &row = rows_[std::size_t(index)];
-    PacketCopy copy;
-    copy.TimestampUs = row.TimestampUs;
     if (!edited_.empty()) {
         if (const auto edited = edited_.find(Serial(index)); edited != edited_.end()) {
+            PacketCopy copy;
+            copy.TimestampUs = rows_[std::size_t(index)].TimestampUs;
             copy.Bytes = edited->second.data();
             copy.Length = std::uint32_t(edited->second.size());
             return copy;
         }
     }
+    return Captured(index);
+}
+
+PacketCopy TPacketStore::Captured(int index) const
+{
+    const TRow &row = rows_[std::size_t(index)];
+    PacketCopy copy;
+    copy.TimestampUs = row.TimestampUs;
     copy.Length = CapturedLength(index);
     if (copy.Length == 0)
         return copy;
@@ -287,8 +294,8 @@ const TPacketStore::TFileRows *TPacketStore::FileOf(std::uint64_t serial) const
 
 void TPacketStore::Forget(std::uint64_t serial)
 {
-    if (!edited_.empty())
-        edited_.erase(serial);
+    if (!edited_.empty() && edited_.erase(serial) != 0)
+        ++editsRevision_;
     if (!longShortfalls_.empty())
         longShortfalls_.erase(serial);
 }
@@ -338,6 +345,8 @@ void TPacketStore::Clear()
     flows_.Clear();
     spill_.Clear();
     cache_.Release();
+    if (!edited_.empty())
+        ++editsRevision_;
     std::unordered_map<std::uint64_t, std::vector<std::uint8_t>>().swap(edited_);
     std::unordered_map<std::uint64_t, std::uint32_t>().swap(longShortfalls_);
     failure_.clear();
@@ -358,11 +367,15 @@ void TPacketStore::SetEdited(int index, std::vector<std::uint8_t> bytes)
     if (bytes.size() > MaxLength)
         bytes.resize(MaxLength);
     edited_[Serial(index)] = std::move(bytes);
+    ++editsRevision_;
 }
 
-void TPacketStore::RestoreCaptured(int index)
+bool TPacketStore::RestoreCaptured(int index)
 {
-    edited_.erase(Serial(index));
+    if (edited_.erase(Serial(index)) == 0)
+        return false;
+    ++editsRevision_;
+    return true;
 }
 
 bool TPacketStore::IsEdited(int index) const

@@ -73,8 +73,11 @@ public:
     // The index of the row with that serial, -1 when it is no longer (or not yet) kept.
     int IndexOf(std::uint64_t serial) const;
 
-    // The row's datagram, valid until the next At or any change of the store.
+    // The row's datagram (its edit, when it has one), valid until the next At or any change of
+    // the store.
     PacketCopy At(int index) const;
+    // The row's datagram as captured, whatever its edit.
+    PacketCopy Captured(int index) const;
     // Why the last unreadable At failed, in Spanish; empty before any.
     const QString &ReadFailure() const { return readFailure_; }
     // Called when a read fails for a reason other than the last one told, with that reason.
@@ -105,9 +108,12 @@ public:
     // Edits: the row reads as `bytes` (cut to MaxLength), with the captured and the original
     // length those bytes' count, until RestoreCaptured. Kept in memory, with the row.
     void SetEdited(int index, std::vector<std::uint8_t> bytes);
-    void RestoreCaptured(int index);
+    // False when the row had no edit.
+    bool RestoreCaptured(int index);
     bool IsEdited(int index) const;
     int EditedCount() const { return int(edited_.size()); }
+    // Counts every change of the edits (one made, taken back, or gone with its row).
+    std::uint64_t EditsRevision() const { return editsRevision_; }
 
     // Writes the records of `count` rows, the i-th being the row at indexOf(i), to a capture
     // file being saved: rows whose records lie back to back in the spill file are copied as
@@ -176,7 +182,8 @@ private:
     std::uint32_t nextCacheId_ = 1; // 0 is the spill file's
     mutable TReadCache cache_;
     std::unordered_map<std::uint64_t, std::vector<std::uint8_t>> edited_; // by serial
-    std::unordered_map<std::uint64_t, std::uint32_t> longShortfalls_;     // by serial
+    std::uint64_t editsRevision_ = 0;
+    std::unordered_map<std::uint64_t, std::uint32_t> longShortfalls_; // by serial
     QString failure_;
     mutable QString readFailure_;
     std::function<void(const QString &)> readFailureHook_;

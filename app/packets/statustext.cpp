@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "statustext.h"
 
+#include "reasontext.h"
+
 #include "capture/helpergroup.h"
 #include "capture/localaddresses.h"
 
@@ -24,10 +26,12 @@ enum class TVariant {
 };
 
 // A failure's texts for the window and the console. In them, {typed} is the text typed or
-// chosen, {quoted} the same as QuotedText gives it, {interface}, {address} (dotted), {detail},
-// {helper}, {group}, {filter}, {source} (a file's path or "-"), {label} (a file's path or "la
-// entrada estándar") and {rows} ("12 filas leídas"). A window text of the Start step begins
-// with "No se pudo iniciar la captura: ".
+// chosen, {quoted} the same as QuotedText gives it, {interface}, {address} (dotted), {detail}
+// (the reason of libpcap or the system, in Spanish where SpanishReason knows it), {rawdetail}
+// (the same as it came), {helper}, {group}, {filter}, {source} (a file's path or "-"), {label}
+// (a file's path or "la entrada estándar") and {rows} ("12 filas leídas"). A window text of the
+// Start step begins with "No se pudo iniciar la captura: ". The console says what the window
+// says, in its own shorter form.
 struct TFailureRow
 {
     TFailureStep Step;
@@ -45,17 +49,18 @@ constexpr TFailureRow FailureRows[] = {
     {S::Start, F::NoHost, V::Plain, "no se encuentra la dirección {quoted}.",
      "no se encuentra la dirección {typed}"},
     {S::Start, F::NoHost, V::IPv6Address, "{quoted} es una dirección IPv6; solo se captura IPv4.",
-     "no se encuentra la dirección {typed}"},
+     "{typed} es una dirección IPv6; solo se captura IPv4"},
     {S::Start, F::NotLocal, V::Plain,
      "ninguna interfaz de esta máquina tiene la dirección {address}.",
      "ninguna interfaz de esta máquina tiene la dirección {address}"},
     {S::Start, F::HelperMissing, V::Plain,
-     "no se puede ejecutar el programa de captura ({detail}). Compílelo con ./run.sh.",
-     "no se puede iniciar el programa de captura {detail}"},
+     "no se puede ejecutar el programa de captura ({rawdetail}). Compílelo con ./run.sh.",
+     "no se puede iniciar el programa de captura {rawdetail}"},
     {S::Start, F::NoRights, V::Plain,
      "sin permiso para capturar en {interface}. Ejecute ./run.sh una vez como root, o: sudo "
      "setcap cap_net_raw=ep {helper}",
-     "no se puede capturar en {interface}: {detail}"},
+     "no se puede capturar en {interface}: sin permiso para capturar. Ejecute ./run.sh una vez "
+     "como root, o: sudo setcap cap_net_raw=ep {helper}"},
     {S::Start, F::NoRights, V::GroupLacked,
      "sin permiso para capturar en {interface}: solo capturan los miembros del grupo {group}. "
      "Pida que le añadan (sudo usermod -aG {group} $USER) y vuelva a iniciar la sesión.",
@@ -162,7 +167,8 @@ QString FailureText(TFailureStep step,
         {"{quoted}", QuotedText(facts.Typed)},
         {"{interface}", facts.Interface},
         {"{address}", DottedText(facts.Address)},
-        {"{detail}", facts.Detail},
+        {"{detail}", SpanishReason(facts.Detail)},
+        {"{rawdetail}", facts.Detail},
         {"{helper}", facts.Helper},
         {"{group}", facts.Group},
         {"{filter}", facts.Filter},

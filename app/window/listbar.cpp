@@ -75,6 +75,16 @@ void TListBar::SetOpenEnabled(bool enabled)
     OpenButton->setEnabled(enabled);
 }
 
+void TListBar::SetFollowPaused(bool paused)
+{
+    FollowCheck->setText(paused ? QStringLiteral("&Seguir (en pausa)") : QStringLiteral("&Seguir"));
+    FollowCheck->setToolTip(
+        paused ? QStringLiteral("En pausa mientras hay una fila elegida o la lista no está al "
+                                "final: vuelva al final de la lista para seguir")
+               : QStringLiteral("Mantener a la vista la fila más reciente mientras llegan "
+                                "datagramas"));
+}
+
 void TListBar::SetSaveEnabled(bool enabled)
 {
     SaveButton->setEnabled(enabled);

@@ -22,6 +22,8 @@ public:
 
     void SetOpenEnabled(bool enabled);
     void SetSaveEnabled(bool enabled);
+    // "Seguir" says whether following is paused (by a row chosen or the list scrolled away).
+    void SetFollowPaused(bool paused);
     // The menu's actions that stand for the bar's "Abrir…", "Guardar…" and "Seguir".
     void BindActions(QAction *open, QAction *save, QAction *follow);
     // The field "Mostrar", for the keys that move between the window's areas.

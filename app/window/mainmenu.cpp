@@ -2,6 +2,7 @@
 #include "mainmenu.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QMenu>
 
 TMainMenu::TMainMenu(QWidget *parent)
@@ -61,4 +62,32 @@ QAction *TMainMenu::AddAction(QMenu *menu,
     action->setShortcutContext(Qt::WindowShortcut);
     parentWidget()->addAction(action);
     return action;
+}
+
+void TMainMenu::KeepKeysIn(QWidget *field)
+{
+    field->installEventFilter(this);
+}
+
+bool TMainMenu::IsMenuKey(const QKeyEvent &key) const
+{
+    const QKeySequence pressed(key.keyCombination());
+    for (const QMenu *menu : {fileMenu_, captureMenu_, viewMenu_, helpMenu_}) {
+        for (const QAction *action : menu->actions()) {
+            if (action->isEnabled() && action->shortcuts().contains(pressed))
+                return true;
+        }
+    }
+    return false;
+}
+
+// A field that takes a key sends it ShortcutOverride first; declining it there leaves the key
+// to the window's shortcuts.
+bool TMainMenu::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride && IsMenuKey(*static_cast<QKeyEvent *>(event))) {
+        event->ignore();
+        return true;
+    }
+    return QMenuBar::eventFilter(watched, event);
 }

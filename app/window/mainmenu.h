@@ -4,6 +4,7 @@
 #include <QMenuBar>
 
 class QAction;
+class QKeyEvent;
 class QMenu;
 
 // The window's menu bar, with the usual places and keys:
@@ -44,7 +45,17 @@ public:
     QAction *HexFontSmallerAction() const { return hexFontSmaller_; }
     QAction *AboutAction() const { return about_; }
 
+    // The menu's keys work in `field` too, where a text field would take one of them for its
+    // own (Ctrl+E moves to the line's end on X11): its own meaning gives way while the entry of
+    // the key is enabled.
+    void KeepKeysIn(QWidget *field);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    // True when the key is the key of an enabled entry of the menu.
+    bool IsMenuKey(const QKeyEvent &key) const;
     QMenu *AddMenu(const char *name, const char *caption);
     QAction *AddAction(QMenu *menu,
                        const char *name,

@@ -4,13 +4,17 @@
 #include "aboutbox.h"
 #include "addressitemdelegate.h"
 #include "buttonaction.h"
+#include "capture/addresswatcher.h"
 #include "capture/localaddresses.h"
 #include "capture/packetcapture.h"
 #include "columnmenu.h"
+#include "datagramedits.h"
+#include "detailpane.h"
 #include "fieldmark.h"
 #include "focuskeys.h"
 #include "hexfontcontrol.h"
 #include "hexview/hexeditor.h"
+#include "hexviewhint.h"
 #include "listbar.h"
 #include "mainmenu.h"
 #include "mnemonicbutton.h"
@@ -20,12 +24,14 @@
 #include "packets/displayfilter.h"
 #include "packets/packetfeed.h"
 #include "packets/packetlistmodel.h"
+#include "packets/reasontext.h"
 #include "platform/shell.h"
 #include "statusline.h"
 #include "version.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -114,10 +120,12 @@ void TformMenuPrincipal::CreateControls()
     HexEditor1 = new THexEditor(Splitter1);
     HexEditor1->setObjectName(QStringLiteral("HexEditor1"));
     SetUpHexEditor();
+    new THexViewHint(HexEditor1);
     Splitter1->addWidget(CreateDetailPane());
-    // The list keeps its height when the window is resized; the hex view takes the rest.
-    Splitter1->setStretchFactor(0, 0);
-    Splitter1->setStretchFactor(1, 1);
+    // A taller window gives its height to the list; the pane below keeps the height the user
+    // gave it by the splitter.
+    Splitter1->setStretchFactor(0, 1);
+    Splitter1->setStretchFactor(1, 0);
     Splitter1->handle(1)->setCursor(Qt::SplitVCursor);
     layout->addWidget(Splitter1, 1);
 
@@ -145,6 +153,14 @@ void TformMenuPrincipal::CreateControls()
     connect(HexEditor1, &THexEditor::stateChanged, this,
             [this] { StatusBar1->ShowCursorValues(HexEditor1->CursorValuesText()); });
 
+    // What is typed over a datagram stays with its row.
+    datagramEdits_ = new TDatagramEdits(HexEditor1, packetList_, ListView1, this);
+    connect(datagramEdits_, &TDatagramEdits::Restored, this, [this](int sourceRow) {
+        if (datagramEdits_->ShownRow() == sourceRow)
+            ListView1Click();
+    });
+    connect(packetList_, &QAbstractItemModel::dataChanged, StatusBar1, &TStatusLine::Update);
+    connect(ListView1, &TPacketListView::FollowPausedChanged, Panel2, &TListBar::SetFollowPaused);
     connect(packetList_, &TPacketListModel::BytesUnreadable, this,
             &TformMenuPrincipal::BytesUnreadable);
     CancelReadingShortcut = new QShortcut(QKeySequence(Qt::Key_Escape), this);
@@ -234,7 +250,8 @@ void TformMenuPrincipal::CreateListView()
     ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
     ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     QHeaderView *header = ListView1->horizontalHeader();
-    header->setStretchLastSection(false);
+    // The last column takes what the others leave of the list's width.
+    header->setStretchLastSection(true);
     header->setSectionsMovable(false);
     for (int column = 0; column < int(std::size(ColumnWidths)); ++column)
         header->resizeSection(column, ColumnWidths[column]);
@@ -280,6 +297,9 @@ void TformMenuPrincipal::CreateMenu()
 {
     MainMenu1 = new TMainMenu(this);
     layout()->setMenuBar(MainMenu1);
+    // The text fields take no key of the menu for their own.
+    for (QLineEdit *field : findChildren<QLineEdit *>())
+        MainMenu1->KeepKeysIn(field);
     TButtonAction::Bind(MainMenu1->StartAction(), Button1);
     TButtonAction::Bind(MainMenu1->StopAction(), Button2);
     TButtonAction::Bind(MainMenu1->ClearAction(), Button3);
@@ -312,7 +332,9 @@ void TformMenuPrincipal::CreateMenu()
     connect(MainMenu1->AboutAction(), &QAction::triggered, this, [this] { ShowAboutBox(this); });
     AddDetailMenuEntry();
 
-    focusKeys_ = new TFocusKeys(this, {ListView1, HexEditor1, Panel2->DisplayFilterField()}, this);
+    // F6 goes round the list, the detail pane (while it shows), the hex view and "Mostrar".
+    const QList<QWidget *> areas{ListView1, DetailTree, HexEditor1, Panel2->DisplayFilterField()};
+    focusKeys_ = new TFocusKeys(this, areas, this);
     focusKeys_->KeepTabFor(HexEditor1);
     connect(focusKeys_, &TFocusKeys::LeaveRequested, this,
             [this](bool forward) { focusNextPrevChild(forward); });
@@ -333,6 +355,10 @@ void TformMenuPrincipal::CenterOnScreen()
 
 void TformMenuPrincipal::FormCreate()
 {
+    // The chooser follows the machine's addresses as they come and go.
+    addressWatcher_ = new TAddressWatcher(this);
+    connect(addressWatcher_, &TAddressWatcher::AddressesChanged, this,
+            &TformMenuPrincipal::RefreshLocalAddresses);
     ListLocalAddresses();
     if (ComboBox1->count() > 0)
         ComboBox1->setCurrentIndex(0);
@@ -348,6 +374,19 @@ void TformMenuPrincipal::ListLocalAddresses()
         ComboBox1->setItemData(ComboBox1->count() - 1, address.Interface,
                                TAddressItemDelegate::InterfaceRole);
     }
+}
+
+void TformMenuPrincipal::RefreshLocalAddresses()
+{
+    const QString text = ComboBox1->currentText();
+    const QSignalBlocker quiet(ComboBox1);
+    ComboBox1->clear();
+    ListLocalAddresses();
+    const int listed = ComboBox1->findText(text);
+    if (listed >= 0)
+        ComboBox1->setCurrentIndex(listed);
+    else
+        ComboBox1->setEditText(text);
 }
 
 void TformMenuPrincipal::ShowOpenPorts()
@@ -366,7 +405,8 @@ void TformMenuPrincipal::LWEBClick2()
 
 void TformMenuPrincipal::CaptureFilterEdited()
 {
-    MarkField(CaptureFilterEdit, TPacketCapture::FilterError(CaptureFilterEdit->text().trimmed()),
+    const QString error = TPacketCapture::FilterError(CaptureFilterEdit->text().trimmed());
+    MarkField(CaptureFilterEdit, error.isEmpty() ? QString() : SpanishReason(error),
               CaptureFilterTip);
 }
 
@@ -377,7 +417,26 @@ void TformMenuPrincipal::DisplayFilterEdited(const TDisplayFilter &filter)
         return;
     packetList_->SetDisplayFilter(filter);
     ListView1->ShowChosenRow();
+    // The hex view shows no row that the list does not.
+    if (datagramEdits_->ShownRow() >= 0 && packetList_->ViewRow(datagramEdits_->ShownRow()) < 0)
+        EmptyHexView();
     StatusBar1->Update();
+}
+
+void TformMenuPrincipal::UpdateTitle()
+{
+    const QString name = QStringLiteral("Vantrel Quilvane");
+    switch (unsaved_.Origin()) {
+    case TUnsavedRows::TOrigin::File:
+        setWindowTitle(QFileInfo(unsaved_.FileName()).fileName() + QStringLiteral(" — ") + name);
+        break;
+    case TUnsavedRows::TOrigin::StandardInput:
+        setWindowTitle(QStringLiteral("Entrada estándar — ") + name);
+        break;
+    default:
+        setWindowTitle(name);
+        break;
+    }
 }
 
 bool TformMenuPrincipal::eventFilter(QObject *watched, QEvent *event)

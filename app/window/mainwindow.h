@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/windowmessage.h"
+#include "unsavedrows.h"
 
 #include <QWidget>
 
@@ -15,6 +16,8 @@ class QLineEdit;
 class QPushButton;
 class QShortcut;
 class QSplitter;
+class TAddressWatcher;
+class TDatagramEdits;
 class THexEditor;
 class TListBar;
 class TOpenPortsDialog;
@@ -61,6 +64,8 @@ public:
 
     // Fills the chooser with the machine's IPv4 addresses.
     void ListLocalAddresses();
+    // Lists them anew, as they are now, keeping the text typed or chosen.
+    void RefreshLocalAddresses();
 
     // The handle of the last capture started (the descriptor its stream arrives on); -1
     // before any.
@@ -75,8 +80,11 @@ public:
 
     // Reads a pcap or pcapng file into the list, in place of its rows, or standard input for
     // "-" as it grows; any capture under way ends first. False, with the reason on the status
-    // line, when the file cannot be read.
+    // line, when the file cannot be read. It asks nothing: "Abrir…" asks before it comes here.
     bool OpenCaptureFile(const QString &path);
+    // Whether rows or edits would be lost if the list's rows went now (see TUnsavedRows), or
+    // standard input is still being read.
+    bool HasUnsavedRows() const;
     // Writes the list's rows (those shown, or all) to a pcap file of raw IPv4 datagrams with
     // their capture times, or to a pcapng file with each datagram's owner as its comment when
     // the name ends in ".pcapng". False, with the reason on the status line, when it cannot.
@@ -101,6 +109,8 @@ public:
 protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Closing asks first when rows would be lost, unless a signal ends the program.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void CreateControls();
@@ -128,8 +138,17 @@ private:
     void SaveButtonClick();
     void SaveShownClick();
     void UpdateSaveControls();
+    // Asks, when rows or edits would be lost, whether to save them before `action`; true when
+    // the rows may go (saved, or the user let them go). Standard input being read ends then.
+    bool MayReplaceRows(const QString &action);
+    // A new source takes the list: its rows go (Limpiar lista's work) and the hex view empties.
+    void StartNewList(TUnsavedRows::TOrigin origin, const QString &fileName = QString());
+    // Empties the hex view, and the status line's values at its cursor with it.
+    void EmptyHexView();
+    // The title names the file or stream the list holds.
+    void UpdateTitle();
     // Asks for a file name and saves the rows (those shown, or all) there.
-    void SaveToChosenFile(bool onlyShown);
+    bool SaveToChosenFile(bool onlyShown);
     void KeepClick();
     void BytesUnreadable(const QString &reason);
 
@@ -162,5 +181,10 @@ private:
     TPacketListModel *packetList_ = nullptr;
     TPacketFeed *feed_ = nullptr;
     TFocusKeys *focusKeys_ = nullptr;
+    TAddressWatcher *addressWatcher_ = nullptr;
+    TDatagramEdits *datagramEdits_ = nullptr;
+    TUnsavedRows unsaved_;
+    // Where the file dialogs open: the folder of the last file opened or saved.
+    QString fileFolder_;
     THexFontControl *hexFont_ = nullptr;
 };

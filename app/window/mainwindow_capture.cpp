@@ -3,9 +3,12 @@
 // readiness messages.
 #include "mainwindow.h"
 
+#include "datagramedits.h"
 #include "keepdialog.h"
+#include "keeprowsquestion.h"
 #include "listbar.h"
 #include "packetlistview.h"
+#include "signalquit.h"
 #include "statusline.h"
 
 #include "capture/packetcapture.h"
@@ -15,7 +18,9 @@
 #include "packets/statustext.h"
 #include "platform/messagebox.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
@@ -34,6 +39,13 @@ void TformMenuPrincipal::Button1Click()
         ShowMessage(QStringLiteral("Debe introducir una dirección IP."));
         return;
     }
+    // A capture over rows of a file or of standard input starts a list of its own, once the
+    // rows that would be lost are saved or let go; over captured rows it adds to them.
+    using TOrigin = TUnsavedRows::TOrigin;
+    const bool newList
+        = unsaved_.Origin() == TOrigin::File || unsaved_.Origin() == TOrigin::StandardInput;
+    if (newList && !MayReplaceRows(QStringLiteral("empezar una captura nueva")))
+        return;
     // Every failure up to the registration ends here in the Idle state, with no message box;
     // the status line says why.
     const QString filter = CaptureFilterEdit->text().trimmed();
@@ -57,6 +69,9 @@ void TformMenuPrincipal::Button1Click()
                                          FactsOf(attempt, text, filter), TFailureReader::Window));
         return;
     }
+    // The capture's first rows are still staged: the list is new before any reaches it.
+    if (newList || unsaved_.Origin() == TOrigin::None)
+        StartNewList(TOrigin::Capture);
     SetCapturingControls(true);
 }
 
@@ -73,6 +88,14 @@ void TformMenuPrincipal::Button3Click()
     packetList_->Clear();
     ListView1->ForgetChosenRow();
     feed_->ForgetEndedFile();
+    // The hex view keeps what it shows, which is now no row's.
+    datagramEdits_->ShowingRow(-1);
+    // Rows still coming come from the same source; with none running the list is nobody's.
+    if (feed_->Running() == TPacketSource::Kind::None)
+        unsaved_.Cleared();
+    else
+        unsaved_.Start(unsaved_.Origin(), unsaved_.FileName());
+    UpdateTitle();
     StatusBar1->ShowNote(QString());
 #ifdef __GLIBC__
     // glibc keeps freed blocks for reuse, and after some earlier allocations it holds tens of
@@ -129,10 +152,70 @@ bool TformMenuPrincipal::OpenCaptureFile(const QString &path)
             FailureText(TFailureStep::Open, failure, facts, TFailureReader::Window));
         return false;
     }
-    // The file's rows take the list's place; the hex view keeps what it shows.
-    Button3Click();
+    // The file's rows take the list's place, and the hex view no longer shows one of its rows.
+    const bool standardInput = path == QLatin1String("-");
+    StartNewList(standardInput ? TUnsavedRows::TOrigin::StandardInput : TUnsavedRows::TOrigin::File,
+                 path);
+    if (!standardInput)
+        fileFolder_ = QFileInfo(path).absolutePath();
     StatusBar1->SetRunning(true);
     return true;
+}
+
+void TformMenuPrincipal::StartNewList(TUnsavedRows::TOrigin origin, const QString &fileName)
+{
+    Button3Click();
+    EmptyHexView();
+    unsaved_.Start(origin, fileName);
+    UpdateTitle();
+}
+
+bool TformMenuPrincipal::HasUnsavedRows() const
+{
+    const bool reading = feed_->Running() == TPacketSource::Kind::File
+                         && feed_->Source().FileName() == QLatin1String("-");
+    return reading
+           || unsaved_.Unsaved(packetList_->TotalRows(), packetList_->EditedRows(),
+                               packetList_->EditsRevision());
+}
+
+bool TformMenuPrincipal::MayReplaceRows(const QString &action)
+{
+    datagramEdits_->TakeEdit();
+    if (!HasUnsavedRows())
+        return true;
+    const QString what = unsaved_.Description(packetList_->TotalRows(), packetList_->EditedRows(),
+                                              packetList_->EditsRevision());
+    const bool reading = feed_->Running() == TPacketSource::Kind::File;
+    const QString note = reading ? QStringLiteral("La entrada estándar se sigue leyendo: se deja "
+                                                  "de leer, y quien escribe en ella lo nota.")
+                                 : QString();
+    switch (AskToKeepRows(this, what, action, note)) {
+    case TKeepRowsAnswer::Save:
+        if (!SaveToChosenFile(false))
+            return false;
+        break;
+    case TKeepRowsAnswer::Discard:
+        break;
+    case TKeepRowsAnswer::Cancel:
+        return false;
+    }
+    // Standard input ends for its writer as soon as the rows may go: what it still sends
+    // would go nowhere.
+    if (reading) {
+        feed_->Close();
+        StatusBar1->SetRunning(false);
+    }
+    return true;
+}
+
+void TformMenuPrincipal::closeEvent(QCloseEvent *event)
+{
+    if (!TSignalQuit::Ending() && !MayReplaceRows(QStringLiteral("salir"))) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 // A capture or file has started: the list follows its newest rows again, and the status line

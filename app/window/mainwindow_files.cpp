@@ -2,6 +2,7 @@
 // The list's files: "Abrir…" and "Guardar…", and what the status line says of them.
 #include "mainwindow.h"
 
+#include "datagramedits.h"
 #include "statusline.h"
 
 #include "capture/capturefilewriter.h"
@@ -10,6 +11,7 @@
 #include "packets/packetlistmodel.h"
 #include "packets/statustext.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -27,8 +29,10 @@ QString TformMenuPrincipal::CursorValuesText() const
 
 void TformMenuPrincipal::OpenButtonClick()
 {
+    if (!MayReplaceRows(QStringLiteral("abrir otro archivo")))
+        return;
     const QString path = QFileDialog::getOpenFileName(
-        this, QStringLiteral("Abrir captura"), QString(),
+        this, QStringLiteral("Abrir captura"), fileFolder_,
         QStringLiteral("Capturas (*.pcap *.pcapng *.cap *.dmp);;Todos los archivos (*)"));
     if (!path.isEmpty())
         OpenCaptureFile(path);
@@ -66,26 +70,29 @@ void TformMenuPrincipal::SaveShownClick()
     SaveToChosenFile(true);
 }
 
-void TformMenuPrincipal::SaveToChosenFile(bool onlyShown)
+bool TformMenuPrincipal::SaveToChosenFile(bool onlyShown)
 {
     // pcap stays the default; pcapng, chosen by its filter or its extension, keeps each
     // datagram's owner as its comment.
     const QString pcap = QStringLiteral("Capturas pcap (*.pcap)");
     const QString pcapng
         = QStringLiteral("Capturas pcapng, con el proceso de cada datagrama (*.pcapng)");
+    const QString suggested = fileFolder_.isEmpty()
+                                  ? QStringLiteral("captura.pcap")
+                                  : QDir(fileFolder_).filePath(QStringLiteral("captura.pcap"));
     QString chosen;
-    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Guardar captura"),
-                                                QStringLiteral("captura.pcap"),
+    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Guardar captura"), suggested,
                                                 pcap + QStringLiteral(";;") + pcapng, &chosen);
     if (path.isEmpty())
-        return;
+        return false;
     if (QFileInfo(path).suffix().isEmpty())
         path += chosen == pcapng ? QStringLiteral(".pcapng") : QStringLiteral(".pcap");
-    SaveCaptureFile(path, onlyShown);
+    return SaveCaptureFile(path, onlyShown);
 }
 
 bool TformMenuPrincipal::SaveCaptureFile(const QString &path, bool onlyShown)
 {
+    datagramEdits_->TakeEdit();
     const int count = onlyShown ? packetList_->rowCount() : packetList_->TotalRows();
     QString error;
     const TOwnerTracker &owners = feed_->Owners();
@@ -125,6 +132,10 @@ bool TformMenuPrincipal::SaveCaptureFile(const QString &path, bool onlyShown)
         StatusBar1->ShowNote(QStringLiteral("No se puede guardar %1: %2").arg(path, error));
         return false;
     }
+    // Every row written, edits and all: nothing of the list is lost with it from now on.
+    if (count == packetList_->TotalRows())
+        unsaved_.Saved(count, packetList_->EditsRevision());
+    fileFolder_ = QFileInfo(path).absolutePath();
     StatusBar1->ShowNotice(QStringLiteral("%1 en %2")
                                .arg(CountText(quint64(count), "fila guardada", "filas guardadas"),
                                     QFileInfo(path).fileName()));

@@ -3,6 +3,7 @@
 // the hex view.
 #include "mainwindow.h"
 
+#include "datagramedits.h"
 #include "hexview/hexeditor.h"
 #include "packetlistview.h"
 #include "packets/packetlistmodel.h"
@@ -55,8 +56,27 @@ void TformMenuPrincipal::SetUpHexEditor()
     HexEditor1->Loaded();
 }
 
+void TformMenuPrincipal::EmptyHexView()
+{
+    datagramEdits_->ShowingRow(-1);
+    try {
+        if (HexEditor1->DataSize() > 0) {
+            HexEditor1->SetSelStart(0);
+            HexEditor1->SetSelEnd(HexEditor1->DataSize() - 1);
+            HexEditor1->DeleteSelection();
+        }
+    } catch (const Exception &e) {
+        ShowMessage(e.Message());
+    }
+    HexEditor1->ResetUndo();
+}
+
 void TformMenuPrincipal::ListView1Click()
 {
+    // While the view is emptied and loaded it shows no row: none of that is an edit of one.
+    datagramEdits_->ShowingRow(-1);
+    int shownRow = -1;
+    int shownBytes = 0;
     // Failures the steps do not catch themselves end here with their message, as any
     // handler's would, instead of leaving the event loop.
     try {
@@ -82,13 +102,17 @@ void TformMenuPrincipal::ListView1Click()
         // Never more than the row's copy holds: the header may promise more than came.
         const int count = int(std::clamp<qint64>(size, 0, copy.Length));
         HexEditor1->InsertBuffer(reinterpret_cast<const char *>(copy.Bytes), count, 0);
+        shownRow = packetList_->SourceRow(row);
+        shownBytes = count;
         HexEditor1->SetSelStart(0);
         HexEditor1->SetSelEnd(0);
     } catch (const Exception &e) {
         ShowMessage(e.Message());
     }
-    // Showing a datagram is no edit of it: Undo takes back only what the user then types.
+    // Showing a datagram is no edit of it: Undo takes back only what the user then types, and
+    // what is typed goes to the row shown.
     HexEditor1->ResetUndo();
+    datagramEdits_->ShowingRow(shownRow, shownBytes);
     // A row chosen by the user holds the list where it is, and stays chosen through the
     // display filter's changes.
     ListView1->RememberChosenRow();

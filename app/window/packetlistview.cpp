@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "packetlistview.h"
 
+#include "editedrowdelegate.h"
+
 #include "packets/consoleline.h"
 #include "packets/packetlistmodel.h"
 
@@ -24,6 +26,7 @@ TPacketListView::TPacketListView(QWidget *parent)
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     horizontalHeader()->setHighlightSections(false);
     FitRowHeight();
+    setItemDelegate(new TEditedRowDelegate(this));
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this, &TPacketListView::ShowListMenu);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TPacketListView::ListScrolled);
@@ -82,7 +85,7 @@ void TPacketListView::RememberChosenRow()
     const int selected = SelectedRow();
     chosenRow_ = selected >= 0 ? PacketList()->RowSerial(selected) : NoRow;
     if (selected >= 0)
-        followPaused_ = true;
+        SetFollowPaused(true);
 }
 
 void TPacketListView::ForgetChosenRow()
@@ -104,9 +107,17 @@ void TPacketListView::ShowChosenRow()
 void TPacketListView::SetFollowing(bool on)
 {
     followOn_ = on;
-    followPaused_ = false;
+    SetFollowPaused(false);
     if (on)
         scrollToBottom();
+}
+
+void TPacketListView::SetFollowPaused(bool paused)
+{
+    const bool before = FollowPaused();
+    followPaused_ = paused;
+    if (FollowPaused() != before)
+        emit FollowPausedChanged(FollowPaused());
 }
 
 // One scroll per batch, to the newest row, while following and not paused.
@@ -124,7 +135,7 @@ void TPacketListView::ListScrolled(int value)
 {
     if (following_)
         return;
-    followPaused_ = value < verticalScrollBar()->maximum();
+    SetFollowPaused(value < verticalScrollBar()->maximum());
 }
 
 void TPacketListView::CopySelectedRow()
@@ -161,10 +172,12 @@ void TPacketListView::ShowListMenu(const QPoint &position)
     row->setEnabled(selected);
     menu.addAction(QStringLiteral("Copiar bytes (hex)"), this, &TPacketListView::CopySelectedBytes)
         ->setEnabled(selected);
-    // What the window adds to the list (addAction), below the list's own entries.
+    // What the window adds to the list (addAction), below the list's own entries; those that
+    // act on a row learn which one by RowMenuOpening.
     if (!actions().isEmpty()) {
         menu.addSeparator();
         menu.addActions(actions());
+        emit RowMenuOpening(SelectedRow());
     }
     menu.exec(viewport()->mapToGlobal(position));
 }

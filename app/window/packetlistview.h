@@ -17,7 +17,8 @@ class TPacketListModel;
 //
 // The view also keeps what the user did with the rows: the row last chosen, chosen again when a
 // display filter shows it; following the newest row; copies of the selected row (Ctrl+C, and
-// the list's menu).
+// the list's menu). A row whose bytes the user edited is drawn in the hex view's colours of
+// changed bytes (TEditedRowDelegate).
 class TPacketListView : public QTableView
 {
     Q_OBJECT
@@ -43,7 +44,9 @@ public:
     // back to the end resumes it.
     void SetFollowing(bool on);
     void FollowNewRows();
-    void ResumeFollowing() { followPaused_ = false; }
+    void ResumeFollowing() { SetFollowPaused(false); }
+    // Following is on and paused by the user's choice of a row or scrolling away.
+    bool FollowPaused() const { return followOn_ && followPaused_; }
 
     // The selected row as the console mode's line (tab-separated), and its bytes in hex.
     void CopySelectedRow();
@@ -52,6 +55,11 @@ public:
 signals:
     void Clicked();
     void CurrentRowMoved();
+    // FollowPaused() changed.
+    void FollowPausedChanged(bool paused);
+    // The rows' menu opens for the row (as the view shows it; -1 for none): the entries the
+    // window added (addAction) that act on a row enable themselves for it.
+    void RowMenuOpening(int row);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -67,6 +75,7 @@ private:
     void FitRowHeight();
     void ShowListMenu(const QPoint &position);
     void ListScrolled(int value);
+    void SetFollowPaused(bool paused);
 
     bool pressed_ = false;
     // The chosen row's serial (see TPacketListModel::RowSerial); none while none is chosen.

@@ -16,6 +16,8 @@ constexpr int EndingSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 // The write end of the installed instance's pipe; -1 while none is installed.
 volatile std::sig_atomic_t pipeWriteEnd = -1;
+// A signal was read from the pipe (on the GUI thread).
+bool ending = false;
 
 void OnEndingSignal(int number)
 {
@@ -57,12 +59,18 @@ TSignalQuit::~TSignalQuit()
     }
 }
 
+bool TSignalQuit::Ending()
+{
+    return ending;
+}
+
 void TSignalQuit::ReadPipe()
 {
     unsigned char numbers[16];
     const ssize_t count = ::read(pipe_[0], numbers, sizeof numbers);
     if (count <= 0)
         return;
+    ending = true;
     emit Received(numbers[0]);
     // Closing a modal dialog first ends its own event loop; quit() then leaves whatever loop
     // is left, also when a window refused to close.

@@ -24,6 +24,9 @@ public:
     // False when the pipe or the handlers could not be set up; the signals then keep
     // their default action.
     bool Installed() const { return notifier_ != nullptr; }
+    // True once a signal has come: the windows are closing because of it, and close at once,
+    // asking nothing.
+    static bool Ending();
 
 signals:
     // Emitted on the GUI thread, before the windows are closed.

@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "statusline.h"
 
+#include "elidedlabel.h"
+
+#include <QLabel>
+
 #include "capture/localaddresses.h"
 #include "packets/packetfeed.h"
 #include "packets/packetlistmodel.h"
 #include "packets/statustext.h"
 
 #include <QFileInfo>
-#include <QLabel>
 #include <QProgressBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -40,13 +43,11 @@ TStatusLine::TStatusLine(const TPacketFeed &feed, const TPacketListModel &list, 
     auto *stack = new QVBoxLayout(lines);
     stack->setContentsMargins(2, 0, 2, 0);
     stack->setSpacing(0);
-    StatusLabel = new QLabel(lines);
+    StatusLabel = new TElidedLabel(lines);
     StatusLabel->setObjectName(QStringLiteral("StatusLabel"));
-    StatusLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     stack->addWidget(StatusLabel);
-    CursorValueLabel = new QLabel(lines);
+    CursorValueLabel = new TElidedLabel(lines);
     CursorValueLabel->setObjectName(QStringLiteral("CursorValueLabel"));
-    CursorValueLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     stack->addWidget(CursorValueLabel);
     addWidget(lines, 1);
     UnownedLabel = new QLabel(this);
@@ -80,12 +81,16 @@ QString TStatusLine::CursorValuesText() const
 
 void TStatusLine::ShowCursorValues(const QString &text)
 {
-    CursorValueLabel->setText(text);
+    CursorValueLabel->SetText(text);
 }
 
-void TStatusLine::ShowNote(const QString &note)
+void TStatusLine::ShowNote(const QString &note, const QString &detail)
 {
+    // A new note is news: it shows at once, over a notice still showing.
+    if (!note.isEmpty())
+        clearMessage();
     note_ = note;
+    noteDetail_ = note.isEmpty() ? QString() : detail;
     Update();
 }
 
@@ -105,7 +110,10 @@ void TStatusLine::SetRunning(bool running)
 
 void TStatusLine::Update()
 {
-    StatusLabel->setText(note_.isEmpty() ? StateText() : note_);
+    if (note_.isEmpty())
+        StatusLabel->SetText(StateText());
+    else
+        StatusLabel->SetText(note_, noteDetail_);
     // TCP and UDP rows of this machine's sockets whose process could not be found, while a
     // capture runs and after it.
     const std::uint64_t unowned = list_.UnownedRows();
@@ -164,6 +172,9 @@ QString TStatusLine::StateText() const
     if (!list_.DisplayFilter().IsEmpty())
         text
             += QStringLiteral(", ") + CountText(quint64(list_.rowCount()), "mostrada", "mostradas");
+    if (const int edited = list_.EditedRows(); edited > 0)
+        text += QStringLiteral(" · ")
+                + CountText(quint64(edited), "fila modificada", "filas modificadas");
     if (showDrops)
         text += QStringLiteral(" · ")
                 + CountText(source.KernelDrops(), "descartado por el núcleo",

@@ -3,9 +3,10 @@
 
 #include <QStatusBar>
 
-class QLabel;
 class QProgressBar;
 class QTimer;
+class QLabel;
+class TElidedLabel;
 class TPacketFeed;
 class TPacketListModel;
 
@@ -16,7 +17,8 @@ class TPacketListModel;
 // changes; a notice (a file saved) shows over it for a few seconds. The second line reads the
 // values at the hex view's cursor. On the right, the count of TCP and UDP rows of this
 // machine's sockets without an owner ("3 filas sin proceso"), and while a file is read, a
-// progress bar that shows how much of it.
+// progress bar that shows how much of it. A line longer than the window is cut short with "…"
+// and shown whole in its tooltip: no text changes the window's size.
 class TStatusLine : public QStatusBar
 {
     Q_OBJECT
@@ -30,7 +32,8 @@ public:
     QString UnownedText() const;
 
     // Shows the note in place of the state until the next note; an empty note shows the state.
-    void ShowNote(const QString &note);
+    // `detail` goes in the tooltip (the original words of a reason the note gives in Spanish).
+    void ShowNote(const QString &note, const QString &detail = QString());
     // Shows the notice over the first line for a few seconds.
     void ShowNotice(const QString &notice);
     // Refreshes the first line now; with `running`, twice a second from now on, else no more.
@@ -44,10 +47,11 @@ private:
 
     const TPacketFeed &feed_;
     const TPacketListModel &list_;
-    QLabel *StatusLabel = nullptr;
-    QLabel *CursorValueLabel = nullptr;
+    TElidedLabel *StatusLabel = nullptr;
+    TElidedLabel *CursorValueLabel = nullptr;
     QLabel *UnownedLabel = nullptr;
     QProgressBar *IndexProgress = nullptr;
     QTimer *timer_ = nullptr;
     QString note_;
+    QString noteDetail_;
 };

@@ -186,10 +186,17 @@ void TestMainWindow::listColumns()
     const QList<int> widths{90, 100, 100, 90, 60, 90, 100, 250, 150};
     // The seven classic columns in their places, "Info" and "Proceso" after them.
     QCOMPARE(list->model()->columnCount(), 9);
-    for (int column = 0; column < 9; ++column) {
+    const int last = 8;
+    int others = 0;
+    for (int column = 0; column < last; ++column) {
         QCOMPARE(list->model()->headerData(column, Qt::Horizontal).toString(), captions[column]);
         QCOMPARE(list->horizontalHeader()->sectionSize(column), widths[column]);
+        others += widths[column];
     }
+    // The last column takes the rest of the list's width, never less than its own.
+    QCOMPARE(list->model()->headerData(last, Qt::Horizontal).toString(), captions[last]);
+    QCOMPARE(list->horizontalHeader()->sectionSize(last),
+             std::max(widths[last], list->viewport()->width() - others));
     // A report: no row numbers beside the rows and no grid between the cells.
     QVERIFY(!list->verticalHeader()->isVisible());
     QVERIFY(!list->showGrid());
@@ -283,8 +290,9 @@ void TestMainWindow::resizingKeepsPanelAndLinkHeights()
     window->resize(800, menu + 564);
     QTRY_COMPARE(window->size(), QSize(800, menu + 564));
     QCOMPARE(GeometryInWindow(Control<QWidget>("Panel1")), QRect(0, 0, 800, 32));
-    QCOMPARE(GeometryInWindow(Control<QTableView>("ListView1")), QRect(0, 32, 800, 225));
-    QCOMPARE(GeometryInWindow(Control<QWidget>("HexEditor1")), QRect(0, 262, 800, 225));
+    // The list takes the height the window gains; the hex view keeps its own.
+    QCOMPARE(GeometryInWindow(Control<QTableView>("ListView1")), QRect(0, 32, 800, 334));
+    QCOMPARE(GeometryInWindow(Control<QWidget>("HexEditor1")), QRect(0, 371, 800, 116));
     QCOMPARE(GeometryInWindow(Control<QLabel>("LWEB")), QRect(0, 487, 800, 13));
     QCOMPARE(GeometryInWindow(Control<QWidget>("Panel2")), QRect(0, 500, 800, 30));
     QCOMPARE(GeometryInWindow(Control<QWidget>("StatusBar1")), QRect(0, 530, 800, 34));

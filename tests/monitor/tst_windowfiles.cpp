@@ -189,10 +189,14 @@ void TestWindowFiles::openRefusesWhatItCannotRead_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("contents"); // null: no such file
-    QTest::newRow("no such file") << QStringLiteral("missing.pcap") << QByteArray();
+    QTest::addColumn<QString>("reason");      // libpcap's or the system's, in Spanish
+    QTest::newRow("no such file") << QStringLiteral("missing.pcap") << QByteArray()
+                                  << "no existe el archivo — No such file or directory";
     QTest::newRow("not a capture")
-        << QStringLiteral("notes.txt") << QByteArray("just some text, no pcap header at all\n");
-    QTest::newRow("empty file") << QStringLiteral("empty.pcap") << QByteArray("");
+        << QStringLiteral("notes.txt") << QByteArray("just some text, no pcap header at all\n")
+        << "no es un archivo de captura pcap ni pcapng — unknown file format";
+    QTest::newRow("empty file") << QStringLiteral("empty.pcap") << QByteArray("")
+                                << "el archivo está cortado: su cabecera necesita";
 }
 
 // Refused with the reason on the status line, and the list as it was.
@@ -200,6 +204,7 @@ void TestWindowFiles::openRefusesWhatItCannotRead()
 {
     QFETCH(QString, name);
     QFETCH(QByteArray, contents);
+    QFETCH(QString, reason);
     const QString path = dir_.filePath(name);
     if (!contents.isNull()) {
         QFile file(path);
@@ -210,6 +215,7 @@ void TestWindowFiles::openRefusesWhatItCannotRead()
     QVERIFY(!window_->OpenCaptureFile(path));
     QVERIFY2(window_->StatusText().startsWith(QStringLiteral("No se puede abrir ") + path + u':'),
              qPrintable(window_->StatusText()));
+    QVERIFY2(window_->StatusText().contains(reason), qPrintable(window_->StatusText()));
     QCOMPARE(rows_->rowCount(), 2);
     QVERIFY(messages_.isEmpty());
 }

@@ -3,6 +3,7 @@
 // mnemonics on the buttons and labels, F6 between the areas, Ctrl+Tab out of the hex view.
 #include "datagrambuilder.h"
 #include "hexeditorprobe.h"
+#include "hexview/hexprompt.h"
 #include "modaldialogs.h"
 #include "packetrows.h"
 #include "packets/packetlistmodel.h"
@@ -10,6 +11,7 @@
 #include "platform/shell.h"
 #include "rawcapturefile.h"
 #include "version.h"
+#include "window/mainmenu.h"
 #include "window/mainwindow.h"
 #include "window/mnemonicbutton.h"
 #include "window/packetlistview.h"
@@ -25,6 +27,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <optional>
 
@@ -52,6 +55,7 @@ private slots:
     void menuKeysWorkFromTheList_data();
     void menuKeysWorkFromTheList();
     void startAndStopShareOneKey();
+    void menuKeysWinOverTextFields();
     void saveKeysOpenTheirDialogs();
     void saveIsOffForAnEmptyList();
     void quitClosesTheWindow();
@@ -65,6 +69,8 @@ private slots:
     void tabStaysInTheHexView();
     void f6MovesBetweenTheAreas();
     void aboutNamesVersionLicenceAndPrograms();
+    void goToAndFindKeepTheirOwnText();
+    void findHintIsWholeAtTheDefaultWidth();
 
 private:
     template<typename T> T *Control(const char *name)
@@ -202,6 +208,63 @@ void TestWindowKeys::menuKeysWorkFromTheList()
     }
 }
 
+// A text field that has its own use for a key of the menu (on X11 a line edit takes Ctrl+E to
+// move to the line's end) leaves it to the menu while the menu's entry is enabled. The field
+// here claims every key, as such a field does; the offscreen platform's fields claim none.
+void TestWindowKeys::menuKeysWinOverTextFields()
+{
+    class TClaimingField : public QLineEdit
+    {
+    public:
+        using QLineEdit::QLineEdit;
+        int Keys = 0; // letters that reached the field
+
+    protected:
+        bool event(QEvent *event) override
+        {
+            if (event->type() == QEvent::ShortcutOverride) {
+                event->accept();
+                return true;
+            }
+            return QLineEdit::event(event);
+        }
+        void keyPressEvent(QKeyEvent *event) override
+        {
+            if (event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z)
+                ++Keys;
+            QLineEdit::keyPressEvent(event);
+        }
+    };
+    QWidget host;
+    auto *layout = new QVBoxLayout(&host);
+    auto *menu = new TMainMenu(&host);
+    layout->setMenuBar(menu);
+    auto *field = new TClaimingField(&host);
+    layout->addWidget(field);
+    int started = 0;
+    connect(menu->StartAction(), &QAction::triggered, this, [&started] { ++started; });
+    menu->StopAction()->setEnabled(false);
+    host.show();
+    host.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&host));
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_E, Qt::ControlModifier);
+    QCOMPARE(started, 0); // the field took it
+    QCOMPARE(field->Keys, 1);
+    menu->KeepKeysIn(field);
+    QTest::keyClick(field, Qt::Key_E, Qt::ControlModifier);
+    QCOMPARE(started, 1);
+    QCOMPARE(field->Keys, 1);
+    // With no enabled entry on the key, the field has it again.
+    menu->StartAction()->setEnabled(false);
+    QTest::keyClick(field, Qt::Key_E, Qt::ControlModifier);
+    QCOMPARE(started, 1);
+    QCOMPARE(field->Keys, 2);
+    // Keys of no entry stay the field's.
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(field->Keys, 3);
+}
+
 // Ctrl+E is "Iniciar escaneo" while it is enabled and "Detener" while that one is, as the
 // buttons are: never both at once.
 void TestWindowKeys::startAndStopShareOneKey()
@@ -232,10 +295,7 @@ void TestWindowKeys::saveKeysOpenTheirDialogs()
         QString title;
         const TModalAnswer answer([&](QWidget *dialog) {
             title = dialog->windowTitle();
-            auto *files = qobject_cast<QFileDialog *>(dialog);
-            QVERIFY(files);
-            files->selectFile(shownPath);
-            static_cast<QDialog *>(files)->accept(); // public in QDialog
+            ChooseFile(shownPath)(dialog);
         });
         QTest::keyClick(list_, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(title, QStringLiteral("Guardar captura"));
@@ -487,6 +547,48 @@ void TestWindowKeys::aboutNamesVersionLicenceAndPrograms()
     QVERIFY(text.contains(QStringLiteral("Licencia MIT")));
     QVERIFY(text.contains(QStringLiteral("vantrel-quilvane-capture")));
     QVERIFY(text.contains(QCoreApplication::applicationFilePath()));
+}
+
+// Ctrl+G after a search shows the last offset asked for, not the search's text, and Ctrl+F
+// the search's text again.
+void TestWindowKeys::goToAndFindKeepTheirOwnText()
+{
+    StageRows(1);
+    QTest::mouseClick(list_->viewport(), Qt::LeftButton, {},
+                      list_->visualRect(window_->PacketList()->index(0, 1)).center());
+    auto *hex = Control<THexEditor>("HexEditor1");
+    hex->setFocus();
+    QTest::keyClick(hex, Qt::Key_F, Qt::ControlModifier);
+    QLineEdit *line = hex->Prompt()->Line();
+    QTest::keyClicks(line, QStringLiteral("00 50"));
+    QTest::keyClick(line, Qt::Key_Return);
+    QTest::keyClick(line, Qt::Key_Escape);
+    hex->setFocus();
+    QTest::keyClick(hex, Qt::Key_G, Qt::ControlModifier);
+    QCOMPARE(line->text(), QString());
+    QTest::keyClicks(line, QStringLiteral("0x10"));
+    QTest::keyClick(line, Qt::Key_Return);
+    QTest::keyClick(hex, Qt::Key_F, Qt::ControlModifier);
+    QCOMPARE(line->text(), QStringLiteral("00 50"));
+    QVERIFY(line->hasSelectedText());
+    QTest::keyClick(line, Qt::Key_Escape);
+    hex->setFocus();
+    QTest::keyClick(hex, Qt::Key_G, Qt::ControlModifier);
+    QCOMPARE(line->text(), QStringLiteral("0x10"));
+}
+
+// At the window's first size, the Find bar's line is wide enough for its whole hint.
+void TestWindowKeys::findHintIsWholeAtTheDefaultWidth()
+{
+    auto *hex = Control<THexEditor>("HexEditor1");
+    hex->setFocus();
+    QTest::keyClick(hex, Qt::Key_F, Qt::ControlModifier);
+    QLineEdit *line = hex->Prompt()->Line();
+    QTRY_VERIFY(line->isVisible());
+    const int hint = line->fontMetrics().horizontalAdvance(line->placeholderText());
+    QVERIFY2(line->width() > hint,
+             qPrintable(QStringLiteral("%1 <= %2").arg(line->width()).arg(hint)));
+    QVERIFY(hex->Prompt()->geometry().right() <= hex->width());
 }
 
 QTEST_MAIN(TestWindowKeys)

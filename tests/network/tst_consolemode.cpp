@@ -154,8 +154,9 @@ void TestConsoleMode::badInvocations_data()
         << QStringList{"--list", "--read", file + ".txt"} << 1 << "no se puede leer";
     QTest::newRow("a directory") << QStringList{"--list", "--read", dir.path()} << 1
                                  << "no se puede leer";
+    // As the window says it.
     QTest::newRow("IPv6 address") << QStringList{"--list", "--interface", "::1"} << 1
-                                  << "no se encuentra la dirección ::1";
+                                  << "::1 es una dirección IPv6; solo se captura IPv4";
     // A label over 63 characters: the resolver refuses it without asking a name server.
     QTest::newRow("name that never resolves")
         << QStringList{"--list", "--interface", QString(70, u'x') + ".invalid"} << 1

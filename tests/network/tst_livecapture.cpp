@@ -6,6 +6,7 @@
 #include "capture/capturesession.h"
 #include "capturerights.h"
 #include "helperprocesses.h"
+#include "modaldialogs.h"
 #include "packetrows.h"
 #include "packets/packetlistmodel.h"
 #include "platform/messagebox.h"
@@ -18,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -133,6 +135,7 @@ private slots:
     void captureFilterShowsOnlyItsTraffic();
     void badCaptureFilterIsRefusedWithItsReason();
     void followKeepsTheNewestRowInView();
+    void capturedRowsAreAskedAbout();
 
 private:
     void Start(const QString &text);
@@ -754,6 +757,56 @@ void TestLiveCapture::followKeepsTheNewestRowInView()
     list->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
     burst(500);
     QVERIFY(lastRowInView());
+}
+
+// Captured rows that were not saved are asked about before "Abrir…" and before the window
+// closes; a capture started over them adds to them, asking nothing, as the classic list keeps
+// its rows across Stop and Start.
+void TestLiveCapture::capturedRowsAreAskedAbout()
+{
+    UdpEndpoint sender("127.0.0.1");
+    UdpEndpoint wanted("127.0.0.1");
+    auto *filter = window->findChild<QLineEdit *>(QStringLiteral("CaptureFilterEdit"));
+    QTest::keyClicks(filter, QStringLiteral("udp port %1").arg(wanted.Port()));
+    const auto capture = [&](int datagrams) {
+        Start(QStringLiteral("127.0.0.1"));
+        QVERIFY(window->Capturing());
+        for (int i = 0; i < datagrams; ++i)
+            QVERIFY(sender.SendTo("127.0.0.1", wanted.Port(), QByteArray("keep me")));
+    };
+    TPacketListModel *rows = window->PacketList();
+    capture(3);
+    QTRY_COMPARE_WITH_TIMEOUT(rows->TotalRows(), 3, RowTimeoutMs);
+    QTest::mouseClick(Button("Button2"), Qt::LeftButton);
+    QVERIFY(window->HasUnsavedRows());
+
+    QString question;
+    {
+        const TModalAnswer answering([&question](QWidget *dialog) {
+            if (auto *box = qobject_cast<QMessageBox *>(dialog))
+                question = box->text();
+            ClickButton("CancelButton")(dialog);
+        });
+        QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("OpenButton")),
+                          Qt::LeftButton);
+        QCOMPARE(answering.Answered(), 1);
+        QCOMPARE(answering.Unexpected(), 0);
+    }
+    QCOMPARE(question, QStringLiteral("La lista tiene 3 filas capturadas sin guardar."));
+    QCOMPARE(rows->TotalRows(), 3);
+    {
+        const TModalAnswer answering(std::vector<TModalAnswer::TAnswer>{});
+        capture(2);
+        QTRY_COMPARE_WITH_TIMEOUT(rows->TotalRows(), 5, RowTimeoutMs);
+        QCOMPARE(answering.Unexpected(), 0);
+    }
+    QTest::mouseClick(Button("Button2"), Qt::LeftButton);
+    {
+        const TModalAnswer answering(ClickButton("DiscardButton"));
+        QVERIFY(window->close());
+        QCOMPARE(answering.Answered(), 1);
+    }
+    QVERIFY(!window->isVisible());
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include "capturerights.h"
 #include "hexeditorprobe.h"
 #include "hexviewtesting.h"
+#include "modaldialogs.h"
 #include "packetrows.h"
 #include "packets/packetlistmodel.h"
 #include "platform/messagebox.h"
@@ -149,10 +150,13 @@ void TestSessionLeaks::fullSession()
 
         QTest::mouseClick(button("Button2"), Qt::LeftButton);
         QVERIFY(!window.Capturing());
-        // Quit as the program does: closing the last window ends the event loop.
+        // Quit as the program does: closing the last window ends the event loop, once the
+        // question about the captured rows nobody saved is answered.
+        const TModalAnswer discard(ClickButton("DiscardButton"));
         QTimer::singleShot(0, &window, &QWidget::close);
         QCOMPARE(QApplication::exec(), 0);
         QVERIFY(!window.isVisible());
+        QCOMPARE(discard.Answered(), 1);
     }
     SetMessageHook({});
     QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u'\n')));
