@@ -97,8 +97,10 @@ public:
     // The keep limit; a tighter one takes effect with the next commit.
     void SetKeepLimit(const TKeepLimit &limit) { limit_ = limit; }
     const TKeepLimit &KeepLimit() const { return limit_; }
-    // Rows the keep limit dropped since the list was last cleared.
+    // Rows the keep limit dropped since the list was last cleared, and rows come since then
+    // (those kept and those dropped).
     quint64 DroppedByLimit() const { return droppedByLimit_; }
+    quint64 RowsCome() const { return quint64(committed_) + droppedByLimit_; }
 
     // The row's datagram: the one way to its bytes (see TPacketStore::At), valid until the
     // next read of a row's bytes. Unreadable when the bytes cannot be read back

@@ -175,7 +175,7 @@ bool TformMenuPrincipal::HasUnsavedRows() const
     const bool reading = feed_->Running() == TPacketSource::Kind::File
                          && feed_->Source().FileName() == QLatin1String("-");
     return reading
-           || unsaved_.Unsaved(packetList_->TotalRows(), packetList_->EditedRows(),
+           || unsaved_.Unsaved(packetList_->RowsCome(), packetList_->EditedRows(),
                                packetList_->EditsRevision());
 }
 
@@ -184,8 +184,9 @@ bool TformMenuPrincipal::MayReplaceRows(const QString &action)
     datagramEdits_->TakeEdit();
     if (!HasUnsavedRows())
         return true;
-    const QString what = unsaved_.Description(packetList_->TotalRows(), packetList_->EditedRows(),
-                                              packetList_->EditsRevision());
+    const QString what
+        = unsaved_.Description(packetList_->TotalRows(), packetList_->RowsCome(),
+                               packetList_->EditedRows(), packetList_->EditsRevision());
     const bool reading = feed_->Running() == TPacketSource::Kind::File;
     const QString note = reading ? QStringLiteral("La entrada estándar se sigue leyendo: se deja "
                                                   "de leer, y quien escribe en ella lo nota.")

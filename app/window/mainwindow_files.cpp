@@ -134,7 +134,7 @@ bool TformMenuPrincipal::SaveCaptureFile(const QString &path, bool onlyShown)
     }
     // Every row written, edits and all: nothing of the list is lost with it from now on.
     if (count == packetList_->TotalRows())
-        unsaved_.Saved(count, packetList_->EditsRevision());
+        unsaved_.Saved(packetList_->RowsCome(), packetList_->EditsRevision());
     fileFolder_ = QFileInfo(path).absolutePath();
     StatusBar1->ShowNotice(QStringLiteral("%1 en %2")
                                .arg(CountText(quint64(count), "fila guardada", "filas guardadas"),

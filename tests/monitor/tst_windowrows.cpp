@@ -17,6 +17,7 @@
 #include "window/keepdialog.h"
 #include "window/mainwindow.h"
 #include "window/packetlistview.h"
+#include "window/unsavedrows.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -66,6 +67,7 @@ private slots:
     void keepLimitCountsWhatItDrops();
     void keepDialogTakesRowsAndSizes();
     void conservarFromTheMenuSetsTheLimit();
+    void rowsAfterASaveAreUnsavedWhateverTheLimitDropped();
     void streamStopsWhenTheDiskTakesNoMore();
 
 private:
@@ -281,6 +283,33 @@ void TestWindowRows::conservarFromTheMenuSetsTheLimit()
         QVERIFY(answer.Answered());
     }
     QCOMPARE(rows_->KeepLimit(), (TKeepLimit{12, 0}));
+}
+
+// With a limit the list may hold as many rows after a save as it held at it: the rows that came
+// since are still unsaved, and the question counts the rows the list holds.
+void TestWindowRows::rowsAfterASaveAreUnsavedWhateverTheLimitDropped()
+{
+    rows_->SetKeepLimit({5, 0});
+    TUnsavedRows unsaved;
+    unsaved.Start(TUnsavedRows::TOrigin::Capture);
+    for (int i = 0; i < 8; ++i)
+        StageBytes(*rows_, Datagram(i), Start + i);
+    rows_->CommitStaged();
+    QCOMPARE(rows_->TotalRows(), 5);
+    QCOMPARE(rows_->RowsCome(), quint64(8));
+    QVERIFY(unsaved.Unsaved(rows_->RowsCome(), 0, 0));
+    unsaved.Saved(rows_->RowsCome(), 0);
+    QVERIFY(!unsaved.Unsaved(rows_->RowsCome(), 0, 0));
+    StageBytes(*rows_, Datagram(8), Start + 8);
+    rows_->CommitStaged();
+    QCOMPARE(rows_->TotalRows(), 5); // as many as at the save
+    QVERIFY(unsaved.Unsaved(rows_->RowsCome(), 0, 0));
+    QCOMPARE(unsaved.Description(rows_->TotalRows(), rows_->RowsCome(), 0, 0),
+             QStringLiteral("5 filas capturadas"));
+    rows_->Clear();
+    unsaved.Cleared();
+    QCOMPARE(rows_->RowsCome(), quint64(0));
+    QVERIFY(!unsaved.Unsaved(rows_->RowsCome(), 0, 0));
 }
 
 // Standard input goes to the spill file; when that takes no more (a full disk, here a write
