@@ -76,7 +76,8 @@ int main(int argc, char *argv[])
     for (int n = 0; n < rows; ++n) {
         std::int64_t timestampUs = 0;
         const std::vector<std::uint8_t> bytes = MixedDatagram(n, timestampUs);
-        model->Stage(bytes.data(), std::uint32_t(bytes.size()), timestampUs);
+        model->Stage(bytes.data(), std::uint32_t(bytes.size()), timestampUs,
+                     std::uint32_t(bytes.size()));
         if ((n + 1) % BatchRows == 0 || n + 1 == rows) {
             model->CommitStaged();
             QCoreApplication::processEvents();

@@ -98,7 +98,8 @@ qint64 Fill(TPacketListModel &list, int rows)
         for (int taken = 0; taken < BatchRows && row < rows; ++taken, ++row) {
             const std::vector<std::uint8_t> &datagram
                 = datagrams[std::size_t(row) % datagrams.size()];
-            list.Stage(datagram.data(), std::uint32_t(datagram.size()), start + row);
+            list.Stage(datagram.data(), std::uint32_t(datagram.size()), start + row,
+                       std::uint32_t(datagram.size()));
         }
         list.CommitStaged();
         QApplication::processEvents();

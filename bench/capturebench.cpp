@@ -2,17 +2,23 @@
 // Floods 127.0.0.1 with small UDP datagrams (32 bytes, sendmmsg at full speed) from a second
 // thread while the main window captures them offscreen, and prints what it cost: rows made
 // against datagrams sent, kernel drops, wall time, heap and resident memory per row (the bytes
-// themselves go to the list's spill file) and the longest stall of the event loop.
+// themselves go to the list's spill file) and the longest stall of the event loop; and the
+// traffic totals kept meanwhile (datagrams counted, their heap).
 //
-//   capturebench [DATAGRAMS] [--follow]     (default 1000000; needs root or CAP_NET_RAW)
+//   capturebench [DATAGRAMS] [--follow] [--statistics] [--sort COLUMN]
+//                                            (default 1000000; needs root or CAP_NET_RAW)
 //
-// With --follow, "Seguir" is on: the list scrolls to its newest row with every batch.
+// With --follow, "Seguir" is on: the list scrolls to its newest row with every batch. With
+// --statistics the "Estadísticas" window is open (refreshing twice a second) during the flood;
+// with --sort the list is sorted by the column (0..6) and each batch goes to its place.
 #include "benchmemory.h"
 #include "capture/capturesession.h"
 #include "packets/packetlistmodel.h"
+#include "packets/traffickeeper.h"
 #include "platform/shell.h"
 #include "udpflood.h"
 #include "window/mainwindow.h"
+#include "window/trafficstatistics.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -67,14 +73,21 @@ int main(int argc, char *argv[])
     TCaptureSession::SetHelperProgram(QStringLiteral(VQ_HELPER_PROGRAM));
     int total = 1000000;
     bool follow = false;
+    bool statistics = false;
+    int sortColumn = -1;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--follow") == 0)
             follow = true;
+        else if (std::strcmp(argv[i], "--statistics") == 0)
+            statistics = true;
+        else if (std::strcmp(argv[i], "--sort") == 0 && i + 1 < argc)
+            sortColumn = std::atoi(argv[++i]);
         else
             total = std::atoi(argv[i]);
     }
-    if (total <= 0) {
-        std::fprintf(stderr, "usage: capturebench [DATAGRAMS] [--follow]\n");
+    if (total <= 0 || sortColumn > 6) {
+        std::fprintf(stderr,
+                     "usage: capturebench [DATAGRAMS] [--follow] [--statistics] [--sort COLUMN]\n");
         return 2;
     }
 
@@ -90,6 +103,10 @@ int main(int argc, char *argv[])
     TformMenuPrincipal window;
     window.show();
     window.findChild<QCheckBox *>(QStringLiteral("FollowCheck"))->setChecked(follow);
+    if (statistics)
+        window.Statistics()->Open();
+    if (sortColumn >= 0)
+        window.PacketList()->sort(sortColumn, Qt::AscendingOrder);
     QApplication::processEvents();
     window.findChild<QComboBox *>(QStringLiteral("ComboBox1"))
         ->setEditText(QStringLiteral("127.0.0.1"));
@@ -153,11 +170,14 @@ int main(int argc, char *argv[])
     const double residentAfter = ResidentMiB();
     const double residentPeak = PeakResidentMiB();
     const double spillMiB = double(rows.Store().Spill().FileSize()) / (1 << 20);
+    const TTrafficTotals &totals = window.Statistics()->Keeper().Totals();
     window.Button2Click();
     close(sender);
     close(receiver);
 
     std::printf("following the newest  %s\n", follow ? "yes" : "no");
+    std::printf("statistics window     %s\n", statistics ? "open" : "closed");
+    std::printf("sorted by column      %d\n", sortColumn);
     std::printf("datagrams sent        %d\n", sent.load());
     std::printf("rows made (flood)     %d  (all rows %d)\n", made, allRows);
     std::printf("lost                  %d\n", sent.load() - made);
@@ -172,10 +192,16 @@ int main(int argc, char *argv[])
                 allRows > 0 ? (residentAfter - residentBefore) * (1 << 20) / allRows : 0.0,
                 spillMiB);
     std::printf("longest stall         %lld ms\n", static_cast<long long>(longestStallMs));
-    const bool met = made == sent && perRow <= DatagramSize + 64 && longestStallMs <= 100
+    std::printf("totals kept           %llu datagrams in %zu conversations (%zu with ports), "
+                "%zu bytes of heap\n",
+                static_cast<unsigned long long>(totals.Total().Datagrams),
+                totals.Conversations().size(), totals.PortConversations().size(),
+                totals.AllocatedBytes());
+    const bool counted = totals.Total().Datagrams == std::uint64_t(allRows);
+    const bool met = made == sent && counted && perRow <= DatagramSize + 64 && longestStallMs <= 100
                      && residentPeak < 1024;
-    std::printf("targets (no loss, <= bytes + 64 per row, stall <= 100 ms, under 1 GiB "
-                "resident): %s\n",
+    std::printf("targets (no loss, every row counted, <= bytes + 64 per row, stall <= 100 ms, "
+                "under 1 GiB resident): %s\n",
                 met ? "met" : "NOT met");
     return met ? 0 : 3;
 }

@@ -7,6 +7,8 @@
 // - the row's texts equal a decoding of the frame's own bytes (the fuzzer's exact-size
 //   buffer, so that any read past them is reported) and the time reads hh:nn:ss:zzz;
 // - the tooltip is there exactly when the header promises more bytes than were received;
+// - the traffic totals count the row once (its frame's bytes, its two ends, or one for a
+//   datagram to itself) when its header is sound, and as uncounted otherwise;
 // - the field decoder's contracts on the datagram (fuzzfields.h).
 // fuzz_inspection.cpp takes the same rows on to the window's click and the hex view.
 //
@@ -16,6 +18,7 @@
 #include "fuzzrows.h"
 
 #include "packets/packetlistmodel.h"
+#include "packets/traffickeeper.h"
 
 #include <QCoreApplication>
 
@@ -23,6 +26,7 @@ namespace {
 
 QCoreApplication *application = nullptr;
 TPacketListModel *model = nullptr;
+TTrafficKeeper *keeper = nullptr;
 
 } // namespace
 
@@ -30,6 +34,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     application = new QCoreApplication(*argc, *argv);
     model = new TPacketListModel;
+    keeper = new TTrafficKeeper(*model);
     return 0;
 }
 
@@ -44,5 +49,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const IPv4Datagram datagram
         = FindIPv4Datagram(input->LinkType, input->Frame, input->FrameLength);
     fuzzfields::CheckDecoding(datagram.Bytes, datagram.Length, input->TimestampUs);
+    const TTrafficTotals &totals = keeper->Totals();
+    const auto sample = TrafficSampleOf(model->StoredPacket(0));
+    fuzzrows::Require(keeper->Uncounted() == (sample ? 0U : 1U), "a row counted or uncounted");
+    fuzzrows::Require(totals.Total().Datagrams == (sample ? 1U : 0U), "a row counted once");
+    if (sample) {
+        fuzzrows::Require(totals.Total().Bytes == input->FrameLength, "the frame's bytes");
+        const std::size_t ends = sample->Source == sample->Destination ? 1 : 2;
+        fuzzrows::Require(totals.Endpoints().size() == ends && totals.Conversations().size() == 1,
+                          "one conversation between its ends");
+    }
     return 0;
 }

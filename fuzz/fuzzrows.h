@@ -77,7 +77,8 @@ inline bool TakeFrame(TPacketListModel &model, const fuzzinput::Input &input)
     Require(datagram.Bytes >= input.Frame
                 && datagram.Bytes + datagram.Length <= input.Frame + input.FrameLength,
             "the datagram lies inside the frame");
-    model.Stage(datagram.Bytes, std::uint32_t(datagram.Length), input.TimestampUs);
+    model.Stage(datagram.Bytes, std::uint32_t(datagram.Length), input.TimestampUs,
+                std::uint32_t(input.FrameLength));
     model.CommitStaged();
     CheckRow(model, datagram, input.TimestampUs);
     return true;

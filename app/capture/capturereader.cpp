@@ -81,12 +81,13 @@ void TCaptureReader::Run()
         const TPacketCapture::DatagramSink stage = [this, &handOver,
                                                     &locator](const TCapturedDatagram &frame) {
             if (observe_)
-                observe_(frame.Bytes, frame.Length, frame.TimestampUs);
+                observe_(frame.Bytes, frame.Length, frame.TimestampUs, frame.FrameOriginalLength);
             TStagedDatagram datagram;
             datagram.Bytes = frame.Bytes;
             datagram.Carried = datagram.Length = frame.Length;
             datagram.OriginalLength = frame.OriginalLength;
             datagram.TimestampUs = frame.TimestampUs;
+            datagram.FrameLength = frame.FrameOriginalLength;
             // The record must hold the frame libpcap gave: its length on the wire and at
             // least the bytes captured; otherwise the bytes go whole.
             const std::optional<TRecordLocator::TPlace> place

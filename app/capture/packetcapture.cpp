@@ -143,7 +143,7 @@ QString TPacketCapture::FilterError(const QString &expression)
 int TPacketCapture::Read(int maxFrames, const Sink &sink)
 {
     return ReadDatagrams(maxFrames, [&sink](const TCapturedDatagram &datagram) {
-        sink(datagram.Bytes, datagram.Length, datagram.TimestampUs);
+        sink(datagram.Bytes, datagram.Length, datagram.TimestampUs, datagram.FrameOriginalLength);
     });
 }
 

@@ -32,10 +32,14 @@ struct TCapturedDatagram
 class TPacketCapture
 {
 public:
-    // Receives one datagram: its bytes (IPv4 header first), their count and the capture
-    // time in microseconds since the Unix epoch. The bytes are valid during the call only.
-    using Sink = std::function<void(
-        const std::uint8_t *bytes, std::uint32_t length, std::int64_t timestampUs)>;
+    // Receives one datagram: its bytes (IPv4 header first), their count, the capture time in
+    // microseconds since the Unix epoch and the length of the frame that carried it on the wire
+    // (link-layer header included, bytes not captured too). The bytes are valid during the call
+    // only.
+    using Sink = std::function<void(const std::uint8_t *bytes,
+                                    std::uint32_t length,
+                                    std::int64_t timestampUs,
+                                    std::uint32_t frameLength)>;
     using DatagramSink = std::function<void(const TCapturedDatagram &datagram)>;
 
     // Opens a capture file; throws CaptureError with libpcap's reason, or when the file's

@@ -16,6 +16,9 @@ struct PacketCopy
     const std::uint8_t *Bytes = nullptr;
     std::uint32_t Length = 0;     // bytes received; the header's total length may differ
     std::int64_t TimestampUs = 0; // capture time, microseconds since the Unix epoch (UTC)
+    // The whole frame's length on the wire, link-layer header included, as the capture
+    // recorded it (also where fewer bytes were captured): what the traffic totals count.
+    std::uint32_t FrameLength = 0;
     // The bytes could not be read back (the file that holds them changed or failed): Bytes is
     // null and Length 0, and the store says why.
     bool Unreadable = false;

@@ -23,7 +23,7 @@ void Release(std::vector<std::uint8_t> &buffer)
 void TPacketStaging::Append(const TStagedDatagram &datagram)
 {
     const Header header{datagram.TimestampUs,    datagram.FileOffset, datagram.Length,
-                        datagram.OriginalLength, datagram.Carried,    0};
+                        datagram.OriginalLength, datagram.Carried,    datagram.FrameLength};
     const std::size_t at = batch_.size();
     batch_.resize(at + sizeof header + datagram.Carried);
     std::memcpy(batch_.data() + at, &header, sizeof header);
@@ -34,12 +34,14 @@ void TPacketStaging::Append(const TStagedDatagram &datagram)
 
 void TPacketStaging::Append(const std::uint8_t *bytes,
                             std::uint32_t length,
-                            std::int64_t timestampUs)
+                            std::int64_t timestampUs,
+                            std::uint32_t frameLength)
 {
     TStagedDatagram datagram;
     datagram.Bytes = bytes;
     datagram.Carried = datagram.Length = datagram.OriginalLength = length;
     datagram.TimestampUs = timestampUs;
+    datagram.FrameLength = frameLength;
     Append(datagram);
 }
 
@@ -93,6 +95,7 @@ bool TPacketStaging::Take(const Sink &sink, std::int64_t maxNs)
         datagram.OriginalLength = header.OriginalLength;
         datagram.TimestampUs = header.TimestampUs;
         datagram.FileOffset = header.FileOffset;
+        datagram.FrameLength = header.FrameLength;
         sink(datagram);
         takeOffset_ += sizeof header + header.Carried;
         --waiting_;

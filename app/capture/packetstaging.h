@@ -20,6 +20,9 @@ struct TStagedDatagram
     std::uint32_t OriginalLength = 0; // its length as the frame's header told it
     std::int64_t TimestampUs = 0;     // microseconds since the Unix epoch
     std::int64_t FileOffset = -1;     // where its bytes lie in the file read; -1: all carried
+    // The whole frame's length on the wire, link-layer header included (see
+    // PacketCopy::FrameLength); 0 when not known, as for a datagram staged by hand.
+    std::uint32_t FrameLength = 0;
 
     bool Whole() const { return FileOffset < 0; }
 };
@@ -35,13 +38,19 @@ class TPacketStaging
 {
 public:
     using Sink = std::function<void(const TStagedDatagram &datagram)>;
-    // Sees a datagram, whole, as it is read (before it is staged).
-    using Observer = std::function<void(
-        const std::uint8_t *bytes, std::uint32_t length, std::int64_t timestampUs)>;
+    // Sees a datagram, whole, as it is read (before it is staged), with the length of the frame
+    // that carried it on the wire (link-layer header included, bytes not captured too).
+    using Observer = std::function<void(const std::uint8_t *bytes,
+                                        std::uint32_t length,
+                                        std::int64_t timestampUs,
+                                        std::uint32_t frameLength)>;
 
     // Reading thread: adds a datagram to its batch, whole or as its place in the file.
     void Append(const TStagedDatagram &datagram);
-    void Append(const std::uint8_t *bytes, std::uint32_t length, std::int64_t timestampUs);
+    void Append(const std::uint8_t *bytes,
+                std::uint32_t length,
+                std::int64_t timestampUs,
+                std::uint32_t frameLength);
     std::size_t BatchCount() const { return batchCount_; }
     std::size_t BatchBytes() const { return batch_.size(); }
     // Reading thread: hands the batch over, first waiting while the bound is reached (until
@@ -72,7 +81,7 @@ private:
         std::uint32_t Length;
         std::uint32_t OriginalLength;
         std::uint32_t Carried;
-        std::uint32_t Reserved;
+        std::uint32_t FrameLength;
     };
 
     std::vector<std::uint8_t> batch_; // reading thread's own

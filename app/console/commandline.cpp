@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "commandline.h"
 
+#include "consolestats.h"
+
 #include <QStringList>
 
 #include <algorithm>
@@ -18,13 +20,18 @@ constexpr std::string_view ConsoleFlags[] = {
     "--detail"sv,
     "--process"sv,
     "--process-helper"sv,
+    // the traffic tables
+    "-N"sv,
+    "--names"sv,
 };
 // The window's own options, each with a value.
 constexpr std::string_view WindowValueOptions[] = {"--keep"sv, "--keep-size"sv};
 constexpr std::string_view ConsoleValueOptions[]
     = {"--interface"sv, "--read"sv, "--count"sv, "--filter"sv,
        // what each datagram prints, which ones
-       "--export"sv, "--show"sv};
+       "--export"sv, "--show"sv,
+       // the traffic tables
+       "--stats"sv};
 
 // Qt's own options, which QApplication takes out of argv (with one dash or two): those that
 // take the next argument as their value, those that stand alone, and those written with "=".
@@ -73,6 +80,8 @@ const char *const Synopsis
       "[SALIDA]\n"
       "                      [--process | --process-helper]\n"
       "     vantrel-quilvane --list --read FICHERO|- [--filter EXPRESIÓN] [SALIDA] [--process]\n"
+      "     vantrel-quilvane --stats TABLA[,TABLA] [-N] (--read FICHERO|- | --interface "
+      "DIRECCIÓN)\n"
       "     vantrel-quilvane --help | --version\n"
       "SALIDA: [--show FILTRO] [--detail | --export json]\n";
 
@@ -104,6 +113,10 @@ const char *const Details
       "  --process-helper        como --process, con el programa auxiliar\n"
       "                          vantrel-quilvane-owners, que nombra también los procesos\n"
       "                          breves (necesita CAP_BPF, CAP_NET_ADMIN y CAP_PERFMON)\n"
+      "  --stats TABLA[,TABLA]   al final, las tablas de tráfico: conv (conversaciones entre\n"
+      "                          direcciones), ports (entre puertos TCP y UDP), endpoints\n"
+      "                          (extremos), proto (protocolos); sin --list no lista las filas\n"
+      "  -N, --names             nombres de equipo y de servicio en las tablas, donde se sepan\n"
       "\n"
       "  -h, --help              muestra esta ayuda y termina\n"
       "  --version               muestra la versión y termina\n"
@@ -137,6 +150,11 @@ TConsoleOptions ReadConsoleOptions(int argc, const char *const argv[])
         const QString name = QString::fromLocal8Bit(argv[i]);
         if (argument == "--list") {
             list = true;
+            options.List = true;
+            continue;
+        }
+        if (argument == "-N" || argument == "--names") {
+            options.Names = true;
             continue;
         }
         if (argument == "--process" || argument == "--process-helper") {
@@ -165,6 +183,15 @@ TConsoleOptions ReadConsoleOptions(int argc, const char *const argv[])
             options.ExportJson = true;
         } else if (argument == "--show") {
             options.Show = value;
+        } else if (argument == "--stats") {
+            for (const QString &table : value.split(u',')) {
+                const unsigned flag = TConsoleStats::TableNamed(table.trimmed());
+                if (flag == 0)
+                    return refuse(QStringLiteral("--stats toma conv, ports, endpoints o proto, "
+                                                 "no «%1»")
+                                      .arg(table));
+                options.Stats |= flag;
+            }
         } else {
             bool ok = false;
             options.Count = value.toULongLong(&ok);
@@ -174,8 +201,8 @@ TConsoleOptions ReadConsoleOptions(int argc, const char *const argv[])
             countGiven = true;
         }
     }
-    if (!list)
-        return refuse(QStringLiteral("falta --list"));
+    if (!list && options.Stats == 0)
+        return refuse(QStringLiteral("falta --list (o --stats)"));
     if (options.Interface.isEmpty() == options.File.isEmpty())
         return refuse(QStringLiteral("indique exactamente uno de --interface y --read"));
     if (countGiven && !options.File.isEmpty())

@@ -23,6 +23,12 @@ struct TConsoleOptions
     bool ExportJson = false;
     // The display filter (--show), as the window's field "Mostrar" takes it; empty: all.
     QString Show;
+    // --stats TABLE[,TABLE]: the traffic tables printed at the end (TConsoleStats::TTable
+    // flags); 0 for none. With them --list is not needed.
+    unsigned Stats = 0;
+    bool List = false; // --list given: the lines too
+    // -N, --names: host and service names in the tables where known.
+    bool Names = false;
     // The console mode's own usage error (a missing --list, a bad --count, an argument it does
     // not take), in Spanish, without the program's name; empty when the options are sound. The
     // console mode reports it, as it reports everything else about its run.

@@ -3,6 +3,7 @@
 
 #include "commandline.h"
 #include "consoleprinter.h"
+#include "consolestats.h"
 
 #include "capture/localaddresses.h"
 #include "capture/packetsource.h"
@@ -10,6 +11,8 @@
 #include "owners/ownertracker.h"
 #include "owners/savedowners.h"
 #include "packets/consoleline.h"
+#include "packets/hostnames.h"
+#include "packets/portnames.h"
 #include "packets/statustext.h"
 
 #include <QString>
@@ -109,6 +112,38 @@ std::string OwnerField(const TOwnerTracker &owners,
     return OwnerText(owners.Owner(flow), ownUid).toStdString();
 }
 
+// The tables at the end, after an empty line when lines came before them; false when standard
+// output no longer takes them. Datagrams in no table are told on standard error.
+bool PrintStats(const TConsoleStats &stats, bool afterLines, bool names)
+{
+    std::string text;
+    if (names) {
+        // Every address of the tables asked at once, the lookups waited for (each has its time
+        // limit), then the tables printed with what came.
+        THostNames hosts;
+        hosts.SetEnabled(true);
+        const TTrafficTotals &totals = stats.Totals();
+        for (const TEndpoint &endpoint : totals.Endpoints())
+            hosts.Name(endpoint.Address);
+        hosts.WaitForLookups(hosts.TimeLimit() + 500);
+        text = stats.Text([&hosts](const TNetAddress &address) { return hosts.Text(address); },
+                          PortText);
+    } else {
+        text = stats.Text();
+    }
+    if (afterLines)
+        text.insert(text.begin(), '\n');
+    const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size()
+                         && std::fflush(stdout) == 0;
+    if (stats.Uncounted() > 0)
+        std::fprintf(stderr, "%s\n",
+                     (CountText(stats.Uncounted(), "datagrama", "datagramas", TDigitGrouping::None)
+                      + QStringLiteral(" sin cabecera IPv4 legible, fuera de las tablas"))
+                         .toLocal8Bit()
+                         .constData());
+    return written;
+}
+
 // Writes what a datagram printed; false when standard output no longer takes it.
 bool Write(const std::string &text)
 {
@@ -185,7 +220,7 @@ int RunConsoleList(const TConsoleOptions &options)
         owners = std::make_unique<TOwnerTracker>();
         source.SetLiveObserver([tracker = owners.get()](const std::uint8_t *bytes,
                                                         std::uint32_t length,
-                                                        std::int64_t timestampUs) {
+                                                        std::int64_t timestampUs, std::uint32_t) {
             tracker->Observe(bytes, length, timestampUs);
         });
         if (!options.File.isEmpty() && options.File != QLatin1String("-"))
@@ -229,6 +264,9 @@ int RunConsoleList(const TConsoleOptions &options)
     quint64 taken = 0;
     quint64 listed = 0; // those the display filter shows
     bool outputFailed = false;
+    // --stats alone prints the tables only; --list, --detail or --export print each datagram too.
+    const bool listing = options.Stats == 0 || options.List || options.Detail || options.ExportJson;
+    TConsoleStats stats(options.Stats);
     const auto done = [&] {
         return outputFailed || (options.Count != 0 && listed >= options.Count);
     };
@@ -240,10 +278,15 @@ int RunConsoleList(const TConsoleOptions &options)
             return;
         ++taken;
         text.clear();
-        if (!printer.Append(text, datagram.Bytes, datagram.Length, datagram.TimestampUs))
+        const bool shown
+            = listing ? printer.Append(text, datagram.Bytes, datagram.Length, datagram.TimestampUs)
+                      : printer.Shows(datagram.Bytes, datagram.Length, datagram.TimestampUs);
+        if (!shown)
             return;
         ++listed;
-        if (!Write(text))
+        if (options.Stats != 0)
+            stats.Add(datagram.Bytes, datagram.Length, datagram.TimestampUs, datagram.FrameLength);
+        if (listing && !Write(text))
             outputFailed = true;
     };
 
@@ -280,6 +323,8 @@ int RunConsoleList(const TConsoleOptions &options)
         facts.Detail = error;
         Fail(FailureText(TFailureStep::Read, failure, facts, TFailureReader::Console));
     }
+    if (options.Stats != 0 && !outputFailed)
+        outputFailed = !PrintStats(stats, listing && listed > 0, options.Names);
     PrintSummary(taken, live, live ? source.KernelDrops() : 0, !show.IsEmpty(), listed);
     if (owners != nullptr)
         PrintOwnersSummary(*owners, ownerEvents.get());

@@ -10,6 +10,16 @@ TConsolePrinter::TConsolePrinter(TOutput output, const TDisplayFilter &filter)
     , decoder_(&flows_)
 {}
 
+bool TConsolePrinter::Shows(const std::uint8_t *bytes,
+                            std::uint32_t length,
+                            std::int64_t timestampUs)
+{
+    if (filter_.IsEmpty())
+        return true;
+    row_.Show(bytes, length, timestampUs);
+    return filter_.Matches(row_);
+}
+
 bool TConsolePrinter::Append(std::string &out,
                              const std::uint8_t *bytes,
                              std::uint32_t length,

@@ -29,6 +29,8 @@ public:
         const std::uint8_t *bytes, std::uint32_t length, std::int64_t timestampUs)>;
     void SetLastField(TLastField field) { lastField_ = std::move(field); }
 
+    // Whether the display filter shows the datagram, with nothing printed (--stats alone).
+    bool Shows(const std::uint8_t *bytes, std::uint32_t length, std::int64_t timestampUs);
     // Appends what the datagram prints to `out`; false when the filter hides it.
     bool Append(std::string &out,
                 const std::uint8_t *bytes,

@@ -34,7 +34,9 @@ struct TFlowFields
     // owner tracker's flow (a TCP connection, a UDP exchange until it goes idle), so that each
     // of those is a flow here too and rows read their owner through their flow.
     std::uint32_t Tag = NoTag;
-    std::uint32_t Reserved2 = 0;
+    // The frame's bytes on the wire beyond the datagram's (its link-layer header, any
+    // padding), for the rows' frame lengths (PacketCopy::FrameLength).
+    std::uint32_t FrameExtra = 0;
 
     static constexpr std::uint32_t NoTag = 0xFFFFFFFF;
 

@@ -38,11 +38,10 @@ TPacketFeed::TPacketFeed(TPacketListModel &list,
         [this] {
             QMetaObject::invokeMethod(this, &TPacketFeed::SourceEnded, Qt::QueuedConnection);
         });
-    source_->SetLiveObserver([owners = owners_.get()](const std::uint8_t *bytes,
-                                                      std::uint32_t length,
-                                                      std::int64_t timestampUs) {
-        owners->Observe(bytes, length, timestampUs);
-    });
+    source_->SetLiveObserver(
+        [owners = owners_.get()](const std::uint8_t *bytes, std::uint32_t length,
+                                 std::int64_t timestampUs,
+                                 std::uint32_t) { owners->Observe(bytes, length, timestampUs); });
 }
 
 // Out of line, where the source's classes are complete; any capture ends with the feed, and

@@ -40,6 +40,8 @@ int TPacketListModel::rowCount(const QModelIndex &parent) const
 {
     if (parent.isValid())
         return 0;
+    if (order_.IsSorted())
+        return order_.Count();
     return Filtering() ? int(shown_.size()) : committed_;
 }
 
@@ -95,12 +97,14 @@ QVariant TPacketListModel::headerData(int section, Qt::Orientation orientation, 
 
 void TPacketListModel::Stage(const std::uint8_t *bytes,
                              std::uint32_t length,
-                             std::int64_t timestampUs)
+                             std::int64_t timestampUs,
+                             std::uint32_t frameLength)
 {
     TStagedDatagram datagram;
     datagram.Bytes = bytes;
     datagram.Carried = datagram.Length = datagram.OriginalLength = length;
     datagram.TimestampUs = timestampUs;
+    datagram.FrameLength = frameLength;
     Stage(datagram);
 }
 
@@ -165,6 +169,9 @@ void TPacketListModel::OwnersChanged()
         if (shown != shown_) {
             beginResetModel();
             shown_ = std::move(shown);
+            if (order_.IsSorted())
+                order_.Sort(order_.Column(), order_.Order(), ShownRows(),
+                            SortKeyOf(order_.Column()));
             endResetModel();
             return;
         }
@@ -189,22 +196,39 @@ void TPacketListModel::CommitStaged()
     const int count = store_.Count();
     if (count == committed_)
         return;
-    if (!Filtering()) {
+    const int firstNew = committed_;
+    if (!Filtering() && !order_.IsSorted()) {
         beginInsertRows(QModelIndex(), committed_, count - 1);
         committed_ = count;
         endInsertRows();
+        emit RowsCommitted(firstNew, count);
         return;
     }
     // Rows are matched before the insertion is announced: until then the views' count holds.
+    // `added` holds them by serial (as shown_ does), `places` by their places among all rows.
     std::deque<std::uint32_t> added;
-    FilterRows(committed_, count, added);
+    std::vector<int> places;
+    if (Filtering()) {
+        FilterRows(committed_, count, added);
+        for (const std::uint32_t serial : added)
+            places.push_back(int(shownBase_ + serial - store_.Serial(0)));
+    } else {
+        places.resize(std::size_t(count - committed_));
+        for (std::size_t i = 0; i < places.size(); ++i)
+            places[i] = committed_ + int(i);
+    }
     committed_ = count;
-    if (added.empty())
-        return;
-    const int first = int(shown_.size());
-    beginInsertRows(QModelIndex(), first, first + int(added.size()) - 1);
-    shown_.insert(shown_.end(), added.begin(), added.end());
-    endInsertRows();
+    if (!places.empty() && order_.IsSorted()) {
+        if (Filtering())
+            shown_.insert(shown_.end(), added.begin(), added.end());
+        InsertSorted(places);
+    } else if (!added.empty()) {
+        const int first = int(shown_.size());
+        beginInsertRows(QModelIndex(), first, first + int(added.size()) - 1);
+        shown_.insert(shown_.end(), added.begin(), added.end());
+        endInsertRows();
+    }
+    emit RowsCommitted(firstNew, count);
 }
 
 int TPacketListModel::RowsOverLimit() const
@@ -228,14 +252,19 @@ void TPacketListModel::DropOldest(int count)
     // The rows the views know of go in one removal; staged rows behind them, never shown, go
     // with no word to the views.
     const int known = std::min(count, committed_);
+    int shownGone = 0;
     if (known > 0) {
-        int shownGone = known;
+        shownGone = known;
         if (Filtering()) {
             const std::uint64_t firstKept = store_.Serial(known) - shownBase_;
             shownGone
                 = int(std::lower_bound(shown_.begin(), shown_.end(), firstKept) - shown_.begin());
         }
-        if (shownGone > 0)
+        // Sorted, the rows that go are anywhere in the views' order: the views start again.
+        const bool sorted = order_.IsSorted();
+        if (sorted)
+            beginResetModel();
+        else if (shownGone > 0)
             beginRemoveRows(QModelIndex(), 0, shownGone - 1);
         for (int row = 0; row < known; ++row)
             CountOwnerFlow(store_.FlowTag(row), -1);
@@ -243,8 +272,15 @@ void TPacketListModel::DropOldest(int count)
         committed_ -= known;
         if (Filtering())
             shown_.erase(shown_.begin(), shown_.begin() + shownGone);
-        if (shownGone > 0)
+        // Told before the views hear of it, so that whoever counts rows by place sees the
+        // places moved before a reset makes it count again.
+        emit RowsDropped(known, shownGone);
+        if (sorted) {
+            order_.DropFirst(known);
+            endResetModel();
+        } else if (shownGone > 0) {
             endRemoveRows();
+        }
     }
     for (int row = 0; row < count - known; ++row)
         CountOwnerFlow(store_.FlowTag(row), -1);
@@ -268,6 +304,7 @@ void TPacketListModel::Clear()
     flows_.Clear();
     committed_ = 0;
     std::deque<std::uint32_t>().swap(shown_);
+    order_.ClearRows(); // the rows to come are sorted the same way
     endResetModel();
 }
 
@@ -284,13 +321,89 @@ void TPacketListModel::SetDisplayFilter(const TDisplayFilter &filter)
     shownBase_ = store_.Serial(0);
     if (Filtering())
         FilterRows(0, committed_, shown_);
+    if (order_.IsSorted())
+        order_.Sort(order_.Column(), order_.Order(), ShownRows(), SortKeyOf(order_.Column()));
     endResetModel();
+}
+
+std::vector<int> TPacketListModel::ShownRows() const
+{
+    std::vector<int> rows(static_cast<std::size_t>(ShownCount()));
+    for (int i = 0; i < ShownCount(); ++i)
+        rows[std::size_t(i)] = ShownSourceRow(i);
+    return rows;
+}
+
+TRowOrder::TKeyOf TPacketListModel::SortKeyOf(int column) const
+{
+    // From the rows' fields: a sort reads no bytes.
+    return [this, column](int row) {
+        return RowSortKey(column, store_.Fields(row));
+    };
+}
+
+void TPacketListModel::sort(int column, Qt::SortOrder order)
+{
+    if (column >= 0 && !Sortable(column))
+        return;
+    if (column < 0 ? !order_.IsSorted() : (column == order_.Column() && order == order_.Order()))
+        return;
+    emit layoutAboutToBeChanged({}, VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    std::vector<int> sources;
+    sources.reserve(std::size_t(before.size()));
+    for (const QModelIndex &index : before)
+        sources.push_back(SourceRow(index.row()));
+    if (column < 0)
+        order_.Unsort();
+    else
+        order_.Sort(column, order, ShownRows(), SortKeyOf(column));
+    // Each held row found in its new place: by a search for a few, by the whole order for many.
+    std::vector<int> placeOf;
+    if (order_.IsSorted() && before.size() > 64) {
+        placeOf.assign(std::size_t(committed_), -1);
+        for (int place = 0; place < order_.Count(); ++place)
+            placeOf[std::size_t(order_.At(place))] = place;
+    }
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        const int source = sources[std::size_t(i)];
+        const int row = placeOf.empty() ? ViewRow(source) : placeOf[std::size_t(source)];
+        after << index(row, before[i].column());
+    }
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, VerticalSortHint);
+}
+
+void TPacketListModel::InsertSorted(const std::vector<int> &rows)
+{
+    const int held = order_.Count();
+    beginInsertRows(QModelIndex(), held, held + int(rows.size()) - 1);
+    order_.Append(rows);
+    endInsertRows();
+    emit layoutAboutToBeChanged({}, VerticalSortHint);
+    const TRowOrder::TPlaced placed = order_.PlaceAppended(held, SortKeyOf(order_.Column()));
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex &index : before)
+        after << this->index(TRowOrder::PlaceAfter(placed, held, index.row()), index.column());
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, VerticalSortHint);
 }
 
 int TPacketListModel::ViewRow(int sourceRow) const
 {
     if (sourceRow < 0 || sourceRow >= committed_)
         return -1;
+    if (order_.IsSorted()) {
+        if (Filtering()
+            && !std::binary_search(shown_.begin(), shown_.end(),
+                                   std::uint32_t(store_.Serial(sourceRow) - shownBase_)))
+            return -1;
+        return order_.Find(sourceRow, SortKeyOf(order_.Column()));
+    }
     if (!Filtering())
         return sourceRow;
     const std::uint64_t serial = store_.Serial(sourceRow) - shownBase_;

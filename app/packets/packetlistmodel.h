@@ -8,6 +8,7 @@
 #include "packets/decoding/tcpsequencetable.h"
 #include "packetstore.h"
 #include "packettexts.h"
+#include "roworder.h"
 
 #include <QAbstractTableModel>
 
@@ -26,12 +27,14 @@ class TOwnerTracker;
 // batch, not per row.
 //
 // A display filter hides the rows it does not match without moving any: the model then keeps
-// the list of the shown rows (by serial, 4 bytes each), and views see only those. Every method
-// that takes a row takes it as views show it (with no filter, the two are the same); a "source
-// row" is a row's place among all rows kept.
+// the list of the shown rows (by serial, 4 bytes each), and views see only those. Sorted by a
+// column (sort), views see the shown rows in the order a TRowOrder keeps, and rows committed
+// later go to their places. Every method that takes a row takes it as views show it (with no
+// filter and in capture order, the two are the same); a "source row" is a row's place among
+// all rows kept.
 //
-// A keep limit drops the oldest rows as new ones are committed, each batch's in one removal,
-// and counts them (DroppedByLimit).
+// A keep limit drops the oldest rows as new ones are committed, each batch's in one removal
+// (while sorted, in one reset of the views), and counts them (DroppedByLimit).
 class TPacketListModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -56,9 +59,12 @@ public:
     QVariant
     headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
-    // Adds a row that views see after the next CommitStaged: its bytes whole, or staged in
-    // place in the capture file last given to UseFile.
-    void Stage(const std::uint8_t *bytes, std::uint32_t length, std::int64_t timestampUs);
+    // Adds a row that views see after the next CommitStaged: its bytes whole (the arguments as
+    // the capture gives them), or staged in place in the capture file last given to UseFile.
+    void Stage(const std::uint8_t *bytes,
+               std::uint32_t length,
+               std::int64_t timestampUs,
+               std::uint32_t frameLength = 0);
     void Stage(const TStagedDatagram &datagram);
     // Rows staged in place from now on read their bytes from this file (the store takes the
     // descriptor).
@@ -83,16 +89,32 @@ public:
     const TDisplayFilter &DisplayFilter() const { return filter_; }
     // Every committed row, shown or not.
     int TotalRows() const { return committed_; }
+    // Sorts the shown rows by a column's values (RowSortKey), or back to capture order for
+    // column -1, as a layout change: views keep their selection and current row.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    // The seven columns of a row's texts sort. "Info" and "Proceso" do not: the first is a
+    // sentence with no order of its own, the second changes as owners are found, and an order
+    // by it would not stay true.
+    static bool Sortable(int column) { return column >= 0 && column < PacketTexts::ColumnCount; }
+    const TRowOrder &Order() const { return order_; }
+
     // A shown row's place among all rows, and back (-1 for a hidden row).
     int SourceRow(int row) const
     {
-        return Filtering() ? int(shownBase_ + shown_[std::size_t(row)] - store_.Serial(0)) : row;
+        return order_.IsSorted() ? order_.At(row) : Filtering() ? ShownSourceRow(row) : row;
     }
     int ViewRow(int sourceRow) const;
     // A shown row's serial, which stays the row's while it lives (rows dropped before it, a
     // filter changed), and the row shown with a serial (-1 when it is gone or hidden).
     std::uint64_t RowSerial(int row) const { return store_.Serial(SourceRow(row)); }
     int ViewRowOfSerial(std::uint64_t serial) const;
+    // The rows the filter shows in capture order, whatever order views see them in: the i-th
+    // of them (0 .. ShownCount() - 1) by its place among all rows.
+    int ShownCount() const { return Filtering() ? int(shown_.size()) : committed_; }
+    int ShownSourceRow(int i) const
+    {
+        return Filtering() ? int(shownBase_ + shown_[std::size_t(i)] - store_.Serial(0)) : i;
+    }
 
     // The keep limit; a tighter one takes effect with the next commit.
     void SetKeepLimit(const TKeepLimit &limit) { limit_ = limit; }
@@ -155,11 +177,21 @@ public:
     const TPacketStore &Store() const { return store_; }
     TPacketStore &Store() { return store_; }
 
-    // Heap bytes held by the rows and by the list of shown rows, for the benchmark.
+signals:
+    // Rows [first, end), by their places among all rows, were committed, shown or not; views
+    // have been told of the shown ones.
+    void RowsCommitted(int first, int end);
+    // The keep limit dropped the `rows` oldest committed rows, `shown` of them shown (the first
+    // ones in capture order): places among all rows, and among the shown, move down as many.
+    // Told before the views are.
+    void RowsDropped(int rows, int shown);
+
+public:
+    // Heap bytes held by the rows, the list of shown rows and the sort order, for the benchmark.
     std::size_t AllocatedBytes() const
     {
         return store_.AllocatedBytes() + shown_.size() * sizeof(std::uint32_t)
-               + rowsOfFlow_.capacity() * sizeof(std::uint32_t);
+               + rowsOfFlow_.capacity() * sizeof(std::uint32_t) + order_.AllocatedBytes();
     }
 
 signals:
@@ -181,6 +213,12 @@ private:
     void DropOldest(int count);
     // Counts rows of an owner's flow in or out.
     void CountOwnerFlow(std::uint32_t flow, int rows);
+    // The shown rows in capture order.
+    std::vector<int> ShownRows() const;
+    // A row's key in the column sorted by.
+    TRowOrder::TKeyOf SortKeyOf(int column) const;
+    // Views are told of rows appended at the end, and then of them moving to their places.
+    void InsertSorted(const std::vector<int> &rows);
 
     TPacketStore store_;
     const TOwnerTracker *owners_ = nullptr;
@@ -201,4 +239,5 @@ private:
     std::uint64_t shownBase_ = 0;
     TKeepLimit limit_;
     quint64 droppedByLimit_ = 0;
+    TRowOrder order_; // while sorted: the shown rows as views see them
 };

@@ -69,12 +69,16 @@ void TPacketStore::UseFile(int descriptor, const QString &path)
     CloseUnusedFiles();
 }
 
-void TPacketStore::Append(const std::uint8_t *bytes, std::uint32_t length, std::int64_t timestampUs)
+void TPacketStore::Append(const std::uint8_t *bytes,
+                          std::uint32_t length,
+                          std::int64_t timestampUs,
+                          std::uint32_t frameLength)
 {
     TStagedDatagram datagram;
     datagram.Bytes = bytes;
     datagram.Carried = datagram.Length = datagram.OriginalLength = length;
     datagram.TimestampUs = timestampUs;
+    datagram.FrameLength = frameLength;
     Append(datagram);
 }
 
@@ -92,13 +96,16 @@ void TPacketStore::Append(const TStagedDatagram &datagram, std::uint32_t tag)
               ? qFromBigEndian<quint16>(datagram.Bytes + ipheader::TotalLengthOffset)
               : 0;
     const std::uint32_t original = std::max(datagram.OriginalLength, length);
+    const std::uint32_t frameExtra
+        = datagram.FrameLength > original ? datagram.FrameLength - original : 0;
     if (!datagram.Whole()) {
         if (files_.empty() || std::uint64_t(datagram.FileOffset) + length > OffsetMask) {
             failure_ = QStringLiteral("no se puede leer en su sitio un datagrama a más de 8 TiB "
                                       "del principio del archivo");
             return;
         }
-        Keep(fields, tag, totalLength, length, original, std::uint64_t(datagram.FileOffset), true);
+        Keep(fields, tag, frameExtra, totalLength, length, original,
+             std::uint64_t(datagram.FileOffset), true);
         return;
     }
     std::uint64_t offset = 0;
@@ -108,11 +115,12 @@ void TPacketStore::Append(const TStagedDatagram &datagram, std::uint32_t tag)
                                    : QStringLiteral("el archivo temporal de la lista está lleno");
         return;
     }
-    Keep(fields, tag, totalLength, length, original, offset, false);
+    Keep(fields, tag, frameExtra, totalLength, length, original, offset, false);
 }
 
 void TPacketStore::Keep(const PacketFields &fields,
                         std::uint32_t tag,
+                        std::uint32_t frameExtra,
                         std::uint16_t totalLength,
                         std::uint32_t length,
                         std::uint32_t originalLength,
@@ -124,6 +132,7 @@ void TPacketStore::Keep(const PacketFields &fields,
     row.Place = offset | (inFile ? InFileBit : 0) | (std::uint64_t(length) << LengthShift);
     TFlowFields flow = FlowFieldsOf(fields);
     flow.Tag = tag;
+    flow.FrameExtra = frameExtra;
     row.Flow = flows_.Intern(flow);
     row.TotalLength = totalLength;
     const std::uint32_t shortfall = originalLength - length;
@@ -188,6 +197,15 @@ std::uint32_t TPacketStore::OriginalLength(int index) const
     return CapturedLength(index) + longShortfalls_.at(Serial(index));
 }
 
+std::uint32_t TPacketStore::FrameLength(int index) const
+{
+    const TRow &row = rows_[std::size_t(index)];
+    const std::uint32_t original
+        = CapturedLength(index)
+          + (row.Shortfall != LongShortfall ? row.Shortfall : longShortfalls_.at(Serial(index)));
+    return original + flows_.Key(row.Flow).FrameExtra;
+}
+
 PacketCopy TPacketStore::Unreadable(std::int64_t timestampUs, const QString &reason) const
 {
     PacketCopy copy;
@@ -205,8 +223,10 @@ PacketCopy TPacketStore::At(int index) const
 {
     if (!edited_.empty()) {
         if (const auto edited = edited_.find(Serial(index)); edited != edited_.end()) {
+            // An edit changes the bytes, not what went on the wire.
             PacketCopy copy;
             copy.TimestampUs = rows_[std::size_t(index)].TimestampUs;
+            copy.FrameLength = FrameLength(index);
             copy.Bytes = edited->second.data();
             copy.Length = std::uint32_t(edited->second.size());
             return copy;
@@ -220,6 +240,7 @@ PacketCopy TPacketStore::Captured(int index) const
     const TRow &row = rows_[std::size_t(index)];
     PacketCopy copy;
     copy.TimestampUs = row.TimestampUs;
+    copy.FrameLength = FrameLength(index);
     copy.Length = CapturedLength(index);
     if (copy.Length == 0)
         return copy;

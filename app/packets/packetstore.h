@@ -53,8 +53,13 @@ public:
     // descriptor (which the store takes); the rows of files opened before keep theirs.
     void UseFile(int descriptor, const QString &path);
 
-    // Copies the datagram into the spill file; lengths above MaxLength are cut to it.
-    void Append(const std::uint8_t *bytes, std::uint32_t length, std::int64_t timestampUs);
+    // Copies the datagram into the spill file; lengths above MaxLength are cut to it. The frame
+    // length is that of the frame that carried it on the wire (see PacketCopy::FrameLength); 0
+    // when not known, the datagram's own length then standing for it.
+    void Append(const std::uint8_t *bytes,
+                std::uint32_t length,
+                std::int64_t timestampUs,
+                std::uint32_t frameLength = 0);
     // A staged datagram: whole (into the spill file), or in place in the file last used;
     // `tag` tells its flow from others of the same fields (see TFlowFields::Tag).
     void Append(const TStagedDatagram &datagram, std::uint32_t tag = TFlowFields::NoTag);
@@ -97,6 +102,8 @@ public:
     // Bytes captured, and on the wire, of the row's datagram (of its edited bytes, if edited).
     std::uint32_t Length(int index) const;
     std::uint32_t OriginalLength(int index) const;
+    // The frame's length on the wire (see PacketCopy::FrameLength), edited or not.
+    std::uint32_t FrameLength(int index) const;
     // Bytes captured of every row kept.
     std::uint64_t StoredBytes() const { return storedBytes_; }
 
@@ -160,6 +167,7 @@ private:
 
     void Keep(const PacketFields &fields,
               std::uint32_t tag,
+              std::uint32_t frameExtra,
               std::uint16_t totalLength,
               std::uint32_t length,
               std::uint32_t originalLength,

@@ -75,6 +75,22 @@ void TListBar::SetOpenEnabled(bool enabled)
     OpenButton->setEnabled(enabled);
 }
 
+QString TListBar::DisplayFilterText() const
+{
+    return DisplayFilterEdit->text();
+}
+
+void TListBar::SetDisplayFilterText(const QString &text)
+{
+    DisplayFilterEdit->setText(text);
+}
+
+void TListBar::AddTool(QWidget *tool)
+{
+    tool->setParent(this);
+    layout()->addWidget(tool);
+}
+
 void TListBar::SetFollowPaused(bool paused)
 {
     FollowCheck->setText(paused ? QStringLiteral("&Seguir (en pausa)") : QStringLiteral("&Seguir"));

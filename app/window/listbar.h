@@ -21,6 +21,11 @@ public:
     explicit TListBar(QWidget *parent = nullptr);
 
     void SetOpenEnabled(bool enabled);
+    // The display filter's text, and a new one (applied as if typed).
+    QString DisplayFilterText() const;
+    void SetDisplayFilterText(const QString &text);
+    // Adds a control at the bar's end, after "Seguir".
+    void AddTool(QWidget *tool);
     void SetSaveEnabled(bool enabled);
     // "Seguir" says whether following is paused (by a row chosen or the list scrolled away).
     void SetFollowPaused(bool paused);

@@ -16,6 +16,7 @@
 #include "hexview/hexeditor.h"
 #include "hexviewhint.h"
 #include "listbar.h"
+#include "listsorting.h"
 #include "mainmenu.h"
 #include "mnemonicbutton.h"
 #include "mnemoniclabel.h"
@@ -27,12 +28,14 @@
 #include "packets/reasontext.h"
 #include "platform/shell.h"
 #include "statusline.h"
+#include "trafficstatistics.h"
 #include "version.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -147,6 +150,15 @@ void TformMenuPrincipal::CreateControls()
     connect(Panel2, &TListBar::DisplayFilterEdited, this, &TformMenuPrincipal::DisplayFilterEdited);
     connect(Panel2, &TListBar::FollowToggled, ListView1, &TPacketListView::SetFollowing);
     layout->addWidget(Panel2);
+    // "Estadísticas…" at the bar's end; names in the list while "Resolver nombres" is on.
+    statistics_ = new TTrafficStatistics(*packetList_, *ListView1, *Panel2, this);
+    auto *statisticsButton = new QPushButton(statistics_->OpenAction()->text(), Panel2);
+    statisticsButton->setObjectName(QStringLiteral("StatisticsButton"));
+    statisticsButton->setToolTip(statistics_->OpenAction()->toolTip());
+    connect(statisticsButton, &QPushButton::clicked, statistics_->OpenAction(), &QAction::trigger);
+    Panel2->AddTool(statisticsButton);
+    connect(feed_, &TPacketFeed::Started, statistics_,
+            [this] { statistics_->SetLive(Capturing()); });
     StatusBar1 = new TStatusLine(*feed_, *packetList_, this);
     layout->addWidget(StatusBar1);
     // Every cursor move and edit posts a state change, and stateChanged comes with each.
@@ -247,7 +259,7 @@ void TformMenuPrincipal::CreateListView()
     ListView1->setModel(packetList_);
     ListView1->setSortingEnabled(false);
     ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     QHeaderView *header = ListView1->horizontalHeader();
     // The last column takes what the others leave of the list's width.
@@ -259,6 +271,7 @@ void TformMenuPrincipal::CreateListView()
     connect(ListView1, &TPacketListView::Clicked, this, &TformMenuPrincipal::ListView1Click);
     connect(ListView1, &TPacketListView::CurrentRowMoved, this,
             &TformMenuPrincipal::ListView1Click);
+    new TListSorting(ListView1);
 }
 
 // The menu's actions stand for the buttons where there is one, so that both take the same
@@ -331,6 +344,21 @@ void TformMenuPrincipal::CreateMenu()
             &THexFontControl::Smaller);
     connect(MainMenu1->AboutAction(), &QAction::triggered, this, [this] { ShowAboutBox(this); });
     AddDetailMenuEntry();
+
+    // Archivo: the rows selected; Ver: the statistics and the names (TTrafficStatistics).
+    QAction *saveSelected = new QAction(QStringLiteral("Guardar lo s&eleccionado…"), this);
+    saveSelected->setObjectName(QStringLiteral("ActionSaveSelected"));
+    const QList<QAction *> fileActions = MainMenu1->FileMenu()->actions();
+    MainMenu1->FileMenu()->insertAction(
+        fileActions[fileActions.indexOf(MainMenu1->QuitAction()) - 1], saveSelected);
+    connect(saveSelected, &QAction::triggered, this, &TformMenuPrincipal::SaveSelectedClick);
+    connect(ListView1->selectionModel(), &QItemSelectionModel::selectionChanged, saveSelected,
+            [this, saveSelected] { saveSelected->setEnabled(ListView1->SelectedRow() >= 0); });
+    saveSelected->setEnabled(false);
+    ListView1->addAction(saveSelected); // in the list's menu too
+    MainMenu1->ViewMenu()->addSeparator();
+    MainMenu1->ViewMenu()->addAction(statistics_->OpenAction());
+    MainMenu1->ViewMenu()->addAction(statistics_->NamesAction());
 
     // F6 goes round the list, the detail pane (while it shows), the hex view and "Mostrar".
     const QList<QWidget *> areas{ListView1, DetailTree, HexEditor1, Panel2->DisplayFilterField()};

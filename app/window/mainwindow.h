@@ -6,7 +6,10 @@
 
 #include <QWidget>
 
+#include "capture/packetcopy.h"
+
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -25,6 +28,8 @@ class TPacketFeed;
 class TPacketListModel;
 class TPacketListView;
 class TStatusLine;
+class TTrafficStatistics;
+class TCaptureRecordWriter;
 class TDisplayFilter;
 class TDetailPane;
 class TFocusKeys;
@@ -77,6 +82,8 @@ public:
     std::size_t StagedDatagrams() const;
 
     TPacketListModel *PacketList() const { return packetList_; }
+    // The traffic totals, names and the statistics window.
+    TTrafficStatistics *Statistics() const { return statistics_; }
 
     // Reads a pcap or pcapng file into the list, in place of its rows, or standard input for
     // "-" as it grows; any capture under way ends first. False, with the reason on the status
@@ -89,6 +96,8 @@ public:
     // their capture times, or to a pcapng file with each datagram's owner as its comment when
     // the name ends in ".pcapng". False, with the reason on the status line, when it cannot.
     bool SaveCaptureFile(const QString &path, bool onlyShown);
+    // Writes the selected rows, in the order the list shows them, likewise.
+    bool SaveSelectedRows(const QString &path);
     // The status line's text as it stands, and its second line: the values at the hex view's
     // cursor.
     QString StatusText() const;
@@ -136,6 +145,18 @@ private:
     void DisplayFilterEdited(const TDisplayFilter &filter);
     void OpenButtonClick();
     void SaveButtonClick();
+    void SaveSelectedClick();
+    // The file dialog's path, ".pcap" added when it has no suffix; empty when cancelled.
+    QString AskSavePath();
+    // Writes `count` rows, the i-th from rowAt(i) with the owner of flowAt(i) as its comment
+    // in a pcapng file; in pcap, pcapRecords, when given, writes them instead (copying what it
+    // can as it stands). Tells the outcome on the status line.
+    using TPcapRecords = std::function<bool(TCaptureRecordWriter &, QString &)>;
+    bool SaveRows(const QString &path,
+                  int count,
+                  const std::function<PacketCopy(int)> &rowAt,
+                  const std::function<std::uint32_t(int)> &flowAt,
+                  const TPcapRecords &pcapRecords = {});
     void SaveShownClick();
     void UpdateSaveControls();
     // Asks, when rows or edits would be lost, whether to save them before `action`; true when
@@ -180,6 +201,7 @@ private:
 
     TPacketListModel *packetList_ = nullptr;
     TPacketFeed *feed_ = nullptr;
+    TTrafficStatistics *statistics_ = nullptr;
     TFocusKeys *focusKeys_ = nullptr;
     TAddressWatcher *addressWatcher_ = nullptr;
     TDatagramEdits *datagramEdits_ = nullptr;

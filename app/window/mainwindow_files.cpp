@@ -3,6 +3,7 @@
 #include "mainwindow.h"
 
 #include "datagramedits.h"
+#include "packetlistview.h"
 #include "statusline.h"
 
 #include "capture/capturefilewriter.h"
@@ -72,6 +73,22 @@ void TformMenuPrincipal::SaveShownClick()
 
 bool TformMenuPrincipal::SaveToChosenFile(bool onlyShown)
 {
+    const QString path = AskSavePath();
+    return !path.isEmpty() && SaveCaptureFile(path, onlyShown);
+}
+
+// "Guardar lo seleccionado…": the rows selected, in the list's order.
+void TformMenuPrincipal::SaveSelectedClick()
+{
+    if (ListView1->SelectedRows().empty())
+        return;
+    const QString path = AskSavePath();
+    if (!path.isEmpty())
+        SaveSelectedRows(path);
+}
+
+QString TformMenuPrincipal::AskSavePath()
+{
     // pcap stays the default; pcapng, chosen by its filter or its extension, keeps each
     // datagram's owner as its comment.
     const QString pcap = QStringLiteral("Capturas pcap (*.pcap)");
@@ -83,46 +100,63 @@ bool TformMenuPrincipal::SaveToChosenFile(bool onlyShown)
     QString chosen;
     QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Guardar captura"), suggested,
                                                 pcap + QStringLiteral(";;") + pcapng, &chosen);
-    if (path.isEmpty())
-        return false;
-    if (QFileInfo(path).suffix().isEmpty())
+    if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty())
         path += chosen == pcapng ? QStringLiteral(".pcapng") : QStringLiteral(".pcap");
-    return SaveCaptureFile(path, onlyShown);
+    return path;
 }
 
 bool TformMenuPrincipal::SaveCaptureFile(const QString &path, bool onlyShown)
 {
-    datagramEdits_->TakeEdit();
     const int count = onlyShown ? packetList_->rowCount() : packetList_->TotalRows();
+    return SaveRows(
+        path, count,
+        [this, onlyShown](int row) {
+            return onlyShown ? packetList_->Packet(row) : packetList_->StoredPacket(row);
+        },
+        [this, onlyShown](int row) {
+            return onlyShown ? packetList_->FlowOfRow(row) : packetList_->StoredFlow(row);
+        },
+        // In pcap, a capture's rows are copied from the spill file as they stand there.
+        [this, onlyShown](TCaptureRecordWriter &writer, QString &reason) {
+            return packetList_->WriteRows(writer, onlyShown, reason);
+        });
+}
+
+bool TformMenuPrincipal::SaveSelectedRows(const QString &path)
+{
+    const std::vector<int> rows = ListView1->SelectedRows();
+    return SaveRows(
+        path, int(rows.size()),
+        [this, &rows](int i) { return packetList_->Packet(rows[std::size_t(i)]); },
+        [this, &rows](int i) { return packetList_->FlowOfRow(rows[std::size_t(i)]); });
+}
+
+bool TformMenuPrincipal::SaveRows(const QString &path,
+                                  int count,
+                                  const std::function<PacketCopy(int)> &rowAt,
+                                  const std::function<std::uint32_t(int)> &flowAt,
+                                  const TPcapRecords &pcapRecords)
+{
+    datagramEdits_->TakeEdit();
     QString error;
-    const TOwnerTracker &owners = feed_->Owners();
     bool written = false;
-    if (FormatOfName(path) == TCaptureFormat::Pcap) {
-        // A capture's rows are copied from the spill file as they stand there; a file's are
-        // read back from it.
-        written = WriteCaptureFile(
-            path,
-            [this, onlyShown](TCaptureRecordWriter &writer, QString &reason) {
-                return packetList_->WriteRows(writer, onlyShown, reason);
-            },
-            error);
+    if (pcapRecords && FormatOfName(path) == TCaptureFormat::Pcap) {
+        written = WriteCaptureFile(path, pcapRecords, error);
     } else {
-        // pcapng, with each datagram's owner as its comment. A row whose bytes cannot be read
-        // back fails the save, as in pcap.
+        // A row whose bytes cannot be read back fails the save, with the store's reason.
         QString unreadable;
+        const TOwnerTracker &owners = feed_->Owners();
         written = WriteCaptureFile(
             path, count,
-            [this, onlyShown, &unreadable](int row) {
-                const PacketCopy copy
-                    = onlyShown ? packetList_->Packet(row) : packetList_->StoredPacket(row);
+            [&rowAt, &unreadable, this](int row) {
+                const PacketCopy copy = rowAt(row);
                 if (copy.Unreadable && unreadable.isEmpty())
                     unreadable = packetList_->Store().ReadFailure();
                 return copy;
             },
-            error, TCaptureFormat::Pcapng,
-            [this, onlyShown, &owners](int row) {
-                const std::uint32_t flow
-                    = onlyShown ? packetList_->FlowOfRow(row) : packetList_->StoredFlow(row);
+            error, FormatOfName(path),
+            [&flowAt, &owners](int row) {
+                const std::uint32_t flow = flowAt(row);
                 return flow == TOwnerTracker::NoFlow ? QString() : OwnerComment(owners.Owner(flow));
             });
         if (!written && !unreadable.isEmpty())

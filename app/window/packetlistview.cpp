@@ -14,6 +14,8 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 
+#include <algorithm>
+
 TPacketListView::TPacketListView(QWidget *parent)
     : QTableView(parent)
 {
@@ -76,8 +78,26 @@ int TPacketListView::SelectedRow() const
 {
     if (!selectionModel())
         return -1;
-    const QModelIndexList rows = selectionModel()->selectedRows();
-    return rows.isEmpty() ? -1 : rows.first().row();
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && selectionModel()->isRowSelected(current.row()))
+        return current.row();
+    const std::vector<int> rows = SelectedRows();
+    return rows.empty() ? -1 : rows.front();
+}
+
+// From the selection's ranges, so that a selection of a million rows costs no index per row.
+std::vector<int> TPacketListView::SelectedRows() const
+{
+    std::vector<int> rows;
+    if (!selectionModel())
+        return rows;
+    for (const QItemSelectionRange &range : selectionModel()->selection()) {
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            rows.push_back(row);
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
 }
 
 void TPacketListView::RememberChosenRow()
@@ -140,26 +160,33 @@ void TPacketListView::ListScrolled(int value)
 
 void TPacketListView::CopySelectedRow()
 {
-    const int row = SelectedRow();
-    if (row < 0)
+    const std::vector<int> rows = SelectedRows();
+    if (rows.empty())
         return;
     TConsoleLineFormat format;
-    std::string line;
-    format.Append(line, PacketList()->Fields(row));
-    line.pop_back(); // the line feed
-    QApplication::clipboard()->setText(QString::fromStdString(line));
+    std::string lines;
+    for (const int row : rows)
+        format.Append(lines, PacketList()->Fields(row));
+    lines.pop_back(); // the last line feed
+    QApplication::clipboard()->setText(QString::fromStdString(lines));
 }
 
 void TPacketListView::CopySelectedBytes()
 {
-    const int row = SelectedRow();
-    if (row < 0)
+    const std::vector<int> rows = SelectedRows();
+    if (rows.empty())
         return;
-    const PacketCopy copy = PacketList()->Packet(row);
-    if (copy.Unreadable)
-        return; // the status line says why
-    const QByteArray bytes(reinterpret_cast<const char *>(copy.Bytes), qsizetype(copy.Length));
-    QApplication::clipboard()->setText(QString::fromLatin1(bytes.toHex()));
+    QByteArray lines;
+    for (const int row : rows) {
+        const PacketCopy copy = PacketList()->Packet(row);
+        if (copy.Unreadable)
+            return; // the status line says why
+        if (!lines.isEmpty())
+            lines += '\n';
+        lines += QByteArray(reinterpret_cast<const char *>(copy.Bytes), qsizetype(copy.Length))
+                     .toHex();
+    }
+    QApplication::clipboard()->setText(QString::fromLatin1(lines));
 }
 
 void TPacketListView::ShowListMenu(const QPoint &position)

@@ -4,11 +4,13 @@
 #include <QTableView>
 
 #include <cstdint>
+#include <vector>
 
 class TPacketListModel;
 
-// The packet list as the user works it: a report of whole rows under a header of columns, one
-// row selected at a time, no grid and no row numbers. A table view rather than a tree: it keeps
+// The packet list as the user works it: a report of whole rows under a header of columns, as
+// many rows selected as the user picks (Shift and Ctrl with a click, Shift with the arrows), no
+// grid and no row numbers. A table view rather than a tree: it keeps
 // no record of its own per row, so a million rows cost only what the model holds, and adding
 // rows at the end costs the same however long the list is.
 // Clicked fires for every left click in the list, on a row or on empty space (which leaves
@@ -16,7 +18,7 @@ class TPacketListModel;
 // list's menu, moves the current row.
 //
 // The view also keeps what the user did with the rows: the row last chosen, chosen again when a
-// display filter shows it; following the newest row; copies of the selected row (Ctrl+C, and
+// display filter shows it; following the newest row; copies of the selected rows (Ctrl+C, and
 // the list's menu). A row whose bytes the user edited is drawn in the hex view's colours of
 // changed bytes (TEditedRowDelegate).
 class TPacketListView : public QTableView
@@ -29,8 +31,11 @@ public:
     // The packet list shown (the model set with setModel).
     TPacketListModel *PacketList() const;
 
-    // The selected row, or -1 when none is.
+    // The row the hex view shows: the current row when it is selected, else the first row
+    // selected; -1 when none is.
     int SelectedRow() const;
+    // Every selected row, in the order the list shows them.
+    std::vector<int> SelectedRows() const;
 
     // The row the user chose: by its serial, it is chosen again whenever the display filter
     // shows it (ShowChosenRow), and a chosen row pauses following.
@@ -48,7 +53,8 @@ public:
     // Following is on and paused by the user's choice of a row or scrolling away.
     bool FollowPaused() const { return followOn_ && followPaused_; }
 
-    // The selected row as the console mode's line (tab-separated), and its bytes in hex.
+    // The selected rows as the console mode's lines (tab-separated), and their bytes in hex,
+    // one line a row.
     void CopySelectedRow();
     void CopySelectedBytes();
 

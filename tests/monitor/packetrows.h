@@ -23,7 +23,7 @@ inline QByteArray BytesOf(const PacketCopy &copy)
 inline void StageBytes(TPacketListModel &rows, const QByteArray &bytes, std::int64_t timestampUs)
 {
     rows.Stage(reinterpret_cast<const std::uint8_t *>(bytes.constData()),
-               std::uint32_t(bytes.size()), timestampUs);
+               std::uint32_t(bytes.size()), timestampUs, std::uint32_t(bytes.size()));
 }
 
 // The seven texts of a row as a view shows them, column by column ("Hora" to "Puerto destino";
@@ -55,9 +55,10 @@ inline int ReadCaptureInto(TPacketListModel &rows, const QString &path)
     const auto capture = TPacketCapture::OpenFile(path);
     int taken = 0;
     for (;;) {
-        const int read
-            = capture->Read(0, [&rows](const std::uint8_t *bytes, std::uint32_t length,
-                                       std::int64_t time) { rows.Stage(bytes, length, time); });
+        const int read = capture->Read(0, [&rows](const std::uint8_t *bytes, std::uint32_t length,
+                                                  std::int64_t time, std::uint32_t frameLength) {
+            rows.Stage(bytes, length, time, frameLength);
+        });
         if (read <= 0)
             break;
         taken += read;

@@ -43,7 +43,7 @@ QList<TCaptured> ReadDatagrams(const QString &path)
     try {
         const auto capture = TPacketCapture::OpenFile(path);
         while (capture->Read(0, [&datagrams](const std::uint8_t *bytes, std::uint32_t length,
-                                             std::int64_t time) {
+                                             std::int64_t time, std::uint32_t) {
             datagrams.append(
                 {QByteArray(reinterpret_cast<const char *>(bytes), qsizetype(length)), time});
         }) > 0) {

@@ -23,12 +23,12 @@ Decoded ReadCapture(const QString &name)
 {
     Decoded decoded;
     auto capture = TPacketCapture::OpenFile(QDir(QStringLiteral(VQ_CAPTURES_DIR)).filePath(name));
-    const TPacketCapture::Sink sink
-        = [&](const std::uint8_t *bytes, std::uint32_t length, std::int64_t timestampUs) {
-              const PacketTexts texts = DecodePacket(bytes, length, timestampUs);
-              decoded.Rows.append(QStringList(std::begin(texts.Texts), std::end(texts.Texts)));
-              decoded.Received.append(length);
-          };
+    const TPacketCapture::Sink sink = [&](const std::uint8_t *bytes, std::uint32_t length,
+                                          std::int64_t timestampUs, std::uint32_t) {
+        const PacketTexts texts = DecodePacket(bytes, length, timestampUs);
+        decoded.Rows.append(QStringList(std::begin(texts.Texts), std::end(texts.Texts)));
+        decoded.Received.append(length);
+    };
     while (capture->Read(-1, sink) > 0) {
     }
     return decoded;

@@ -55,13 +55,14 @@ void TestPacketListModel::storeKeepsEveryRecordAcrossChunks()
             bytes[size - 1] = char(0xA5);
         sent.push_back(bytes);
         store.Append(reinterpret_cast<const std::uint8_t *>(bytes.constData()), std::uint32_t(size),
-                     1000 * i - 7);
+                     1000 * i - 7, std::uint32_t(size + 14 + i));
     }
     QCOMPARE(store.Count(), 120);
     for (int i = 0; i < 120; ++i) {
         const PacketCopy copy = store.At(i);
         QCOMPARE(copy.Length, std::uint32_t(sent[i].size()));
         QCOMPARE(copy.TimestampUs, std::int64_t(1000 * i - 7));
+        QCOMPARE(copy.FrameLength, std::uint32_t(sent[i].size() + 14 + i));
         QCOMPARE(BytesOf(copy), sent[i]);
     }
     store.Clear();
@@ -74,8 +75,9 @@ void TestPacketListModel::storeCutsOverlongDatagrams()
     TPacketStore store;
     const QByteArray huge(int(TPacketStore::MaxLength) + 10, 'x');
     store.Append(reinterpret_cast<const std::uint8_t *>(huge.constData()),
-                 std::uint32_t(huge.size()), 1);
+                 std::uint32_t(huge.size()), 1, std::uint32_t(huge.size()));
     QCOMPARE(store.At(0).Length, TPacketStore::MaxLength);
+    QCOMPARE(store.At(0).FrameLength, std::uint32_t(huge.size())); // the wire's length stays
 }
 
 void TestPacketListModel::batchReachesViewsInOneInsertion()

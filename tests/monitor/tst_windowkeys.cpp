@@ -129,7 +129,7 @@ void TestWindowKeys::menusAndTheirEntries_data()
                              << "&Archivo"
                              << QStringList{"&Abrir…\tCtrl+O", "&Guardar…\tCtrl+S",
                                             "Guardar lo &mostrado…\tCtrl+Shift+S",
-                                            "&Salir\tCtrl+Q"};
+                                            "Guardar lo s&eleccionado…\t", "&Salir\tCtrl+Q"};
     QTest::newRow("Captura") << "MenuCapture"
                              << "&Captura"
                              << QStringList{"&Iniciar escaneo\tCtrl+E",
@@ -140,10 +140,14 @@ void TestWindowKeys::menusAndTheirEntries_data()
                                             "&Nombrar los procesos breves (programa auxiliar)\t"};
     QTest::newRow("Ver") << "MenuView"
                          << "&Ver"
-                         << QStringList{
-                                "&Seguir la fila más reciente\t",     "&Columnas\t",
-                                "&Fuente de la vista hexadecimal…\t", "Letra más &grande\tCtrl++",
-                                "Letra más &pequeña\tCtrl+-",         "&Detalle de campos\t"};
+                         << QStringList{"&Seguir la fila más reciente	",
+                                        "&Columnas	",
+                                        "&Fuente de la vista hexadecimal…	",
+                                        "Letra más &grande	Ctrl++",
+                                        "Letra más &pequeña	Ctrl+-",
+                                        "&Detalle de campos	",
+                                        "&Estadísticas…	",
+                                        "Resolver &nombres	"};
     QTest::newRow("Ayuda") << "MenuHelp"
                            << "A&yuda" << QStringList{"&Acerca de Vantrel Quilvane…\t"};
 }

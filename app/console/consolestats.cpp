@@ -1,0 +1,161 @@
+// SPDX-License-Identifier: MIT
+#include "consolestats.h"
+
+#include "packets/ipheader.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <vector>
+
+namespace {
+
+// The records' places, busiest first; records as busy keep their order.
+template<typename TRecord, typename TDatagrams>
+std::vector<std::size_t> Busiest(const std::vector<TRecord> &records, TDatagrams datagrams)
+{
+    std::vector<std::size_t> order(records.size());
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return datagrams(records[a]) > datagrams(records[b]);
+    });
+    return order;
+}
+
+QString Seconds(std::int64_t microseconds)
+{
+    return QString::number(double(microseconds) / 1e6, 'f', 6);
+}
+
+QString Rate(std::uint64_t bytes, const TTrafficSpan &span)
+{
+    return span.DurationUs() > 0 ? QString::number(std::llround(BytesPerSecond(bytes, span)))
+                                 : QString();
+}
+
+QString Number(std::uint64_t value)
+{
+    return QString::number(value);
+}
+
+void AppendLine(QString &text, const QStringList &fields)
+{
+    text += fields.join(u'\t');
+    text += u'\n';
+}
+
+} // namespace
+
+unsigned TConsoleStats::TableNamed(const QString &name)
+{
+    if (name == QLatin1String("conv"))
+        return Conversations;
+    if (name == QLatin1String("ports"))
+        return PortConversations;
+    if (name == QLatin1String("endpoints"))
+        return Endpoints;
+    if (name == QLatin1String("proto"))
+        return Protocols;
+    return 0;
+}
+
+TConsoleStats::TConsoleStats(unsigned tables)
+    : tables_(tables)
+{}
+
+void TConsoleStats::Add(const std::uint8_t *bytes,
+                        std::uint32_t length,
+                        std::int64_t timestampUs,
+                        std::uint32_t frameLength)
+{
+    if (const auto sample = TrafficSampleOf(bytes, length, timestampUs, frameLength))
+        totals_.Add(*sample);
+    else
+        ++uncounted_;
+}
+
+std::string TConsoleStats::Text(const TAddressText &address, const TPortText &port) const
+{
+    const auto addressText = [&address](const TNetAddress &value) {
+        return address ? address(value) : value.Text();
+    };
+    const auto portText = [&port](std::uint8_t protocol, std::uint16_t value) {
+        return port ? port(protocol, value) : Number(value);
+    };
+    const std::int64_t origin = totals_.Span().FirstUs;
+    const auto times = [origin](const TTrafficSpan &span) {
+        return QStringList{Seconds(span.FirstUs - origin), Seconds(span.DurationUs())};
+    };
+    QString text;
+    const auto begin = [&text](const char *title, const QStringList &columns) {
+        if (!text.isEmpty())
+            text += u'\n';
+        text += QString::fromUtf8(title) + u'\n';
+        AppendLine(text, columns);
+    };
+
+    if (tables_ & Conversations) {
+        begin("Conversaciones IPv4",
+              {"Dirección A", "Dirección B", "Datagramas A→B", "Bytes A→B", "Datagramas B→A",
+               "Bytes B→A", "Datagramas", "Bytes", "Inicio", "Duración", "Bytes/s"});
+        const auto &records = totals_.Conversations();
+        for (const std::size_t at :
+             Busiest(records, [](const TConversation &c) { return c.Total().Datagrams; })) {
+            const TConversation &c = records[at];
+            AppendLine(text, QStringList{addressText(c.A), addressText(c.B),
+                                         Number(c.AToB.Datagrams), Number(c.AToB.Bytes),
+                                         Number(c.BToA.Datagrams), Number(c.BToA.Bytes),
+                                         Number(c.Total().Datagrams), Number(c.Total().Bytes)}
+                                 + times(c.Span) + QStringList{Rate(c.Total().Bytes, c.Span)});
+        }
+    }
+    if (tables_ & PortConversations) {
+        begin("Conversaciones TCP y UDP",
+              {"Protocolo", "Dirección A", "Puerto A", "Dirección B", "Puerto B", "Datagramas A→B",
+               "Bytes A→B", "Datagramas B→A", "Bytes B→A", "Datagramas", "Bytes", "Inicio",
+               "Duración", "Bytes/s"});
+        const auto &records = totals_.PortConversations();
+        for (const std::size_t at :
+             Busiest(records, [](const TConversation &c) { return c.Total().Datagrams; })) {
+            const TConversation &c = records[at];
+            AppendLine(text, QStringList{QString::fromLatin1(ProtocolNameOf(c.Protocol)),
+                                         addressText(c.A), portText(c.Protocol, c.PortA),
+                                         addressText(c.B), portText(c.Protocol, c.PortB),
+                                         Number(c.AToB.Datagrams), Number(c.AToB.Bytes),
+                                         Number(c.BToA.Datagrams), Number(c.BToA.Bytes),
+                                         Number(c.Total().Datagrams), Number(c.Total().Bytes)}
+                                 + times(c.Span) + QStringList{Rate(c.Total().Bytes, c.Span)});
+        }
+    }
+    if (tables_ & Endpoints) {
+        begin("Extremos IPv4",
+              {"Dirección", "Datagramas", "Bytes", "Datagramas enviados", "Bytes enviados",
+               "Datagramas recibidos", "Bytes recibidos", "Inicio", "Duración", "Bytes/s"});
+        const auto &records = totals_.Endpoints();
+        for (const std::size_t at :
+             Busiest(records, [](const TEndpoint &e) { return e.Total().Datagrams; })) {
+            const TEndpoint &e = records[at];
+            AppendLine(text, QStringList{addressText(e.Address), Number(e.Total().Datagrams),
+                                         Number(e.Total().Bytes), Number(e.Sent.Datagrams),
+                                         Number(e.Sent.Bytes), Number(e.Received.Datagrams),
+                                         Number(e.Received.Bytes)}
+                                 + times(e.Span) + QStringList{Rate(e.Total().Bytes, e.Span)});
+        }
+    }
+    if (tables_ & Protocols) {
+        begin("Protocolos IPv4",
+              {"Protocolo", "Número", "Datagramas", "Bytes", "Inicio", "Duración", "Bytes/s"});
+        const auto &records = totals_.Protocols();
+        for (const std::size_t at :
+             Busiest(records, [](const TProtocolTraffic &p) { return p.Count.Datagrams; })) {
+            const TProtocolTraffic &p = records[at];
+            AppendLine(text, QStringList{QString::fromLatin1(ProtocolNameOf(p.Protocol)),
+                                         Number(p.Protocol), Number(p.Count.Datagrams),
+                                         Number(p.Count.Bytes)}
+                                 + times(p.Span) + QStringList{Rate(p.Count.Bytes, p.Span)});
+        }
+    }
+    return text.toStdString();
+}

@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "netaddress.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+struct PacketCopy;
+
+// What one datagram adds to the traffic totals: its ends, its protocol, its ports for TCP and
+// UDP, the bytes of the frame that carried it and its capture time.
+struct TTrafficSample
+{
+    TNetAddress Source;
+    TNetAddress Destination;
+    std::uint8_t Protocol = 0;
+    bool HasPorts = false; // TCP or UDP with both ports read (a first fragment)
+    std::uint16_t SourcePort = 0;
+    std::uint16_t DestinationPort = 0;
+    std::uint32_t Bytes = 0; // the frame's length on the wire, link-layer header included
+    std::int64_t TimestampUs = 0;
+
+    // The same datagram's flow key without its time and size: two samples of one flow have
+    // the same ends, protocol and ports.
+    bool SameFlow(const TTrafficSample &other) const
+    {
+        return Source == other.Source && Destination == other.Destination
+               && Protocol == other.Protocol && HasPorts == other.HasPorts
+               && SourcePort == other.SourcePort && DestinationPort == other.DestinationPort;
+    }
+};
+
+// The sample of a received datagram (IPv4 header first), or nothing when its bytes hold no
+// sound IPv4 header: version 4, a header length of at least 20 bytes, all of it received, and
+// a total length that covers the header (or 0, which segmentation offload leaves). A datagram
+// without one has no ends to count; the list still shows its row.
+std::optional<TTrafficSample> TrafficSampleOf(const std::uint8_t *bytes,
+                                              std::size_t length,
+                                              std::int64_t timestampUs,
+                                              std::uint32_t frameLength);
+std::optional<TTrafficSample> TrafficSampleOf(const PacketCopy &copy);
