@@ -20,6 +20,9 @@ struct TFlowFields
         HasProtocol = 4,
         HasSourcePort = 8,
         HasDestinationPort = 16,
+        // The datagram began with a sound IPv4 header (HasCountableHeader): it counts in the
+        // traffic totals.
+        Countable = 32,
     };
 
     std::array<std::uint8_t, 16> Source{};

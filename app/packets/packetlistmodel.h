@@ -131,6 +131,11 @@ public:
     // A datagram by its place among all rows, shown or not (0 .. TotalRows() - 1): for
     // whatever works on every row whatever the filter, such as saving them all.
     PacketCopy StoredPacket(int sourceRow) const { return store_.At(sourceRow); }
+    // What the row adds to the traffic totals, read from its fields rather than its bytes.
+    std::optional<TTrafficSample> TrafficSample(int sourceRow) const
+    {
+        return store_.TrafficSample(sourceRow);
+    }
     // The row's fields, read without its bytes.
     PacketFields Fields(int row) const { return store_.Fields(SourceRow(row)); }
 

@@ -98,13 +98,14 @@ void TPacketStore::Append(const TStagedDatagram &datagram, std::uint32_t tag)
     const std::uint32_t original = std::max(datagram.OriginalLength, length);
     const std::uint32_t frameExtra
         = datagram.FrameLength > original ? datagram.FrameLength - original : 0;
+    const bool countable = HasCountableHeader(datagram.Bytes, length);
     if (!datagram.Whole()) {
         if (files_.empty() || std::uint64_t(datagram.FileOffset) + length > OffsetMask) {
             failure_ = QStringLiteral("no se puede leer en su sitio un datagrama a más de 8 TiB "
                                       "del principio del archivo");
             return;
         }
-        Keep(fields, tag, frameExtra, totalLength, length, original,
+        Keep(fields, countable, tag, frameExtra, totalLength, length, original,
              std::uint64_t(datagram.FileOffset), true);
         return;
     }
@@ -115,10 +116,11 @@ void TPacketStore::Append(const TStagedDatagram &datagram, std::uint32_t tag)
                                    : QStringLiteral("el archivo temporal de la lista está lleno");
         return;
     }
-    Keep(fields, tag, frameExtra, totalLength, length, original, offset, false);
+    Keep(fields, countable, tag, frameExtra, totalLength, length, original, offset, false);
 }
 
 void TPacketStore::Keep(const PacketFields &fields,
+                        bool countable,
                         std::uint32_t tag,
                         std::uint32_t frameExtra,
                         std::uint16_t totalLength,
@@ -131,6 +133,8 @@ void TPacketStore::Keep(const PacketFields &fields,
     row.TimestampUs = fields.TimestampUs;
     row.Place = offset | (inFile ? InFileBit : 0) | (std::uint64_t(length) << LengthShift);
     TFlowFields flow = FlowFieldsOf(fields);
+    if (countable)
+        flow.Present |= TFlowFields::Countable;
     flow.Tag = tag;
     flow.FrameExtra = frameExtra;
     row.Flow = flows_.Intern(flow);
@@ -303,6 +307,18 @@ PacketFields TPacketStore::Fields(int index) const
     if (key.Has(TFlowFields::HasDestinationPort))
         fields.DestinationPort = key.DestinationPort;
     return fields;
+}
+
+std::optional<TTrafficSample> TPacketStore::TrafficSample(int index) const
+{
+    if (!edited_.empty()) {
+        if (const auto edited = edited_.find(Serial(index)); edited != edited_.end())
+            return TrafficSampleOf(edited->second.data(), edited->second.size(),
+                                   rows_[std::size_t(index)].TimestampUs, FrameLength(index));
+    }
+    if (!flows_.Key(rows_[std::size_t(index)].Flow).Has(TFlowFields::Countable))
+        return std::nullopt;
+    return TrafficSampleOf(Fields(index), FrameLength(index));
 }
 
 const TPacketStore::TFileRows *TPacketStore::FileOf(std::uint64_t serial) const

@@ -7,6 +7,7 @@
 #include "packetfields.h"
 #include "readcache.h"
 #include "spillfile.h"
+#include "trafficsample.h"
 
 #include <QString>
 
@@ -15,6 +16,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -104,6 +106,9 @@ public:
     std::uint32_t OriginalLength(int index) const;
     // The frame's length on the wire (see PacketCopy::FrameLength), edited or not.
     std::uint32_t FrameLength(int index) const;
+    // What the row adds to the traffic totals (TrafficSampleOf its bytes), without reading
+    // them unless they were edited.
+    std::optional<TTrafficSample> TrafficSample(int index) const;
     // Bytes captured of every row kept.
     std::uint64_t StoredBytes() const { return storedBytes_; }
 
@@ -166,6 +171,7 @@ private:
     };
 
     void Keep(const PacketFields &fields,
+              bool countable,
               std::uint32_t tag,
               std::uint32_t frameExtra,
               std::uint16_t totalLength,

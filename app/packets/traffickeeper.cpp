@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
-void TTrafficKeeper::TCounted::Count(const PacketCopy &copy)
+void TTrafficKeeper::TCounted::Count(const std::optional<TTrafficSample> &sample)
 {
-    if (const auto sample = TrafficSampleOf(copy))
+    if (sample)
         Totals.Add(*sample);
     else
         ++Uncounted;
@@ -62,13 +62,13 @@ void TTrafficKeeper::SetShownOnly(bool on)
 void TTrafficKeeper::RowsCommitted(int first, int end)
 {
     for (int row = std::max(first, countedRows_); row < end; ++row)
-        all_.Count(list_.StoredPacket(row));
+        all_.Count(list_.TrafficSample(row));
     countedRows_ = std::max(countedRows_, end);
     if (!Separate())
         return;
     const int shown = list_.ShownCount();
     for (; countedShown_ < shown; ++countedShown_)
-        shown_.Count(list_.StoredPacket(list_.ShownSourceRow(countedShown_)));
+        shown_.Count(list_.TrafficSample(list_.ShownSourceRow(countedShown_)));
 }
 
 // The keep limit let the oldest rows go: they stay counted, as the traffic seen since the list
@@ -103,5 +103,5 @@ void TTrafficKeeper::CountShown()
         return;
     const int shown = list_.ShownCount();
     for (; countedShown_ < shown; ++countedShown_)
-        shown_.Count(list_.StoredPacket(list_.ShownSourceRow(countedShown_)));
+        shown_.Count(list_.TrafficSample(list_.ShownSourceRow(countedShown_)));
 }

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "capture/packetcopy.h"
 #include "traffictotals.h"
 
 #include <QObject>
 
 #include <cstdint>
+#include <optional>
 
 class TPacketListModel;
 
@@ -44,7 +44,7 @@ private:
         TTrafficTotals Totals;
         std::uint64_t Uncounted = 0;
 
-        void Count(const PacketCopy &copy);
+        void Count(const std::optional<TTrafficSample> &sample);
         void Clear();
     };
 

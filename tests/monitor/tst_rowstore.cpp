@@ -10,6 +10,7 @@
 #include "packetrows.h"
 #include "packets/flowtable.h"
 #include "packets/packetstore.h"
+#include "packets/trafficsample.h"
 #include "rawcapturefile.h"
 
 #include <QDir>
@@ -55,6 +56,13 @@ void Append(TPacketStore &store, const QByteArray &bytes, std::int64_t time)
 {
     store.Append(reinterpret_cast<const std::uint8_t *>(bytes.constData()),
                  std::uint32_t(bytes.size()), time);
+}
+
+bool SameSample(const std::optional<TTrafficSample> &a, const std::optional<TTrafficSample> &b)
+{
+    if (!a || !b)
+        return a.has_value() == b.has_value();
+    return a->SameFlow(*b) && a->Bytes == b->Bytes && a->TimestampUs == b->TimestampUs;
 }
 
 bool SameFields(const PacketFields &a, const PacketFields &b)
@@ -221,7 +229,8 @@ void TestRowStore::reusedSegmentReadsItsNewBytes()
 }
 
 // Every field the list shows, kept without the bytes (in the row and its flow), is what
-// decoding the bytes gives; also for a row read in place, from its first bytes only.
+// decoding the bytes gives; also for a row read in place, from its first bytes only. So is
+// what the row adds to the traffic totals, frame length included, counted or not.
 void TestRowStore::fieldsAreThoseOfTheBytes()
 {
     const SpillFolder folder(dir_.path());
@@ -233,6 +242,18 @@ void TestRowStore::fieldsAreThoseOfTheBytes()
     offloaded.Transport = Ports(1, 2, 4) + QByteArray(300, 'x');
     offloaded.TotalLength = 0;
     datagrams.append(BuildDatagram(offloaded));
+    DatagramFields shortTotal; // a total length shorter than the header: not counted
+    shortTotal.Transport = Ports(7, 8, 16);
+    shortTotal.TotalLength = 19;
+    datagrams.append(BuildDatagram(shortTotal));
+    QByteArray version6 = BuildDatagram(shortTotal);
+    version6[0] = char(0x65);
+    datagrams.append(version6);
+    DatagramFields longHeader; // 60 header bytes: the most, still within the first ones read
+    longHeader.Options = QByteArray(40, '\x01');
+    longHeader.Transport = Ports(9, 10, 200);
+    datagrams.append(BuildDatagram(longHeader));
+    int counted = 0;
     const QString path = dir_.filePath(QStringLiteral("cases.pcap"));
     QVERIFY(WriteRawCapture(path, datagrams, [](int i) { return 1714979289000000 + i; }));
     TPacketStore store;
@@ -240,12 +261,15 @@ void TestRowStore::fieldsAreThoseOfTheBytes()
     qsizetype offset = PcapFileHeaderSize;
     for (int i = 0; i < datagrams.size(); ++i) {
         const QByteArray &bytes = datagrams[i];
-        Append(store, bytes, 1714979289000000 + i);
+        store.Append(reinterpret_cast<const std::uint8_t *>(bytes.constData()),
+                     std::uint32_t(bytes.size()), 1714979289000000 + i,
+                     std::uint32_t(bytes.size() + 14));
         TStagedDatagram inPlace;
         inPlace.Bytes = reinterpret_cast<const std::uint8_t *>(bytes.constData());
         inPlace.Carried = std::uint32_t(std::min<qsizetype>(bytes.size(), 64));
         inPlace.Length = inPlace.OriginalLength = std::uint32_t(bytes.size());
         inPlace.TimestampUs = 1714979289000000 + i;
+        inPlace.FrameLength = std::uint32_t(bytes.size() + 16);
         inPlace.FileOffset = offset + PcapRecordHeaderSize;
         store.Append(inPlace);
         offset += PcapRecordHeaderSize + bytes.size();
@@ -260,8 +284,26 @@ void TestRowStore::fieldsAreThoseOfTheBytes()
             const QString where = QStringLiteral("datagram %1, row %2").arg(i).arg(row);
             QVERIFY2(SameFields(store.Fields(row), decoded), qPrintable(where));
             QVERIFY2(BytesOf(store.At(row)) == bytes, qPrintable(where));
+            const auto sample
+                = TrafficSampleOf(reinterpret_cast<const std::uint8_t *>(bytes.constData()),
+                                  std::size_t(bytes.size()), 1714979289000000 + i,
+                                  std::uint32_t(bytes.size() + (row % 2 == 0 ? 14 : 16)));
+            QVERIFY2(SameSample(store.TrafficSample(row), sample), qPrintable(where));
+            QVERIFY2(SameSample(store.TrafficSample(row), TrafficSampleOf(store.At(row))),
+                     qPrintable(where));
+            counted += sample ? 1 : 0;
         }
     }
+    // Both kinds of datagram among the cases.
+    QVERIFY(counted > 0 && counted < 2 * datagrams.size());
+    // Edited bytes count as themselves: a countable row made uncountable, and back.
+    QVERIFY(store.TrafficSample(0));
+    store.SetEdited(0, std::vector<std::uint8_t>(version6.begin(), version6.end()));
+    QVERIFY(!store.TrafficSample(0));
+    store.SetEdited(0, std::vector<std::uint8_t>(datagrams.last().begin(), datagrams.last().end()));
+    QVERIFY(SameSample(store.TrafficSample(0), TrafficSampleOf(store.At(0))));
+    QCOMPARE(store.TrafficSample(0)->SourcePort, std::uint16_t(9));
+    QCOMPARE(store.TrafficSample(0)->Bytes, store.FrameLength(0));
 }
 
 void TestRowStore::spillFileHasNoNameAndIsPrivate_data()
