@@ -4,7 +4,10 @@
 #include "captureerror.h"
 #include "packetcapture.h"
 #include "packetstaging.h"
+#include "recordlocator.h"
 #include "streaminput.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -20,12 +23,14 @@ TCaptureReader::TCaptureReader(TStreamInput &stream,
                                Notify staged,
                                Notify ended,
                                QString filter,
-                               TPacketStaging::Sink observe)
+                               TStaging stagingKind,
+                               TPacketStaging::Observer observe)
     : stream_(stream)
     , staging_(staging)
     , staged_(std::move(staged))
     , ended_(std::move(ended))
     , filter_(std::move(filter))
+    , stagingKind_(stagingKind)
     , observe_(std::move(observe))
     , thread_([this] { Run(); })
 {}
@@ -39,6 +44,8 @@ void TCaptureReader::Stop()
 {
     if (!thread_.joinable())
         return;
+    // A reader waiting for room in the staging area wakes, then finds the stream ended.
+    staging_.Abort();
     stream_.Cancel();
     thread_.join();
 }
@@ -50,6 +57,14 @@ void TCaptureReader::Run()
             staged_();
     };
     stream_.SetIdleHook(handOver);
+    // The framing is followed from the first byte libpcap reads, so it is set up first.
+    std::unique_ptr<TRecordLocator> locator;
+    if (stagingKind_ == TStaging::InPlace && filter_.isEmpty()) {
+        locator = std::make_unique<TRecordLocator>();
+        stream_.SetReadTap([&locator](const std::uint8_t *bytes, std::size_t count) {
+            locator->Feed(bytes, count);
+        });
+    }
     std::unique_ptr<TPacketCapture> capture;
     try {
         capture = TPacketCapture::OpenStream(stream_.OpenFile());
@@ -63,18 +78,31 @@ void TCaptureReader::Run()
         capture.reset();
     }
     if (capture) {
-        const TPacketCapture::Sink stage = [this, &handOver](const std::uint8_t *bytes,
-                                                             std::uint32_t length,
-                                                             std::int64_t timestampUs,
-                                                             std::uint32_t frameLength) {
+        const TPacketCapture::DatagramSink stage = [this, &handOver,
+                                                    &locator](const TCapturedDatagram &frame) {
             if (observe_)
-                observe_(bytes, length, timestampUs, frameLength);
-            staging_.Append(bytes, length, timestampUs, frameLength);
+                observe_(frame.Bytes, frame.Length, frame.TimestampUs, frame.FrameOriginalLength);
+            TStagedDatagram datagram;
+            datagram.Bytes = frame.Bytes;
+            datagram.Carried = datagram.Length = frame.Length;
+            datagram.OriginalLength = frame.OriginalLength;
+            datagram.TimestampUs = frame.TimestampUs;
+            datagram.FrameLength = frame.FrameOriginalLength;
+            // The record must hold the frame libpcap gave: its length on the wire and at
+            // least the bytes captured; otherwise the bytes go whole.
+            const std::optional<TRecordLocator::TPlace> place
+                = locator ? locator->Take(frame.Frame) : std::nullopt;
+            if (place && frame.FrameLength <= place->Room
+                && frame.FrameOriginalLength == place->OriginalLength) {
+                datagram.FileOffset = std::int64_t(place->DataOffset + frame.LinkHeaderLength);
+                datagram.Carried = std::min(frame.Length, InPlacePrefix);
+            }
+            staging_.Append(datagram);
             if (staging_.BatchCount() >= HandOverCount || staging_.BatchBytes() >= HandOverBytes)
                 handOver();
         };
         while (!stream_.Cancelled()) {
-            const int taken = capture->Read(-1, stage);
+            const int taken = capture->ReadDatagrams(-1, stage);
             if (taken < 0 && !stream_.Cancelled())
                 errorText_ = capture->ErrorText();
             if (taken <= 0)
@@ -83,6 +111,7 @@ void TCaptureReader::Run()
         capture.reset(); // closes the FILE while the stream is still there
     }
     stream_.SetIdleHook({});
+    stream_.SetReadTap({});
     if (stream_.Cancelled())
         return;
     handOver();

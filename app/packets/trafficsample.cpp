@@ -7,20 +7,29 @@
 
 #include <QtEndian>
 
+bool HasCountableHeader(const std::uint8_t *bytes, std::size_t length)
+{
+    using namespace ipheader;
+    if (length < std::size_t(MinimumHeaderLength) || bytes[VersionAndLengthOffset] >> 4 != 4)
+        return false;
+    const std::size_t headerLength = std::size_t(bytes[VersionAndLengthOffset] & 0x0F) * 4;
+    const std::uint16_t totalLength = qFromBigEndian<quint16>(bytes + TotalLengthOffset);
+    return headerLength >= std::size_t(MinimumHeaderLength) && headerLength <= length
+           && (totalLength == 0 || totalLength >= headerLength);
+}
+
 std::optional<TTrafficSample> TrafficSampleOf(const std::uint8_t *bytes,
                                               std::size_t length,
                                               std::int64_t timestampUs,
                                               std::uint32_t frameLength)
 {
-    using namespace ipheader;
-    if (length < std::size_t(MinimumHeaderLength) || bytes[VersionAndLengthOffset] >> 4 != 4)
+    if (!HasCountableHeader(bytes, length))
         return std::nullopt;
-    const std::size_t headerLength = std::size_t(bytes[VersionAndLengthOffset] & 0x0F) * 4;
-    const std::uint16_t totalLength = qFromBigEndian<quint16>(bytes + TotalLengthOffset);
-    if (headerLength < std::size_t(MinimumHeaderLength) || headerLength > length
-        || (totalLength != 0 && totalLength < headerLength))
-        return std::nullopt;
-    const PacketFields fields = DecodeFields(bytes, length, timestampUs);
+    return TrafficSampleOf(DecodeFields(bytes, length, timestampUs), frameLength);
+}
+
+TTrafficSample TrafficSampleOf(const PacketFields &fields, std::uint32_t frameLength)
+{
     TTrafficSample sample;
     sample.Source = TNetAddress::IPv4(fields.Source);
     sample.Destination = TNetAddress::IPv4(fields.Destination);
@@ -31,7 +40,7 @@ std::optional<TTrafficSample> TrafficSampleOf(const std::uint8_t *bytes,
         sample.DestinationPort = std::uint16_t(fields.DestinationPort);
     }
     sample.Bytes = frameLength;
-    sample.TimestampUs = timestampUs;
+    sample.TimestampUs = fields.TimestampUs;
     return sample;
 }
 

@@ -8,6 +8,7 @@
 #include <optional>
 
 struct PacketCopy;
+struct PacketFields;
 
 // What one datagram adds to the traffic totals: its ends, its protocol, its ports for TCP and
 // UDP, the bytes of the frame that carried it and its capture time.
@@ -32,12 +33,17 @@ struct TTrafficSample
     }
 };
 
-// The sample of a received datagram (IPv4 header first), or nothing when its bytes hold no
-// sound IPv4 header: version 4, a header length of at least 20 bytes, all of it received, and
-// a total length that covers the header (or 0, which segmentation offload leaves). A datagram
-// without one has no ends to count; the list still shows its row.
+// Whether a received datagram's bytes begin with a sound IPv4 header: version 4, a header
+// length of at least 20 bytes, all of it received, and a total length that covers the header
+// (or 0, which segmentation offload leaves). A datagram without one has no ends to count; the
+// list still shows its row. Reads no more than the first 20 bytes: a prefix of that many (or
+// the whole datagram, if shorter) will do, with length the datagram's received length.
+bool HasCountableHeader(const std::uint8_t *bytes, std::size_t length);
+// The sample of a received datagram (IPv4 header first), or nothing without a countable header.
 std::optional<TTrafficSample> TrafficSampleOf(const std::uint8_t *bytes,
                                               std::size_t length,
                                               std::int64_t timestampUs,
                                               std::uint32_t frameLength);
 std::optional<TTrafficSample> TrafficSampleOf(const PacketCopy &copy);
+// The sample of a datagram whose header HasCountableHeader took, from its decoded fields.
+TTrafficSample TrafficSampleOf(const PacketFields &fields, std::uint32_t frameLength);
