@@ -41,6 +41,7 @@ int main(int argc, char *argv[])
     // returns and the window's destructor runs as after an ordinary close.
     TSignalQuit signalQuit;
     TformMenuPrincipal window;
+    window.SetKeepLimit(commandLine.KeepLimit());
     window.show();
     // A file named on the command line ("-": standard input) fills the list; a failure is
     // told on the window's status line.

@@ -7,8 +7,8 @@
 # Each round floods 127.0.0.1 with DATAGRAMS UDP datagrams of 32 bytes, sent to a bound socket
 # as fast as sendmmsg goes, once for each of: tcpdump -w /dev/null, the console mode writing
 # its lines to a file, and the window capturing offscreen (capturebench). It prints what each
-# caught and what the kernel dropped, and for the window its longest event-loop stall and
-# heap per row. Then it lists a capture file of the same flood with --list --read and with
+# caught and what the kernel dropped, and for the window its longest event-loop stall, heap per
+# row and resident memory (bench/capture-vs-tcpdump.sh 1 10000000: ten million datagrams). Then it lists a capture file of the same flood with --list --read and with
 # tcpdump -n -r, three times each, and prints the best wall times and their ratio.
 # Builds in Release in build-bench/ and installs tcpdump when it is missing.
 set -euo pipefail
@@ -67,7 +67,7 @@ capture_flood() { # name, ready text, command...
 }
 
 printf '%-6s %-22s %-22s %-22s %s\n' round "tcpdump" "console" "window" \
-    "window: stall, heap per row"
+    "window: stall, heap per row, resident (peak)"
 printf '%-6s %-22s %-22s %-22s\n' "" "caught / dropped" "caught / dropped" "caught / dropped"
 for round in $(seq "$rounds"); do
     capture_flood tcpdump "listening on" tcpdump -i lo -n -w /dev/null ip
@@ -83,9 +83,11 @@ for round in $(seq "$rounds"); do
     w_dropped=$(sed -n 's/^kernel drops *\([0-9]*\).*/\1/p' "$work/window.out")
     w_stall=$(sed -n 's/^longest stall *\(.*\)/\1/p' "$work/window.out")
     w_heap=$(sed -n 's/^heap per row *\([0-9.]*\) bytes.*/\1 bytes/p' "$work/window.out")
+    w_resident=$(sed -n 's/^resident memory *\([0-9.]*\) MiB.*peak \([0-9.]*\).*/\1 MiB (\2)/p' \
+        "$work/window.out")
 
     printf '%-6s %-22s %-22s %-22s %s\n' "$round" "$t_caught / $t_dropped" \
-        "$c_caught / $c_dropped" "$w_caught / $w_dropped" "$w_stall, $w_heap"
+        "$c_caught / $c_dropped" "$w_caught / $w_dropped" "$w_stall, $w_heap, $w_resident"
 done
 echo "($count datagrams of 32 bytes per capture; sender: $(cut -d' ' -f2 "$work/tcpdump.sent") per second in the last tcpdump round)"
 

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Floods 127.0.0.1 with small UDP datagrams (32 bytes, sendmmsg at full speed) from a second
 // thread while the main window captures them offscreen, and prints what it cost: rows made
-// against datagrams sent, kernel drops, wall time, heap per row and the longest stall of the
-// event loop; and the traffic totals kept meanwhile (datagrams counted, their heap).
+// against datagrams sent, kernel drops, wall time, heap and resident memory per row (the bytes
+// themselves go to the list's spill file) and the longest stall of the event loop; and the
+// traffic totals kept meanwhile (datagrams counted, their heap).
 //
 //   capturebench [DATAGRAMS] [--follow] [--statistics] [--sort COLUMN]
 //                                            (default 1000000; needs root or CAP_NET_RAW)
@@ -10,6 +11,7 @@
 // With --follow, "Seguir" is on: the list scrolls to its newest row with every batch. With
 // --statistics the "Estadísticas" window is open (refreshing twice a second) during the flood;
 // with --sort the list is sorted by the column (0..6) and each batch goes to its place.
+#include "benchmemory.h"
 #include "capture/capturesession.h"
 #include "packets/packetlistmodel.h"
 #include "packets/traffickeeper.h"
@@ -116,6 +118,8 @@ int main(int argc, char *argv[])
     }
     TPacketListModel &rows = *window.PacketList();
     const std::size_t heapBefore = HeapInUse();
+    const double residentBefore = ResidentMiB();
+    ResetPeak();
 
     // The event loop's stalls: how late a 10 ms timer fires.
     QElapsedTimer sinceTick;
@@ -163,6 +167,9 @@ int main(int argc, char *argv[])
     const int allRows = rows.rowCount();
     const double perRow = allRows > 0 ? double(heapAfter - heapBefore) / allRows : 0;
     const double storePerRow = allRows > 0 ? double(rows.AllocatedBytes()) / allRows : 0;
+    const double residentAfter = ResidentMiB();
+    const double residentPeak = PeakResidentMiB();
+    const double spillMiB = double(rows.Store().Spill().FileSize()) / (1 << 20);
     const TTrafficTotals &totals = window.Statistics()->Keeper().Totals();
     window.Button2Click();
     close(sender);
@@ -179,6 +186,11 @@ int main(int argc, char *argv[])
     std::printf("heap per row          %.1f bytes for %u-byte datagrams (%.1f above; rows' own "
                 "store %.1f)\n",
                 perRow, DatagramSize, perRow - DatagramSize, storePerRow);
+    std::printf("resident memory       %.1f MiB, %.1f before the capture, peak %.1f (%.1f bytes a "
+                "row); spill file %.1f MiB\n",
+                residentAfter, residentBefore, residentPeak,
+                allRows > 0 ? (residentAfter - residentBefore) * (1 << 20) / allRows : 0.0,
+                spillMiB);
     std::printf("longest stall         %lld ms\n", static_cast<long long>(longestStallMs));
     std::printf("totals kept           %llu datagrams in %zu conversations (%zu with ports), "
                 "%zu bytes of heap\n",
@@ -186,10 +198,10 @@ int main(int argc, char *argv[])
                 totals.Conversations().size(), totals.PortConversations().size(),
                 totals.AllocatedBytes());
     const bool counted = totals.Total().Datagrams == std::uint64_t(allRows);
-    const bool met
-        = made == sent && counted && perRow <= DatagramSize + 64 && longestStallMs <= 100;
-    std::printf("targets (no loss, every row counted, <= bytes + 64 per row, stall <= 100 ms): "
-                "%s\n",
+    const bool met = made == sent && counted && perRow <= DatagramSize + 64 && longestStallMs <= 100
+                     && residentPeak < 1024;
+    std::printf("targets (no loss, every row counted, <= bytes + 64 per row, stall <= 100 ms, "
+                "under 1 GiB resident): %s\n",
                 met ? "met" : "NOT met");
     return met ? 0 : 3;
 }

@@ -75,19 +75,24 @@ int Send(int socket, std::uint16_t port, int count)
     return sent;
 }
 
-bool WriteCapture(const char *path, std::uint16_t sourcePort, std::uint16_t port, int count)
+bool WriteCapture(
+    const char *path, std::uint16_t sourcePort, std::uint16_t port, int count, int size)
 {
+    if (size < int(DatagramSize) || size > 65535)
+        return false;
     pcap_t *dead = pcap_open_dead(DLT_EN10MB, 262144);
     pcap_dumper_t *dumper = pcap_dump_open(dead, path);
     if (dumper == nullptr) {
         pcap_close(dead);
         return false;
     }
-    std::uint8_t frame[14 + DatagramSize] = {};
+    std::vector<std::uint8_t> bytes(14 + std::size_t(size), 0);
+    std::uint8_t *frame = bytes.data();
     frame[12] = 0x08; // IPv4
     std::uint8_t *ip = frame + 14;
     ip[0] = 0x45;
-    ip[3] = DatagramSize;
+    ip[2] = std::uint8_t(size >> 8);
+    ip[3] = std::uint8_t(size);
     ip[8] = 64;
     ip[9] = 17;
     const std::uint32_t loopback = htonl(INADDR_LOOPBACK);
@@ -97,13 +102,14 @@ bool WriteCapture(const char *path, std::uint16_t sourcePort, std::uint16_t port
     ip[21] = std::uint8_t(sourcePort);
     ip[22] = std::uint8_t(port >> 8);
     ip[23] = std::uint8_t(port);
-    ip[25] = 8 + PayloadSize;
+    ip[24] = std::uint8_t((size - 20) >> 8);
+    ip[25] = std::uint8_t(size - 20);
     for (int i = 0; i < count; ++i) {
         PutSequence(ip + 28, std::uint32_t(i));
         pcap_pkthdr header{};
         header.ts.tv_sec = 1765000000 + i / 1000000;
         header.ts.tv_usec = i % 1000000;
-        header.caplen = header.len = sizeof frame;
+        header.caplen = header.len = bpf_u_int32(bytes.size());
         pcap_dump(reinterpret_cast<u_char *>(dumper), &header, frame);
     }
     pcap_dump_close(dumper);

@@ -18,7 +18,12 @@ int BoundSocket(std::uint16_t &port);
 // Sends `count` datagrams from the socket to the port; returns how many went out.
 int Send(int socket, std::uint16_t port, int count);
 
-// Writes the same flood as a capture file (Ethernet frames, 1 µs apart); false on failure.
-bool WriteCapture(const char *path, std::uint16_t sourcePort, std::uint16_t port, int count);
+// Writes the same flood as a capture file (Ethernet frames, 1 µs apart), each datagram `size`
+// bytes long (its sequence number, then zeros); false on failure.
+bool WriteCapture(const char *path,
+                  std::uint16_t sourcePort,
+                  std::uint16_t port,
+                  int count,
+                  int size = int(DatagramSize));
 
 } // namespace udpflood

@@ -4,7 +4,8 @@
 //   udpflood send PORT COUNT            sends COUNT datagrams to 127.0.0.1:PORT
 //   udpflood sink                       binds a free port of 127.0.0.1, prints it, and holds
 //                                       it until it is ended by a signal
-//   udpflood pcap FILE COUNT            writes the same flood as a capture file
+//   udpflood pcap FILE COUNT [SIZE]     writes the same flood as a capture file, each datagram
+//                                       SIZE bytes long (default 32)
 //   udpflood send6 PORT COUNT, sink6, pcap6 FILE COUNT
 //                                       the same over IPv6, between ports of ::1
 #include "udpflood.h"
@@ -52,9 +53,12 @@ int main(int argc, char *argv[])
     }
     if (argc == 4 && std::strcmp(argv[1], "pcap6") == 0)
         return udpflood6::WriteCapture(argv[2], 40000, 40001, std::atoi(argv[3])) ? 0 : 1;
-    if (argc == 4 && std::strcmp(argv[1], "pcap") == 0)
-        return WriteCapture(argv[2], 40000, 40001, std::atoi(argv[3])) ? 0 : 1;
-    std::fprintf(stderr, "usage: udpflood send PORT COUNT | sink | pcap FILE COUNT (send6, sink6, "
-                         "pcap6: over IPv6)\n");
+    if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "pcap") == 0)
+        return WriteCapture(argv[2], 40000, 40001, std::atoi(argv[3]),
+                            argc == 5 ? std::atoi(argv[4]) : int(DatagramSize))
+                   ? 0
+                   : 1;
+    std::fprintf(stderr, "usage: udpflood send PORT COUNT | sink | pcap FILE COUNT [SIZE] (send6, "
+                         "sink6, pcap6: over IPv6)\n");
     return 2;
 }

@@ -45,19 +45,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (!input)
         return -1; // too short to be an input: not added to the corpus
     model->Clear();
-    const TNetworkDatagram found
-        = FindNetworkDatagram(input->LinkType, input->Frame, input->FrameLength);
-    if (found.Kind == TFrameKind::IPv6 && found.Bytes != nullptr) {
-        fuzzrows::Require(found.Bytes >= input->Frame
-                              && found.Bytes + found.Length <= input->Frame + input->FrameLength,
-                          "the datagram lies inside the frame");
-        fuzzfields::CheckIPv6Walk(found.Bytes, found.Length);
-        fuzzfields::CheckDecoding(found.Bytes, found.Length, input->TimestampUs);
-    }
     if (!fuzzrows::TakeFrame(*model, *input))
         return 0;
-    const IPv4Datagram datagram
-        = FindIPv4Datagram(input->LinkType, input->Frame, input->FrameLength);
+    const TRowDatagram datagram = fuzzrows::RowDatagram(*input);
+    if ((datagram.Bytes[0] >> 4) == 6)
+        fuzzfields::CheckIPv6Walk(datagram.Bytes, datagram.Length);
     fuzzfields::CheckDecoding(datagram.Bytes, datagram.Length, input->TimestampUs);
     const TTrafficTotals &totals = keeper->Totals();
     const auto sample = TrafficSampleOf(model->StoredPacket(0));

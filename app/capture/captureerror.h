@@ -33,4 +33,5 @@ enum class TCaptureFailure {
     OpenFailed,      // the capture, a file or a stream could not be opened for another reason
     CaptureLost,     // the capture ended by itself: the interface went away
     HelperEnded,     // the helper ended for another reason (killed, failed)
+    StoreFailed,     // the list could not keep what came: its spill file took no more
 };

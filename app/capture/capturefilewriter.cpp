@@ -8,6 +8,7 @@
 
 #include <pcap/pcap.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -20,10 +21,17 @@ namespace {
 
 // Names drawn for the temporary file before giving up; one is taken only by a planted file.
 constexpr int TemporaryNameDraws = 16;
+// Records gather in memory up to this much before a write.
+constexpr std::size_t WriteChunk = 1 << 20;
 
 QString SystemError(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
+}
+
+QString UnreadableText()
+{
+    return QStringLiteral("los bytes de una fila no se pueden leer");
 }
 
 // A descriptor closed when it goes.
@@ -89,7 +97,7 @@ int CreateTemporary(int folder, QByteArray &name)
     return -1;
 }
 
-// The pcapng form of WriteRecords, on the open stream, which it closes.
+// The pcapng form, on the open stream, which it closes.
 bool WritePcapngRecords(FILE *stream,
                         mode_t mode,
                         int count,
@@ -98,8 +106,15 @@ bool WritePcapngRecords(FILE *stream,
                         QString &error)
 {
     TPcapngWriter writer(stream);
-    for (int i = 0; i < count && writer.Good(); ++i)
-        writer.Write(datagram(i), comment ? comment(i) : QString());
+    for (int i = 0; i < count && writer.Good(); ++i) {
+        const PacketCopy copy = datagram(i);
+        if (copy.Unreadable) {
+            std::fclose(stream);
+            error = UnreadableText();
+            return false;
+        }
+        writer.Write(copy, comment ? comment(i) : QString());
+    }
     const int fd = fileno(stream);
     const bool written = writer.Good() && std::fflush(stream) == 0 && !std::ferror(stream)
                          && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
@@ -110,67 +125,57 @@ bool WritePcapngRecords(FILE *stream,
     return written;
 }
 
-// Writes the datagrams into the open file (which it closes), then gives it its mode and
-// flushes it to disk. False with the reason on failure.
-bool WriteRecords(int fd,
-                  mode_t mode,
-                  int count,
-                  const std::function<PacketCopy(int)> &datagram,
-                  TCaptureFormat format,
-                  const std::function<QString(int)> &comment,
-                  QString &error)
+// The pcap form: the file's header from libpcap, then the records, into the open file (which
+// it closes), then its mode, and a flush to disk. False with the reason on failure.
+bool WritePcapRecords(int fd,
+                      mode_t mode,
+                      const std::function<bool(TCaptureRecordWriter &, QString &)> &records,
+                      TCaptureRecordWriter &writer,
+                      QString &error)
 {
-    FILE *stream = ::fdopen(fd, "wb");
+    // libpcap writes through a second descriptor of the same open file: closing its stream
+    // leaves ours, at the offset after the header.
+    const int headerFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    FILE *stream = headerFd >= 0 ? ::fdopen(headerFd, "wb") : nullptr;
     if (stream == nullptr) {
         error = SystemError(errno);
+        if (headerFd >= 0)
+            ::close(headerFd);
         ::close(fd);
         return false;
     }
-    if (format == TCaptureFormat::Pcapng)
-        return WritePcapngRecords(stream, mode, count, datagram, comment, error);
-    pcap_t *dead
-        = pcap_open_dead_with_tstamp_precision(DLT_RAW, 262144, PCAP_TSTAMP_PRECISION_MICRO);
+    pcap_t *dead = pcap_open_dead_with_tstamp_precision(DLT_RAW, int(MaxDatagramLength),
+                                                        PCAP_TSTAMP_PRECISION_MICRO);
     pcap_dumper_t *dumper = pcap_dump_fopen(dead, stream);
     if (dumper == nullptr) {
         error = QString::fromLocal8Bit(pcap_geterr(dead));
         std::fclose(stream);
         pcap_close(dead);
+        ::close(fd);
         return false;
     }
-    for (int i = 0; i < count; ++i) {
-        const PacketCopy copy = datagram(i);
-        pcap_pkthdr header{};
-        const std::int64_t seconds = FloorDivide(copy.TimestampUs, 1'000'000);
-        header.ts.tv_sec = time_t(seconds);
-        header.ts.tv_usec = suseconds_t(copy.TimestampUs - seconds * 1'000'000);
-        header.caplen = header.len = copy.Length;
-        pcap_dump(reinterpret_cast<u_char *>(dumper), &header, copy.Bytes);
-    }
-    bool written = pcap_dump_flush(dumper) == 0 && !std::ferror(stream) && ::fchmod(fd, mode) == 0
-                   && ::fsync(fd) == 0;
-    const int failure = errno;
-    pcap_dump_close(dumper); // closes the stream and the descriptor
+    bool written = pcap_dump_flush(dumper) == 0 && !std::ferror(stream);
+    int failure = errno;
+    pcap_dump_close(dumper); // closes the stream and its descriptor
     pcap_close(dead);
-    if (!written)
+    if (written && !records(writer, error)) {
+        written = false;
+        failure = writer.Error();
+    } else if (written) {
+        written = writer.Finish() && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+        failure = writer.Error() != 0 ? writer.Error() : errno;
+    }
+    ::close(fd);
+    if (!written && error.isEmpty())
         error = SystemError(failure);
     return written;
 }
 
-} // namespace
-
-TCaptureFormat FormatOfName(const QString &path)
-{
-    return QFileInfo(path).suffix().compare(QLatin1String("pcapng"), Qt::CaseInsensitive) == 0
-               ? TCaptureFormat::Pcapng
-               : TCaptureFormat::Pcap;
-}
-
-bool WriteCaptureFile(const QString &path,
-                      int count,
-                      const std::function<PacketCopy(int)> &datagram,
-                      QString &error,
-                      TCaptureFormat format,
-                      const std::function<QString(int)> &comment)
+// Writes the file under a random name in its folder, with `write` given the new descriptor
+// (which it closes) and the mode to give it, then renames it into place.
+bool WriteAtomically(const QString &path,
+                     const std::function<bool(int fd, mode_t mode)> &write,
+                     QString &error)
 {
     error.clear();
     const QFileInfo info(path);
@@ -198,7 +203,7 @@ bool WriteCaptureFile(const QString &path,
     }
     // A link planted under the name after the check is replaced itself by the rename, never
     // followed.
-    if (!WriteRecords(fd, mode, count, datagram, format, comment, error)
+    if (!write(fd, mode)
         || ::renameat(folder.Get(), temporary.constData(), folder.Get(), leaf.constData()) != 0) {
         if (error.isEmpty())
             error = SystemError(errno);
@@ -206,4 +211,144 @@ bool WriteCaptureFile(const QString &path,
         return false;
     }
     return true;
+}
+
+} // namespace
+
+TCaptureFormat FormatOfName(const QString &path)
+{
+    return QFileInfo(path).suffix().compare(QLatin1String("pcapng"), Qt::CaseInsensitive) == 0
+               ? TCaptureFormat::Pcapng
+               : TCaptureFormat::Pcap;
+}
+
+// A record as pcap_dump writes it: seconds (rounded down) and microseconds as 32-bit fields,
+// the captured and the original length, in the host's byte order.
+bool TCaptureRecordWriter::Write(const PacketCopy &datagram, std::uint32_t originalLength)
+{
+    const std::int64_t seconds = FloorDivide(datagram.TimestampUs, 1'000'000);
+    const std::uint32_t header[4] = {std::uint32_t(std::int32_t(seconds)),
+                                     std::uint32_t(datagram.TimestampUs - seconds * 1'000'000),
+                                     datagram.Length, std::max(originalLength, datagram.Length)};
+    const std::size_t at = buffer_.size();
+    buffer_.resize(at + sizeof header + datagram.Length);
+    std::memcpy(buffer_.data() + at, header, sizeof header);
+    if (datagram.Length > 0)
+        std::memcpy(buffer_.data() + at + sizeof header, datagram.Bytes, datagram.Length);
+    return buffer_.size() < WriteChunk || Drain();
+}
+
+bool TCaptureRecordWriter::Copy(int descriptor, std::uint64_t offset, std::uint64_t length)
+{
+    if (!Drain())
+        return false;
+    loff_t from = loff_t(offset);
+    while (length > 0) {
+        const ssize_t copied
+            = ::copy_file_range(descriptor, &from, fd_, nullptr,
+                                std::size_t(std::min<std::uint64_t>(length, 1 << 30)), 0);
+        if (copied > 0) {
+            length -= std::uint64_t(copied);
+            continue;
+        }
+        if (copied < 0 && errno == EINTR)
+            continue;
+        if (copied == 0
+            || (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP
+                && errno != EBADF)) {
+            error_ = copied == 0 ? EIO : errno;
+            return false;
+        }
+        // Between file systems that cannot copy on their own side: through memory.
+        buffer_.resize(std::size_t(std::min<std::uint64_t>(length, WriteChunk)));
+        const ssize_t got = ::pread(descriptor, buffer_.data(), buffer_.size(), off_t(from));
+        if (got <= 0) {
+            error_ = got == 0 ? EIO : errno;
+            buffer_.clear();
+            return false;
+        }
+        buffer_.resize(std::size_t(got));
+        from += got;
+        length -= std::uint64_t(got);
+        if (!Drain())
+            return false;
+    }
+    return true;
+}
+
+bool TCaptureRecordWriter::Finish()
+{
+    return Drain();
+}
+
+bool TCaptureRecordWriter::Drain()
+{
+    std::size_t done = 0;
+    while (done < buffer_.size()) {
+        const ssize_t written = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            error_ = written < 0 ? errno : EIO;
+            buffer_.clear();
+            return false;
+        }
+        done += std::size_t(written);
+    }
+    buffer_.clear();
+    return true;
+}
+
+TCaptureRecordWriter::TCaptureRecordWriter(int descriptor)
+    : fd_(descriptor)
+{}
+
+bool WriteCaptureFile(const QString &path,
+                      const std::function<bool(TCaptureRecordWriter &, QString &)> &records,
+                      QString &error)
+{
+    return WriteAtomically(
+        path,
+        [&](int fd, mode_t mode) {
+            TCaptureRecordWriter writer(fd);
+            return WritePcapRecords(fd, mode, records, writer, error);
+        },
+        error);
+}
+
+bool WriteCaptureFile(const QString &path,
+                      int count,
+                      const std::function<PacketCopy(int)> &datagram,
+                      QString &error,
+                      TCaptureFormat format,
+                      const std::function<QString(int)> &comment)
+{
+    if (format == TCaptureFormat::Pcap)
+        return WriteCaptureFile(
+            path,
+            [count, &datagram](TCaptureRecordWriter &writer, QString &reason) {
+                for (int i = 0; i < count; ++i) {
+                    const PacketCopy copy = datagram(i);
+                    if (copy.Unreadable) {
+                        reason = UnreadableText();
+                        return false;
+                    }
+                    if (!writer.Write(copy, copy.Length))
+                        return false;
+                }
+                return true;
+            },
+            error);
+    return WriteAtomically(
+        path,
+        [&](int fd, mode_t mode) {
+            FILE *stream = ::fdopen(fd, "wb");
+            if (stream == nullptr) {
+                error = SystemError(errno);
+                ::close(fd);
+                return false;
+            }
+            return WritePcapngRecords(stream, mode, count, datagram, comment, error);
+        },
+        error);
 }

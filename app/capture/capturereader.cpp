@@ -2,9 +2,13 @@
 #include "capturereader.h"
 
 #include "captureerror.h"
+#include "ipv6header.h"
 #include "packetcapture.h"
 #include "packetstaging.h"
+#include "recordlocator.h"
 #include "streaminput.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -13,6 +17,19 @@ namespace {
 constexpr std::size_t HandOverCount = 4096;
 constexpr std::size_t HandOverBytes = 1 << 20;
 
+// The start of a datagram read in place that is staged with it: enough for every field of its
+// row, which for IPv6 may lie past a long chain of extension headers.
+std::uint32_t CarriedPrefix(const TCapturedDatagram &frame)
+{
+    std::uint32_t prefix = TCaptureReader::InPlacePrefix;
+    if (frame.Length > prefix && (frame.Bytes[0] >> 4) == 6) {
+        const TIPv6Walk walk = WalkIPv6(frame.Bytes, frame.Length);
+        if (walk.Protocol >= 0)
+            prefix = std::max(prefix, walk.UpperOffset + 4);
+    }
+    return prefix;
+}
+
 } // namespace
 
 TCaptureReader::TCaptureReader(TStreamInput &stream,
@@ -20,13 +37,15 @@ TCaptureReader::TCaptureReader(TStreamInput &stream,
                                Notify staged,
                                Notify ended,
                                QString filter,
-                               TPacketStaging::Sink observe,
+                               TStaging stagingKind,
+                               TPacketStaging::Observer observe,
                                TFrameDelivery delivery)
     : stream_(stream)
     , staging_(staging)
     , staged_(std::move(staged))
     , ended_(std::move(ended))
     , filter_(std::move(filter))
+    , stagingKind_(stagingKind)
     , observe_(std::move(observe))
     , delivery_(delivery)
     , thread_([this] { Run(); })
@@ -41,6 +60,8 @@ void TCaptureReader::Stop()
 {
     if (!thread_.joinable())
         return;
+    // A reader waiting for room in the staging area wakes, then finds the stream ended.
+    staging_.Abort();
     stream_.Cancel();
     thread_.join();
 }
@@ -52,6 +73,14 @@ void TCaptureReader::Run()
             staged_();
     };
     stream_.SetIdleHook(handOver);
+    // The framing is followed from the first byte libpcap reads, so it is set up first.
+    std::unique_ptr<TRecordLocator> locator;
+    if (stagingKind_ == TStaging::InPlace && filter_.isEmpty()) {
+        locator = std::make_unique<TRecordLocator>();
+        stream_.SetReadTap([&locator](const std::uint8_t *bytes, std::size_t count) {
+            locator->Feed(bytes, count);
+        });
+    }
     std::unique_ptr<TPacketCapture> capture;
     try {
         capture = TPacketCapture::OpenStream(stream_.OpenFile());
@@ -66,18 +95,31 @@ void TCaptureReader::Run()
         capture.reset();
     }
     if (capture) {
-        const TPacketCapture::Sink stage = [this, &handOver](const std::uint8_t *bytes,
-                                                             std::uint32_t length,
-                                                             std::int64_t timestampUs,
-                                                             std::uint32_t frameLength) {
+        const TPacketCapture::DatagramSink stage = [this, &handOver,
+                                                    &locator](const TCapturedDatagram &frame) {
             if (observe_)
-                observe_(bytes, length, timestampUs, frameLength);
-            staging_.Append(bytes, length, timestampUs, frameLength);
+                observe_(frame.Bytes, frame.Length, frame.TimestampUs, frame.FrameOriginalLength);
+            TStagedDatagram datagram;
+            datagram.Bytes = frame.Bytes;
+            datagram.Carried = datagram.Length = frame.Length;
+            datagram.OriginalLength = frame.OriginalLength;
+            datagram.TimestampUs = frame.TimestampUs;
+            datagram.FrameLength = frame.FrameOriginalLength;
+            // The record must hold the frame libpcap gave: its length on the wire and at
+            // least the bytes captured; otherwise the bytes go whole.
+            const std::optional<TRecordLocator::TPlace> place
+                = locator ? locator->Take(frame.Frame) : std::nullopt;
+            if (place && frame.FrameLength <= place->Room
+                && frame.FrameOriginalLength == place->OriginalLength) {
+                datagram.FileOffset = std::int64_t(place->DataOffset + frame.LinkHeaderLength);
+                datagram.Carried = std::min(frame.Length, CarriedPrefix(frame));
+            }
+            staging_.Append(datagram);
             if (staging_.BatchCount() >= HandOverCount || staging_.BatchBytes() >= HandOverBytes)
                 handOver();
         };
         while (!stream_.Cancelled()) {
-            const int taken = capture->Read(-1, stage);
+            const int taken = capture->ReadDatagrams(-1, stage);
             if (taken < 0 && !stream_.Cancelled())
                 errorText_ = capture->ErrorText();
             if (taken <= 0)
@@ -86,6 +128,7 @@ void TCaptureReader::Run()
         capture.reset(); // closes the FILE while the stream is still there
     }
     stream_.SetIdleHook({});
+    stream_.SetReadTap({});
     if (stream_.Cancelled())
         return;
     handOver();

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <thread>
 
@@ -22,6 +23,12 @@ class TCaptureReader
 public:
     using Notify = std::function<void()>;
 
+    // How datagrams are staged: whole, or, for a capture file read from its first byte, as
+    // their places in the file with their first InPlacePrefix bytes (whole where the place
+    // cannot be told; see TRecordLocator). In place takes no filter.
+    enum class TStaging { Whole, InPlace };
+    static constexpr std::uint32_t InPlacePrefix = 128;
+
     // Starts reading at once. `staged` is called on the reading thread when datagrams were
     // handed over and the window has not been told since it last took everything; `ended` once
     // when the stream has ended by itself (not after Stop). A filter (libpcap's syntax) lets only
@@ -33,7 +40,8 @@ public:
                    Notify staged,
                    Notify ended,
                    QString filter = QString(),
-                   TPacketStaging::Sink observe = {},
+                   TStaging stagingKind = TStaging::Whole,
+                   TPacketStaging::Observer observe = {},
                    TFrameDelivery delivery = {});
     ~TCaptureReader();
     TCaptureReader(const TCaptureReader &) = delete;
@@ -58,7 +66,8 @@ private:
     Notify staged_;
     Notify ended_;
     const QString filter_;
-    const TPacketStaging::Sink observe_;
+    const TStaging stagingKind_;
+    const TPacketStaging::Observer observe_;
     const TFrameDelivery delivery_;
     QString errorText_;
     TCaptureFailure openFailure_ = TCaptureFailure::None;

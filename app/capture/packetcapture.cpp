@@ -151,6 +151,13 @@ QString TPacketCapture::FilterError(const QString &expression)
 
 int TPacketCapture::Read(int maxFrames, const Sink &sink)
 {
+    return ReadDatagrams(maxFrames, [&sink](const TCapturedDatagram &datagram) {
+        sink(datagram.Bytes, datagram.Length, datagram.TimestampUs, datagram.FrameOriginalLength);
+    });
+}
+
+int TPacketCapture::ReadDatagrams(int maxFrames, const DatagramSink &sink)
+{
     sink_ = &sink;
     const int taken = pcap_dispatch(handle_, maxFrames > 0 ? maxFrames : -1, &Deliver,
                                     reinterpret_cast<unsigned char *>(this));
@@ -169,7 +176,8 @@ void TPacketCapture::Deliver(unsigned char *user,
                              const pcap_pkthdr *header,
                              const unsigned char *frame)
 {
-    const auto *self = reinterpret_cast<TPacketCapture *>(user);
+    auto *self = reinterpret_cast<TPacketCapture *>(user);
+    const std::uint64_t number = self->frames_++;
     const TNetworkDatagram datagram = FindNetworkDatagram(self->linkType_, frame, header->caplen);
     const TFrameDelivery &delivery = self->delivery_;
     const bool cut
@@ -180,9 +188,19 @@ void TPacketCapture::Deliver(unsigned char *user,
         self->LeaveOut(datagram.Kind);
         return;
     }
-    const std::int64_t timestampUs
+    TCapturedDatagram captured;
+    captured.Bytes = datagram.Bytes;
+    captured.Length = std::uint32_t(datagram.Length);
+    captured.LinkHeaderLength = std::uint32_t(datagram.Bytes - frame);
+    captured.OriginalLength = std::max(
+        captured.Length,
+        header->len > captured.LinkHeaderLength ? header->len - captured.LinkHeaderLength : 0);
+    captured.TimestampUs
         = std::int64_t(header->ts.tv_sec) * 1000000 + std::int64_t(header->ts.tv_usec);
-    (*self->sink_)(datagram.Bytes, std::uint32_t(datagram.Length), timestampUs, header->len);
+    captured.FrameLength = header->caplen;
+    captured.FrameOriginalLength = header->len;
+    captured.Frame = number;
+    (*self->sink_)(captured);
 }
 
 void TPacketCapture::LeaveOut(TFrameKind kind) const

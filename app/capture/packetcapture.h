@@ -41,6 +41,20 @@ struct TFrameDelivery
     TLeftOutFrames *LeftOut = nullptr; // where the frames not delivered are counted, if anywhere
 };
 
+// One datagram as the capture delivers it, with the frame it came in: enough to find its bytes
+// again in a capture file (see TRecordLocator). The bytes are valid during the call only.
+struct TCapturedDatagram
+{
+    const std::uint8_t *Bytes = nullptr; // network header first
+    std::uint32_t Length = 0;            // bytes captured
+    std::uint32_t OriginalLength = 0;    // the datagram's length as the frame's header tells it
+    std::int64_t TimestampUs = 0;        // microseconds since the Unix epoch
+    std::uint32_t LinkHeaderLength = 0;  // the frame's bytes before the datagram
+    std::uint32_t FrameLength = 0;       // the frame's bytes captured
+    std::uint32_t FrameOriginalLength = 0;
+    std::uint64_t Frame = 0; // the frame's number in the capture, from 0, counting every frame
+};
+
 // A libpcap savefile reader that delivers IPv4 datagrams, and IPv6 datagrams when asked to,
 // link-layer header removed: from a capture file, or from a stream (the capture helper's
 // output). The frames it does not deliver it counts by kind. Closed when destroyed.
@@ -55,6 +69,7 @@ public:
                                     std::uint32_t length,
                                     std::int64_t timestampUs,
                                     std::uint32_t frameLength)>;
+    using DatagramSink = std::function<void(const TCapturedDatagram &datagram)>;
 
     // Opens a capture file; throws CaptureError with libpcap's reason, or when the file's
     // link type is one whose frames the link-layer removal does not read.
@@ -88,6 +103,8 @@ public:
     // of each to the sink. Returns the number of frames taken (0 when none waits,
     // or at the end of a file), or -1 on an error (ErrorText tells it).
     int Read(int maxFrames, const Sink &sink);
+    // The same, each datagram with its frame.
+    int ReadDatagrams(int maxFrames, const DatagramSink &sink);
 
     // Makes a Read under way return after its current frame; safe from a signal handler.
     void BreakLoop();
@@ -104,6 +121,7 @@ private:
 
     pcap_t *handle_;
     int linkType_;
-    const Sink *sink_ = nullptr;
+    const DatagramSink *sink_ = nullptr;
+    std::uint64_t frames_ = 0; // frames delivered by libpcap so far, of any kind
     TFrameDelivery delivery_;
 };

@@ -8,8 +8,9 @@
 constexpr std::uint32_t MaxDatagramLength = 262144;
 
 // One captured datagram as a packet-list row holds it: the bytes as received, IPv4 header
-// first, with their count and the capture time. A view: the packet store owns the bytes,
-// and they live until the list is cleared.
+// first, with their count and the capture time. A view: the packet store owns the bytes, read
+// back for the asking, and they stay valid until the next read of a row (or a change of the
+// list).
 struct PacketCopy
 {
     const std::uint8_t *Bytes = nullptr;
@@ -18,6 +19,9 @@ struct PacketCopy
     // The whole frame's length on the wire, link-layer header included, as the capture
     // recorded it (also where fewer bytes were captured): what the traffic totals count.
     std::uint32_t FrameLength = 0;
+    // The bytes could not be read back (the file that holds them changed or failed): Bytes is
+    // null and Length 0, and the store says why.
+    bool Unreadable = false;
 };
 
 // Floor division, for time stamps before the epoch: their seconds round down, so that what is

@@ -8,10 +8,19 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+// A file is read ahead of the list by at most this much staged (the list takes what waits in
+// two halves: one being taken, one being filled).
+constexpr std::size_t FileStagingBound = 8 << 20;
+
+} // namespace
 
 TPacketSource::TPacketSource(std::function<void(int)> staged, std::function<void()> ended)
     : staged_(std::move(staged))
@@ -25,7 +34,8 @@ TPacketSource::~TPacketSource()
 
 void TPacketSource::StartReader(TStreamInput &stream,
                                 const QString &filter,
-                                const TPacketStaging::Sink &observer,
+                                TFileStaging staging,
+                                const TPacketStaging::Observer &observer,
                                 bool live)
 {
     leftOut_.Clear();
@@ -36,7 +46,10 @@ void TPacketSource::StartReader(TStreamInput &stream,
     try {
         reader_ = std::make_unique<TCaptureReader>(
             stream, staging_, [this, descriptor = stream.DataFd()] { staged_(descriptor); }, ended_,
-            filter, observer, delivery);
+            filter,
+            staging == TFileStaging::InPlace ? TCaptureReader::TStaging::InPlace
+                                             : TCaptureReader::TStaging::Whole,
+            observer, delivery);
     } catch (...) {
         Close();
         throw;
@@ -53,13 +66,18 @@ bool TPacketSource::StartLive(const QString &addressText, const QString &filter)
     }
     failedStart_.reset();
     Close();
+    staging_.SetBound(0); // a live capture never waits for the list
+    bytesToRead_ = 0;
     session_ = std::move(session);
     deliversIPv6_ = session_->IncludesIPv6();
-    StartReader(session_->Stream(), QString(), liveObserver_, true);
+    StartReader(session_->Stream(), QString(), TFileStaging::Whole, liveObserver_, true);
     return true;
 }
 
-TCaptureFailure TPacketSource::OpenFile(const QString &path, QString &detail, const QString &filter)
+TCaptureFailure TPacketSource::OpenFile(const QString &path,
+                                        QString &detail,
+                                        const QString &filter,
+                                        TFileStaging staging)
 {
     int fd = -1;
     struct stat input
@@ -91,12 +109,26 @@ TCaptureFailure TPacketSource::OpenFile(const QString &path, QString &detail, co
     }
     Close();
     lastDrops_ = 0;
+    // A regular file can wait for the list; and only a file opened here, read from its first
+    // byte with nothing left out, can be read back in place (standard input goes whole).
+    struct stat st
+    {
+    };
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    bytesToRead_ = regular ? std::uint64_t(st.st_size) : 0;
+    staging_.SetBound(regular ? FileStagingBound : 0);
+    if (!regular || !filter.isEmpty() || path == QLatin1String("-"))
+        staging = TFileStaging::Whole;
+    if (staging == TFileStaging::InPlace)
+        inPlaceFd_ = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    if (inPlaceFd_ < 0)
+        staging = TFileStaging::Whole;
     fileInput_ = std::make_unique<TStreamInput>(fd);
     fileName_ = path;
     inputDevice_ = input.st_dev;
     inputNode_ = input.st_ino;
     deliversIPv6_ = includeIPv6_;
-    StartReader(*fileInput_, filter, {}, false);
+    StartReader(*fileInput_, filter, staging, {}, false);
     return TCaptureFailure::None;
 }
 
@@ -132,6 +164,18 @@ void TPacketSource::ReleaseStream()
         session_.reset(); // the stream's descriptor closes with it
     }
     fileInput_.reset();
+    if (inPlaceFd_ >= 0)
+        ::close(std::exchange(inPlaceFd_, -1));
+}
+
+int TPacketSource::InPlaceFile() const
+{
+    return inPlaceFd_ >= 0 ? fcntl(inPlaceFd_, F_DUPFD_CLOEXEC, 3) : -1;
+}
+
+std::uint64_t TPacketSource::BytesRead() const
+{
+    return fileInput_ ? fileInput_->BytesRead() : 0;
 }
 
 TPacketSource::Kind TPacketSource::Running() const
@@ -173,6 +217,8 @@ TCaptureFailure TPacketSource::Finish(QString &error)
             failure = ended;
     }
     ReleaseStream();
+    // Whatever the source staged has been taken by now; its buffers go with it.
+    staging_.Discard();
     return failure;
 }
 

@@ -41,20 +41,28 @@ public:
     // ending what ran before; on failure nothing changes and FailedStart() tells why. An IPv6
     // address takes IPv6 datagrams whatever IncludeIPv6 says.
     bool StartLive(const QString &addressText, const QString &filter);
+    // How a capture file's datagrams are staged: whole (the console prints them and lets them
+    // go), or in place for a list that reads them back from the file (see InPlaceFile).
+    // Standard input, and a file read through a filter, are staged whole either way.
+    enum class TFileStaging { Whole, InPlace };
+
     // Starts reading a pcap or pcapng file, or standard input for "-", through the filter if one
     // is given (libpcap's syntax; the frames it takes of a kind not delivered are counted among
     // those left out). Returns None once reading has begun; on
     // failure nothing changes, and it returns OpenFailed or FilterRefused with the reason
     // through `detail`. A filter that standard input's link type refuses ends the reading
-    // instead, and Finish tells FilterRefused.
-    TCaptureFailure
-    OpenFile(const QString &path, QString &detail, const QString &filter = QString());
+    // instead, and Finish tells FilterRefused. A file is read no faster than its datagrams are
+    // taken, so that what waits for the list stays small however large the file.
+    TCaptureFailure OpenFile(const QString &path,
+                             QString &detail,
+                             const QString &filter = QString(),
+                             TFileStaging staging = TFileStaging::Whole);
     // Ends whatever runs; what was read and not yet taken is dropped. Standard input is ended
     // for its writer as well: from then on it reads as empty.
     void Close();
     // Sees every datagram of the live captures started from now on, on the reading thread, as
     // soon as it is read (before the window or the console takes it). Files are not observed.
-    void SetLiveObserver(TPacketStaging::Sink observer) { liveObserver_ = std::move(observer); }
+    void SetLiveObserver(TPacketStaging::Observer observer) { liveObserver_ = std::move(observer); }
 
     Kind Running() const;
     // True once the running source has ended by itself and waits for Finish.
@@ -68,6 +76,13 @@ public:
     // The name of the last file opened ("-" for standard input), and when the source started.
     const QString &FileName() const { return fileName_; }
     const QDateTime &Started() const { return started_; }
+
+    // The file being read in place: a descriptor of its own for the caller to keep (-1 when the
+    // running source stages its datagrams whole), which stays valid after the source ends.
+    int InPlaceFile() const;
+    // How far a file has been read: bytes so far, of how many (0 for a stream or a capture).
+    std::uint64_t BytesRead() const;
+    std::uint64_t BytesToRead() const { return bytesToRead_; }
 
     // Passes staged datagrams to the sink for at most maxNs; true when some are left.
     bool Take(const TPacketStaging::Sink &sink, std::int64_t maxNs);
@@ -91,20 +106,23 @@ private:
     // the exception goes on.
     void StartReader(TStreamInput &stream,
                      const QString &filter,
-                     const TPacketStaging::Sink &observer,
+                     TFileStaging staging,
+                     const TPacketStaging::Observer &observer,
                      bool live);
     // Lets go of the stream ended or stopped, keeping a live capture's last drop count.
     void ReleaseStream();
 
     std::function<void(int)> staged_;
     std::function<void()> ended_;
-    TPacketStaging::Sink liveObserver_;
+    TPacketStaging::Observer liveObserver_;
     TPacketStaging staging_;
     std::unique_ptr<TCaptureSession> session_;
     std::unique_ptr<TCaptureSession> failedStart_;
     std::unique_ptr<TStreamInput> fileInput_;
     std::unique_ptr<TCaptureReader> reader_;
     QString fileName_;
+    int inPlaceFd_ = -1;
+    std::uint64_t bytesToRead_ = 0;
     // What standard input was when it was opened (device and inode), to end it for its writer.
     std::uint64_t inputDevice_ = 0;
     std::uint64_t inputNode_ = 0;

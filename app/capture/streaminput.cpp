@@ -80,6 +80,11 @@ ssize_t TStreamInput::Read(char *buffer, size_t size)
             ReadReports();
         if (ready.Data) {
             const ssize_t got = read(dataFd_, buffer, size);
+            if (got > 0) {
+                if (readTap_)
+                    readTap_(reinterpret_cast<const std::uint8_t *>(buffer), std::size_t(got));
+                bytesRead_ += std::uint64_t(got);
+            }
             if (got >= 0 || (errno != EINTR && errno != EAGAIN))
                 return got;
             continue;

@@ -32,6 +32,12 @@ public:
 
     // Called on the reading thread each time a read is about to wait for the pipe.
     void SetIdleHook(std::function<void()> hook) { idleHook_ = std::move(hook); }
+    // Called on the reading thread with every run of bytes read, in order, before the FILE's
+    // reader sees them (a capture file's framing is followed this way; see TRecordLocator).
+    using ReadTap = std::function<void(const std::uint8_t *bytes, std::size_t count)>;
+    void SetReadTap(ReadTap tap) { readTap_ = std::move(tap); }
+    // Bytes read from the stream so far; any thread.
+    std::uint64_t BytesRead() const noexcept { return bytesRead_.load(); }
 
     // Ends the stream for its reader: the read under way, and every later one, sees its end.
     // Async-signal-safe.
@@ -73,6 +79,8 @@ private:
     int cancelFd_;
     std::atomic<bool> cancelled_{false};
     std::function<void()> idleHook_;
+    ReadTap readTap_;
+    std::atomic<std::uint64_t> bytesRead_{0};
     std::string partialLine_;
     std::atomic<std::uint64_t> received_{0};
     std::atomic<std::uint64_t> dropped_{0};

@@ -26,6 +26,8 @@ constexpr std::string_view ConsoleFlags[] = {
     "-N"sv,
     "--names"sv,
 };
+// The window's own options, each with a value.
+constexpr std::string_view WindowValueOptions[] = {"--keep"sv, "--keep-size"sv};
 constexpr std::string_view ConsoleValueOptions[]
     = {"--interface"sv, "--read"sv, "--count"sv, "--filter"sv,
        // what each datagram prints, which ones
@@ -75,7 +77,7 @@ std::string_view QtOptionName(std::string_view argument)
 }
 
 const char *const Synopsis
-    = "uso: vantrel-quilvane [OPCIONES DE QT] [FICHERO|-]\n"
+    = "uso: vantrel-quilvane [OPCIONES DE QT] [--keep N] [--keep-size TAMAÑO] [FICHERO|-]\n"
       "     vantrel-quilvane --list --interface DIRECCIÓN [--count N] [--filter EXPRESIÓN] "
       "[SALIDA]\n"
       "                      [--ipv6] [--process | --process-helper]\n"
@@ -91,6 +93,10 @@ const char *const Details
       "Sin argumentos abre la ventana del monitor. Con un FICHERO de captura (pcap o pcapng)\n"
       "lo abre en la ventana; con «-» lee la captura de la entrada estándar a medida que llega:\n"
       "  ssh equipo tcpdump -U -w - ip | vantrel-quilvane -\n"
+      "En una captura larga, la ventana puede conservar solo las filas más recientes:\n"
+      "  --keep N                las N últimas filas\n"
+      "  --keep-size TAMAÑO      las últimas que quepan en TAMAÑO (bytes, o con K, M, G o T:\n"
+      "                          500M, 2G)\n"
       "\n"
       "Modo consola (sin ventana): una línea por datagrama con las siete columnas de la lista\n"
       "(hora, origen, destino, protocolo, tamaño, puerto origen, puerto destino) separadas por\n"
@@ -216,6 +222,29 @@ TConsoleOptions ReadConsoleOptions(int argc, const char *const argv[])
     return options;
 }
 
+// A value of one of the window's options into the limit; the reason when it is none.
+QString ReadWindowOption(std::string_view option, const char *value, TKeepLimit &limit)
+{
+    const QString name = QString::fromLatin1(option.data(), qsizetype(option.size()));
+    const QString text = value != nullptr ? QString::fromLocal8Bit(value) : QString();
+    if (text.isEmpty())
+        return QStringLiteral("falta el valor de %1").arg(name);
+    if (option == "--keep") {
+        bool ok = false;
+        limit.Rows = text.toULongLong(&ok);
+        if (!ok || limit.Rows == 0 || !text.front().isDigit())
+            return QStringLiteral("--keep necesita un número entero positivo de filas, no «%1»")
+                .arg(text);
+        return QString();
+    }
+    limit.Bytes = ParseSize(text).value_or(0);
+    if (limit.Bytes == 0)
+        return QStringLiteral("--keep-size necesita un tamaño (bytes, o con K, M, G o T: 500M, "
+                              "2G), no «%1»")
+            .arg(text);
+    return QString();
+}
+
 } // namespace
 
 TCommandLine TCommandLine::Parse(int argc, const char *const argv[])
@@ -224,6 +253,8 @@ TCommandLine TCommandLine::Parse(int argc, const char *const argv[])
     bool version = false;
     bool console = false;
     QString unknown;
+    QString windowError;
+    TKeepLimit keepLimit;
     QStringList files;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
@@ -237,6 +268,11 @@ TCommandLine TCommandLine::Parse(int argc, const char *const argv[])
         } else if (OneOf(argument, ConsoleValueOptions)) {
             console = true;
             ++i; // its value, whatever it looks like; the console's reading checks it
+        } else if (OneOf(argument, WindowValueOptions)) {
+            const char *value = i + 1 < argc ? argv[++i] : nullptr;
+            const QString error = ReadWindowOption(argument, value, keepLimit);
+            if (windowError.isEmpty())
+                windowError = error;
         } else if (OneOf(qtName, QtValueOptions)) {
             ++i;
         } else if (OneOf(qtName, QtFlags)
@@ -263,6 +299,9 @@ TCommandLine TCommandLine::Parse(int argc, const char *const argv[])
     } else if (!unknown.isEmpty()) {
         line.mode_ = TMode::UsageError;
         line.error_ = QStringLiteral("opción desconocida: %1").arg(unknown);
+    } else if (!windowError.isEmpty()) {
+        line.mode_ = TMode::UsageError;
+        line.error_ = windowError;
     } else if (files.size() > 1) {
         line.mode_ = TMode::UsageError;
         line.error_ = QStringLiteral("la ventana abre un solo fichero de captura; sobra «%1»")
@@ -270,6 +309,8 @@ TCommandLine TCommandLine::Parse(int argc, const char *const argv[])
     } else if (!files.isEmpty()) {
         line.captureFile_ = files.first();
     }
+    if (line.mode_ == TMode::Window)
+        line.keepLimit_ = keepLimit;
     return line;
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "packets/keeplimit.h"
+
 #include <QString>
 
 // What the console mode is asked to do, as the command line gave it.
@@ -59,10 +61,14 @@ public:
     const QString &Error() const { return error_; }
     // The console mode's options, for TMode::Console.
     const TConsoleOptions &Console() const { return console_; }
+    // What the window's list keeps of a long capture (--keep N, --keep-size SIZE); none set by
+    // default.
+    const TKeepLimit &KeepLimit() const { return keepLimit_; }
 
 private:
     TMode mode_ = TMode::Window;
     QString captureFile_;
+    TKeepLimit keepLimit_;
     QString error_;
     TConsoleOptions console_;
 };

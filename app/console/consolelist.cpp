@@ -290,19 +290,21 @@ int RunConsoleList(const TConsoleOptions &options)
         return outputFailed || (options.Count != 0 && listed >= options.Count);
     };
     std::string text;
-    const TPacketStaging::Sink print = [&](const std::uint8_t *bytes, std::uint32_t length,
-                                           std::int64_t timestampUs, std::uint32_t frameLength) {
+    // The console stages its datagrams whole (TPacketSource's default), so every byte of
+    // each is there to decode.
+    const TPacketStaging::Sink print = [&](const TStagedDatagram &datagram) {
         if (done())
             return;
         ++taken;
         text.clear();
-        const bool shown = listing ? printer.Append(text, bytes, length, timestampUs)
-                                   : printer.Shows(bytes, length, timestampUs);
+        const bool shown
+            = listing ? printer.Append(text, datagram.Bytes, datagram.Length, datagram.TimestampUs)
+                      : printer.Shows(datagram.Bytes, datagram.Length, datagram.TimestampUs);
         if (!shown)
             return;
         ++listed;
         if (options.Stats != 0)
-            stats.Add(bytes, length, timestampUs, frameLength);
+            stats.Add(datagram.Bytes, datagram.Length, datagram.TimestampUs, datagram.FrameLength);
         if (listing && !Write(text))
             outputFailed = true;
     };

@@ -16,9 +16,14 @@ void TFilterRow::LoadPacket() const
 
 void TFilterRow::DecodeRowFields() const
 {
-    const PacketCopy &copy = Packet();
-    new (&fields_) PacketFields(DecodeFields(copy.Bytes, copy.Length, copy.TimestampUs));
+    new (&fields_) PacketFields(ReadFields(row_));
     haveFields_ = true;
+}
+
+PacketFields TFilterRow::ReadFields(int) const
+{
+    const PacketCopy &copy = Packet();
+    return DecodeFields(copy.Bytes, copy.Length, copy.TimestampUs);
 }
 
 const TFlowOwner &TFilterRow::ReadOwner(int) const

@@ -8,7 +8,8 @@
 
 // A row as the display filter's terms see it while they match it. Nothing is read before a
 // term asks: the bytes come from where the rows are kept (ReadPacket) on first use, the fields
-// are decoded from them once, and both stay valid until the filter moves on to the next row.
+// once (ReadFields: decoded from the bytes, unless the rows keep their fields apart), and both
+// stay valid until the filter moves on to the next row.
 // One object serves row after row (MoveTo), so that matching a row allocates nothing.
 //
 // A term that needs more than the list's columns reads Packet() and decodes what it needs. When
@@ -68,6 +69,8 @@ public:
 protected:
     // The bytes of the row at `sourceRow`, valid until the next call.
     virtual PacketCopy ReadPacket(int sourceRow) const = 0;
+    // Its fields; decoded from Packet() unless the rows keep them without their bytes.
+    virtual PacketFields ReadFields(int sourceRow) const;
     // The owner of the row at `sourceRow`, valid until the next call; rows kept with no owners
     // have none.
     virtual const TFlowOwner &ReadOwner(int sourceRow) const;

@@ -2,21 +2,23 @@
 #include "listfilterrow.h"
 
 #include "packetstore.h"
-#include "rowedits.h"
 
 #include "owners/ownertracker.h"
 
 PacketCopy TListFilterRow::ReadPacket(int sourceRow) const
 {
-    const PacketCopy *edited = edits_.Find(sourceRow);
-    return edited ? *edited : store_.At(sourceRow);
+    return store_.At(sourceRow);
+}
+
+PacketFields TListFilterRow::ReadFields(int sourceRow) const
+{
+    return store_.Fields(sourceRow);
 }
 
 const TFlowOwner &TListFilterRow::ReadOwner(int sourceRow) const
 {
-    const std::uint32_t flow = rowFlow_ != nullptr && owners_ != nullptr
-                                   ? (*rowFlow_)[std::size_t(sourceRow)]
-                                   : TOwnerTracker::NoFlow;
+    const std::uint32_t flow
+        = owners_ != nullptr ? store_.FlowTag(sourceRow) : TOwnerTracker::NoFlow;
     if (flow != ownerFlow_) {
         // A flow still looked up shows no owner yet: it is asked again next time.
         owner_ = flow == TOwnerTracker::NoFlow ? TFlowOwner() : owners_->Owner(flow);

@@ -85,9 +85,13 @@ bool TPacketFeed::StartLive(const QString &addressText, const QString &filter)
 
 TCaptureFailure TPacketFeed::OpenFile(const QString &path, QString &detail)
 {
-    const TCaptureFailure failure = source_->OpenFile(path, detail);
+    const TCaptureFailure failure
+        = source_->OpenFile(path, detail, QString(), TPacketSource::TFileStaging::InPlace);
     if (failure != TCaptureFailure::None)
         return failure;
+    // Before anything is taken: the rows staged in place read from this file.
+    if (const int file = source_->InPlaceFile(); file >= 0)
+        list_.UseFile(file, path);
     // The file's rows take the list's place: their owners are those its comments name.
     owners_->Clear();
     if (path != QLatin1String("-"))
@@ -100,7 +104,20 @@ void TPacketFeed::Begin()
 {
     descriptor_ = source_->Descriptor();
     endedFile_.clear();
+    cancelled_ = false;
+    // A new source tries again where the last one found the disk full.
+    list_.ResumeKeeping();
     emit Started();
+}
+
+void TPacketFeed::CancelReading()
+{
+    if (source_->Running() != TPacketSource::Kind::File)
+        return;
+    const QString file = source_->FileName();
+    Close();
+    endedFile_ = file;
+    cancelled_ = true;
 }
 
 void TPacketFeed::Close()
@@ -125,15 +142,24 @@ void TPacketFeed::ReceivePacket()
 
 bool TPacketFeed::TakeStaged(std::int64_t maxNs)
 {
-    const TPacketStaging::Sink stage = [this](const std::uint8_t *bytes, std::uint32_t length,
-                                              std::int64_t timestampUs, std::uint32_t frameLength) {
-        list_.Stage(bytes, length, timestampUs, frameLength);
+    const TPacketStaging::Sink stage = [this](const TStagedDatagram &datagram) {
+        list_.Stage(datagram);
     };
-    const int before = list_.rowCount();
+    const int before = list_.TotalRows();
+    const quint64 droppedBefore = list_.DroppedByLimit();
     const bool more = source_->Take(stage, maxNs);
     list_.CommitStaged();
-    if (list_.rowCount() != before)
+    if (list_.TotalRows() != before || list_.DroppedByLimit() != droppedBefore)
         emit RowsAdded();
+    if (!list_.StoreFailure().isEmpty() && source_->Running() != TPacketSource::Kind::None) {
+        // The bytes have nowhere to go: the source ends here, and the rows so far stay.
+        const bool live = source_->Running() == TPacketSource::Kind::Live;
+        const QString file = live ? QString() : source_->FileName();
+        Close();
+        endedFile_ = file;
+        emit Ended(live, TCaptureFailure::StoreFailed, list_.StoreFailure(), file);
+        return false;
+    }
     return more;
 }
 
@@ -149,6 +175,8 @@ void TPacketFeed::SourceEnded()
         return; // a late notice of a source already closed
     // The rows read before the end are shown, all of them now: no read event follows.
     TakeStaged(std::numeric_limits<std::int64_t>::max());
+    if (!source_->Ended())
+        return; // the list could not keep them, and said so
     const bool live = source_->Running() == TPacketSource::Kind::Live;
     const QString file = live ? QString() : source_->FileName();
     QString error;

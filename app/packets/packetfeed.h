@@ -42,9 +42,15 @@ public:
     // the attempt in Source().FailedStart(), when it does not start.
     bool StartLive(const QString &addressText, const QString &filter);
     // Starts reading a capture file, or standard input for "-" (see TPacketSource::OpenFile).
+    // A file's rows read their bytes back from the file itself; a stream's go to the list's
+    // spill file.
     TCaptureFailure OpenFile(const QString &path, QString &detail);
     // Ends whatever runs; what was read and not yet taken is dropped.
     void Close();
+    // Ends the reading of a file or stream under way, keeping the rows it brought: the file
+    // is then shown as ended (EndedFile), with ReadingCancelled true until the next source.
+    void CancelReading();
+    bool ReadingCancelled() const { return cancelled_; }
 
     // Whether the sources started from now on bring IPv6 datagrams too (see
     // TPacketSource::SetIncludeIPv6).
@@ -64,7 +70,11 @@ public:
     // The file or stream shown once its reading has ended ("-" for standard input); empty while
     // a source runs, after a live capture and after ForgetEndedFile.
     const QString &EndedFile() const { return endedFile_; }
-    void ForgetEndedFile() { endedFile_.clear(); }
+    void ForgetEndedFile()
+    {
+        endedFile_.clear();
+        cancelled_ = false;
+    }
 
     // One read event: lets the events waiting before it run (a Stop, a click), then takes what
     // the source staged into the list for at most the time budget, and posts another read event
@@ -80,7 +90,8 @@ signals:
     // The running source ended by itself (not after Close): a capture lost or ended from
     // outside, or a file or stream read to its end. Every row it brought is in the list by
     // then. `failure` and `error` tell why (see TPacketSource::Finish); `file` names the file
-    // or stream, empty for a live capture.
+    // or stream, empty for a live capture. StoreFailed: the list could not keep the bytes
+    // (`error` says why), and the source was ended with the rows so far kept.
     void Ended(bool live, TCaptureFailure failure, const QString &error, const QString &file);
 
 private:
@@ -99,4 +110,5 @@ private:
     int descriptor_ = -1;
     QString endedFile_;
     bool receiving_ = false;
+    bool cancelled_ = false;
 };

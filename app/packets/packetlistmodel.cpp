@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <limits>
 
 #include <unistd.h>
 
@@ -27,7 +28,13 @@ const char *const Captions[TPacketListModel::ColumnCount] = {
 TPacketListModel::TPacketListModel(QObject *parent)
     : QAbstractTableModel(parent)
     , ownUid_(geteuid())
-{}
+{
+    // Reads fail while a view paints or a caller copies; the reason is told afterwards.
+    store_.SetReadFailureHook([this](const QString &reason) {
+        QMetaObject::invokeMethod(
+            this, [this, reason] { emit BytesUnreadable(reason); }, Qt::QueuedConnection);
+    });
+}
 
 int TPacketListModel::rowCount(const QModelIndex &parent) const
 {
@@ -71,7 +78,7 @@ QString TPacketListModel::ShortCopyNote(int row) const
 {
     bool ok = false;
     const qint64 size = SizeText(row).toLongLong(&ok);
-    const std::uint32_t received = Packet(row).Length;
+    const std::uint32_t received = store_.Length(SourceRow(row));
     if (!ok || size <= received)
         return QString();
     return QStringLiteral("Datagrama incompleto: se recibieron %1 de sus %2 bytes; "
@@ -93,17 +100,39 @@ void TPacketListModel::Stage(const std::uint8_t *bytes,
                              std::int64_t timestampUs,
                              std::uint32_t frameLength)
 {
-    store_.Append(bytes, length, timestampUs, frameLength);
+    TStagedDatagram datagram;
+    datagram.Bytes = bytes;
+    datagram.Carried = datagram.Length = datagram.OriginalLength = length;
+    datagram.TimestampUs = timestampUs;
+    datagram.FrameLength = frameLength;
+    Stage(datagram);
+}
+
+void TPacketListModel::Stage(const TStagedDatagram &datagram)
+{
+    // What this reads is the headers alone, which the bytes carried hold (a file's datagram
+    // carries its first bytes only). The owner's flow goes with the row's flow, so that a row
+    // costs nothing more for it.
+    const std::uint32_t carried = std::min(datagram.Carried, datagram.Length);
+    const std::uint32_t flow = owners_ != nullptr
+                                   ? owners_->FlowOf(datagram.Bytes, carried, datagram.TimestampUs)
+                                   : TOwnerTracker::NoFlow;
+    const int before = store_.Count();
+    store_.Append(datagram, flow);
+    if (store_.Count() == before)
+        return; // not kept: the spill file failed
     // Rows come in the order they were captured: each TCP flow's bases come from its first.
-    LearnTcpFlow(bytes, length, flows_);
-    const std::uint32_t flow
-        = owners_ != nullptr ? owners_->FlowOf(bytes, length, timestampUs) : TOwnerTracker::NoFlow;
-    rowFlow_.push_back(flow);
+    LearnTcpFlow(datagram.Bytes, carried, flows_);
+    CountOwnerFlow(flow, 1);
+}
+
+void TPacketListModel::CountOwnerFlow(std::uint32_t flow, int rows)
+{
     if (flow == TOwnerTracker::NoFlow)
         return;
     if (flow >= rowsOfFlow_.size())
         rowsOfFlow_.resize(std::size_t(flow) + 1, 0);
-    ++rowsOfFlow_[flow];
+    rowsOfFlow_[flow] += std::uint32_t(rows);
 }
 
 QString TPacketListModel::ProcessText(int row) const
@@ -135,7 +164,7 @@ void TPacketListModel::OwnersChanged()
     static const QRegularExpression ownerTerm(QStringLiteral(R"(\b(proc|pid|user)\s*[=~!<>])"),
                                               QRegularExpression::CaseInsensitiveOption);
     if (Filtering() && ownerTerm.match(filter_.Text()).hasMatch()) {
-        std::vector<int> shown;
+        std::deque<std::uint32_t> shown;
         FilterRows(0, committed_, shown);
         if (shown != shown_) {
             beginResetModel();
@@ -154,6 +183,16 @@ void TPacketListModel::OwnersChanged()
 
 void TPacketListModel::CommitStaged()
 {
+    // Whatever the spill file did not take is gone from the store; the rest is committed.
+    const int staged = store_.Count();
+    if (!store_.Flush() && store_.Count() < staged) {
+        // Rows the spill file did not take went: the owners' counts are made again.
+        std::fill(rowsOfFlow_.begin(), rowsOfFlow_.end(), 0);
+        for (int row = 0; row < store_.Count(); ++row)
+            CountOwnerFlow(store_.FlowTag(row), 1);
+    }
+    if (const int over = RowsOverLimit(); over > 0)
+        DropOldest(over);
     const int count = store_.Count();
     if (count == committed_)
         return;
@@ -166,19 +205,23 @@ void TPacketListModel::CommitStaged()
         return;
     }
     // Rows are matched before the insertion is announced: until then the views' count holds.
-    std::vector<int> added;
+    // `added` holds them by serial (as shown_ does), `places` by their places among all rows.
+    std::deque<std::uint32_t> added;
+    std::vector<int> places;
     if (Filtering()) {
         FilterRows(committed_, count, added);
+        for (const std::uint32_t serial : added)
+            places.push_back(int(shownBase_ + serial - store_.Serial(0)));
     } else {
-        added.resize(std::size_t(count - committed_));
-        for (std::size_t i = 0; i < added.size(); ++i)
-            added[i] = committed_ + int(i);
+        places.resize(std::size_t(count - committed_));
+        for (std::size_t i = 0; i < places.size(); ++i)
+            places[i] = committed_ + int(i);
     }
     committed_ = count;
-    if (!added.empty() && order_.IsSorted()) {
+    if (!places.empty() && order_.IsSorted()) {
         if (Filtering())
             shown_.insert(shown_.end(), added.begin(), added.end());
-        InsertSorted(added);
+        InsertSorted(places);
     } else if (!added.empty()) {
         const int first = int(shown_.size());
         beginInsertRows(QModelIndex(), first, first + int(added.size()) - 1);
@@ -188,20 +231,79 @@ void TPacketListModel::CommitStaged()
     emit RowsCommitted(firstNew, count);
 }
 
+int TPacketListModel::RowsOverLimit() const
+{
+    const int count = store_.Count();
+    int over = 0;
+    if (limit_.Rows != 0 && std::uint64_t(count) > limit_.Rows)
+        over = int(std::uint64_t(count) - limit_.Rows);
+    if (limit_.Bytes != 0 && store_.StoredBytes() > limit_.Bytes) {
+        std::uint64_t kept = store_.StoredBytes();
+        for (int row = 0; row < over; ++row)
+            kept -= store_.Length(row);
+        for (; over < count && kept > limit_.Bytes; ++over)
+            kept -= store_.Length(over);
+    }
+    return over;
+}
+
+void TPacketListModel::DropOldest(int count)
+{
+    // The rows the views know of go in one removal; staged rows behind them, never shown, go
+    // with no word to the views.
+    const int known = std::min(count, committed_);
+    int shownGone = 0;
+    if (known > 0) {
+        shownGone = known;
+        if (Filtering()) {
+            const std::uint64_t firstKept = store_.Serial(known) - shownBase_;
+            shownGone
+                = int(std::lower_bound(shown_.begin(), shown_.end(), firstKept) - shown_.begin());
+        }
+        // Sorted, the rows that go are anywhere in the views' order: the views start again.
+        const bool sorted = order_.IsSorted();
+        if (sorted)
+            beginResetModel();
+        else if (shownGone > 0)
+            beginRemoveRows(QModelIndex(), 0, shownGone - 1);
+        for (int row = 0; row < known; ++row)
+            CountOwnerFlow(store_.FlowTag(row), -1);
+        store_.DropOldest(known);
+        committed_ -= known;
+        if (Filtering())
+            shown_.erase(shown_.begin(), shown_.begin() + shownGone);
+        // Told before the views hear of it, so that whoever counts rows by place sees the
+        // places moved before a reset makes it count again.
+        emit RowsDropped(known, shownGone);
+        if (sorted) {
+            order_.DropFirst(known);
+            endResetModel();
+        } else if (shownGone > 0) {
+            endRemoveRows();
+        }
+    }
+    for (int row = 0; row < count - known; ++row)
+        CountOwnerFlow(store_.FlowTag(row), -1);
+    store_.DropOldest(count - known);
+    droppedByLimit_ += quint64(count);
+}
+
 void TPacketListModel::Clear()
 {
-    if (store_.Count() == 0)
+    droppedByLimit_ = 0;
+    if (store_.Count() == 0) {
+        store_.Clear(); // frees the spill file of rows the limit dropped before any was shown
+        flows_.Clear();
         return;
+    }
     beginResetModel();
     store_.Clear();
-    edits_.Clear();
-    std::deque<std::uint32_t>().swap(rowFlow_);
+    decodedSerial_ = UINT64_MAX;
     std::vector<std::uint32_t>().swap(rowsOfFlow_);
-    decodedRow_ = -1;
-    infoRow_ = -1;
+    infoSerial_ = UINT64_MAX;
     flows_.Clear();
     committed_ = 0;
-    std::vector<int>().swap(shown_);
+    std::deque<std::uint32_t>().swap(shown_);
     order_.ClearRows(); // the rows to come are sorted the same way
     endResetModel();
 }
@@ -215,11 +317,10 @@ void TPacketListModel::SetDisplayFilter(const TDisplayFilter &filter)
     }
     beginResetModel();
     filter_ = filter;
-    std::vector<int>().swap(shown_);
-    if (Filtering()) {
+    std::deque<std::uint32_t>().swap(shown_);
+    shownBase_ = store_.Serial(0);
+    if (Filtering())
         FilterRows(0, committed_, shown_);
-        shown_.shrink_to_fit();
-    }
     if (order_.IsSorted())
         order_.Sort(order_.Column(), order_.Order(), ShownRows(), SortKeyOf(order_.Column()));
     endResetModel();
@@ -235,8 +336,9 @@ std::vector<int> TPacketListModel::ShownRows() const
 
 TRowOrder::TKeyOf TPacketListModel::SortKeyOf(int column) const
 {
+    // From the rows' fields: a sort reads no bytes.
     return [this, column](int row) {
-        return RowSortKey(column, store_.At(row));
+        return RowSortKey(column, store_.Fields(row));
     };
 }
 
@@ -296,23 +398,44 @@ int TPacketListModel::ViewRow(int sourceRow) const
     if (sourceRow < 0 || sourceRow >= committed_)
         return -1;
     if (order_.IsSorted()) {
-        if (Filtering() && !std::binary_search(shown_.begin(), shown_.end(), sourceRow))
+        if (Filtering()
+            && !std::binary_search(shown_.begin(), shown_.end(),
+                                   std::uint32_t(store_.Serial(sourceRow) - shownBase_)))
             return -1;
         return order_.Find(sourceRow, SortKeyOf(order_.Column()));
     }
     if (!Filtering())
         return sourceRow;
-    const auto found = std::lower_bound(shown_.begin(), shown_.end(), sourceRow);
-    return found != shown_.end() && *found == sourceRow ? int(found - shown_.begin()) : -1;
+    const std::uint64_t serial = store_.Serial(sourceRow) - shownBase_;
+    const auto found = std::lower_bound(shown_.begin(), shown_.end(), serial);
+    return found != shown_.end() && *found == serial ? int(found - shown_.begin()) : -1;
 }
 
-void TPacketListModel::FilterRows(int first, int end, std::vector<int> &shown) const
+int TPacketListModel::ViewRowOfSerial(std::uint64_t serial) const
 {
-    TListFilterRow filterRow(store_, edits_, &rowFlow_, owners_);
+    const int sourceRow = store_.IndexOf(serial);
+    return sourceRow >= 0 ? ViewRow(sourceRow) : -1;
+}
+
+void TPacketListModel::FilterRows(int first, int end, std::deque<std::uint32_t> &shown)
+{
+    TListFilterRow filterRow(store_, owners_);
     for (int row = first; row < end; ++row) {
         filterRow.MoveTo(row);
-        if (filter_.Matches(filterRow))
-            shown.push_back(row);
+        if (!filter_.Matches(filterRow))
+            continue;
+        std::uint64_t serial = store_.Serial(row) - shownBase_;
+        if (serial > std::numeric_limits<std::uint32_t>::max()) {
+            // Four thousand million rows since the base: the base moves up to the oldest kept.
+            const std::uint64_t base = store_.Serial(0);
+            for (std::uint32_t &kept : shown_)
+                kept = std::uint32_t(kept + shownBase_ - base);
+            for (std::uint32_t &kept : shown)
+                kept = std::uint32_t(kept + shownBase_ - base);
+            shownBase_ = base;
+            serial = store_.Serial(row) - shownBase_;
+        }
+        shown.push_back(std::uint32_t(serial));
     }
 }
 
@@ -322,20 +445,20 @@ void TPacketListModel::SetEditedBytes(int row, const QByteArray &edited)
     // within its snapshot length.
     const QByteArray bytes = edited.left(qsizetype(TPacketStore::MaxLength));
     const int sourceRow = SourceRow(row);
-    const PacketCopy captured = store_.At(sourceRow);
+    const PacketCopy captured = store_.Captured(sourceRow);
     // Edited back to what was captured: no edit.
     if (QByteArrayView(bytes)
         == QByteArrayView(reinterpret_cast<const char *>(captured.Bytes), captured.Length)) {
         RestoreCaptured(row);
         return;
     }
-    edits_.Set(sourceRow, bytes, captured.TimestampUs);
+    store_.SetEdited(sourceRow, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
     RowChanged(row);
 }
 
 bool TPacketListModel::RestoreCaptured(int row)
 {
-    if (!edits_.Restore(SourceRow(row)))
+    if (!store_.RestoreCaptured(SourceRow(row)))
         return false;
     RowChanged(row);
     return true;
@@ -343,22 +466,20 @@ bool TPacketListModel::RestoreCaptured(int row)
 
 void TPacketListModel::RowChanged(int row)
 {
-    if (SourceRow(row) == decodedRow_)
-        decodedRow_ = -1;
-    if (SourceRow(row) == infoRow_)
-        infoRow_ = -1;
+    decodedSerial_ = infoSerial_ = UINT64_MAX;
     emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
 QString TPacketListModel::InfoText(int row) const
 {
     const int sourceRow = SourceRow(row);
-    if (sourceRow != infoRow_) {
-        const PacketCopy copy = RowPacket(sourceRow);
+    const std::uint64_t serial = store_.Serial(sourceRow);
+    if (serial != infoSerial_) {
+        const PacketCopy copy = store_.At(sourceRow);
         TDatagramSummary summary;
         TDatagramDecoder().Summarize(copy.Bytes, copy.Length, summary, true);
         info_ = QString::fromStdString(::InfoText(summary));
-        infoRow_ = sourceRow;
+        infoSerial_ = serial;
     }
     return info_;
 }
@@ -368,13 +489,20 @@ QString TPacketListModel::SizeText(int row) const
     return Texts(SourceRow(row))[PacketTexts::Size];
 }
 
+bool TPacketListModel::WriteRows(TCaptureRecordWriter &writer, bool onlyShown, QString &error)
+{
+    const int count = onlyShown ? rowCount() : committed_;
+    return store_.WriteRecords(
+        writer, count, [this, onlyShown](int i) { return onlyShown ? SourceRow(i) : i; }, error);
+}
+
 // A view asks for a row's columns one after another: the row is decoded once for all seven.
 const PacketTexts &TPacketListModel::Texts(int sourceRow) const
 {
-    if (sourceRow != decodedRow_) {
-        const PacketCopy copy = RowPacket(sourceRow);
-        decoded_ = DecodePacket(copy.Bytes, copy.Length, copy.TimestampUs);
-        decodedRow_ = sourceRow;
+    const std::uint64_t serial = store_.Serial(sourceRow);
+    if (serial != decodedSerial_) {
+        decoded_ = TextsOf(store_.Fields(sourceRow));
+        decodedSerial_ = serial;
     }
     return decoded_;
 }

@@ -103,3 +103,10 @@ int TRowOrder::PlaceAfter(const TPlaced &placed, int held, int place)
         = std::upper_bound(placed.OldRowsBefore.begin(), placed.OldRowsBefore.end(), place);
     return place + int(before - placed.OldRowsBefore.begin());
 }
+
+void TRowOrder::DropFirst(int count)
+{
+    std::erase_if(rows_, [count](int row) { return row < count; });
+    for (int &row : rows_)
+        row -= count;
+}

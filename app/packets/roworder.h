@@ -31,6 +31,9 @@ public:
     void Unsort();
     // Forgets the rows and keeps the column, for the rows to come.
     void ClearRows() { std::vector<int>().swap(rows_); }
+    // The first `count` rows of the list went (a keep limit): they leave the order, and every
+    // other row's place among all rows moves down as many; the order stays as it was.
+    void DropFirst(int count);
 
     int Count() const { return int(rows_.size()); }
     int At(int place) const { return rows_[std::size_t(place)]; }

@@ -67,7 +67,11 @@ TRowKey NumberKey(std::int64_t value)
 
 TRowKey RowSortKey(int column, const PacketCopy &copy)
 {
-    const PacketFields fields = DecodeFields(copy.Bytes, copy.Length, copy.TimestampUs);
+    return RowSortKey(column, DecodeFields(copy.Bytes, copy.Length, copy.TimestampUs));
+}
+
+TRowKey RowSortKey(int column, const PacketFields &fields)
+{
     switch (column) {
     case PacketTexts::Time: {
         TRowKey key;

@@ -18,6 +18,10 @@ struct TRowKey
     bool operator<(const TRowKey &other) const { return Words < other.Words; }
 };
 
+struct PacketFields;
+
 // The key of a row's datagram in a column of the list (PacketTexts::Column); columns with no
-// key of their own give the same key for every row, which leaves them in capture order.
+// key of their own give the same key for every row, which leaves them in capture order. From
+// the datagram's fields (the list keeps them without the bytes), or from its bytes.
+TRowKey RowSortKey(int column, const PacketFields &fields);
 TRowKey RowSortKey(int column, const PacketCopy &copy);

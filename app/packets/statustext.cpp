@@ -6,8 +6,6 @@
 #include "capture/helpergroup.h"
 #include "capture/localaddresses.h"
 
-#include <QLocale>
-
 namespace {
 
 // What sets a failure apart from others of its kind, for a text of its own.
@@ -74,6 +72,10 @@ constexpr TFailureRow FailureRows[] = {
     {S::Read, F::HelperEnded, V::Plain,
      "La captura se ha detenido: el programa de captura ha terminado.",
      "error al leer {source}: {detail}"},
+    {S::Read, F::StoreFailed, V::Plain,
+     "La entrada de datagramas se ha detenido: {detail}. Las filas anteriores ({rows}) siguen "
+     "en la lista.",
+     "{detail}"},
     {S::Read, F::None, V::Plain, "Error al leer {label}: {detail} ({rows})",
      "error al leer {source}: {detail}"},
 };
@@ -95,9 +97,14 @@ const TFailureRow &RowOf(TFailureStep step, TCaptureFailure failure, TVariant va
 
 QString CountText(quint64 count, const char *singular, const char *plural, TDigitGrouping grouping)
 {
-    const QString digits = grouping == TDigitGrouping::Spanish
-                               ? QLocale(QLocale::Spanish, QLocale::Spain).toString(count)
-                               : QString::number(count);
+    // Spanish groups the digits of numbers from five digits up in threes with a dot, and leaves
+    // four alone ("1000", "12.345", "1.000.000"). QLocale's Spanish applies its two-digit
+    // minimum to every group, not only the first one, and writes "1000.000".
+    QString digits = QString::number(count);
+    if (grouping == TDigitGrouping::Spanish && digits.size() > 4) {
+        for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
+            digits.insert(at, u'.');
+    }
     return digits + u' ' + QString::fromUtf8(count == 1 ? singular : plural);
 }
 

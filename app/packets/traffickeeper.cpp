@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
-void TTrafficKeeper::TCounted::Count(const PacketCopy &copy)
+void TTrafficKeeper::TCounted::Count(const std::optional<TTrafficSample> &sample)
 {
-    if (const auto sample = TrafficSampleOf(copy))
+    if (sample)
         Totals.Add(*sample);
     else
         ++Uncounted;
@@ -25,6 +25,7 @@ TTrafficKeeper::TTrafficKeeper(const TPacketListModel &list, QObject *parent)
 {
     connect(&list, &TPacketListModel::RowsCommitted, this, &TTrafficKeeper::RowsCommitted);
     connect(&list, &QAbstractItemModel::modelReset, this, &TTrafficKeeper::ListReset);
+    connect(&list, &TPacketListModel::RowsDropped, this, &TTrafficKeeper::RowsDropped);
     // Rows the list held before the keeper came.
     RowsCommitted(0, list.TotalRows());
 }
@@ -61,13 +62,21 @@ void TTrafficKeeper::SetShownOnly(bool on)
 void TTrafficKeeper::RowsCommitted(int first, int end)
 {
     for (int row = std::max(first, countedRows_); row < end; ++row)
-        all_.Count(list_.StoredPacket(row));
+        all_.Count(list_.TrafficSample(row));
     countedRows_ = std::max(countedRows_, end);
     if (!Separate())
         return;
     const int shown = list_.ShownCount();
     for (; countedShown_ < shown; ++countedShown_)
-        shown_.Count(list_.StoredPacket(list_.ShownSourceRow(countedShown_)));
+        shown_.Count(list_.TrafficSample(list_.ShownSourceRow(countedShown_)));
+}
+
+// The keep limit let the oldest rows go: they stay counted, as the traffic seen since the list
+// began, and the places of the rows counted move down with them.
+void TTrafficKeeper::RowsDropped(int rows, int shown)
+{
+    countedRows_ = std::max(0, countedRows_ - rows);
+    countedShown_ = std::max(0, countedShown_ - shown);
 }
 
 // The list was cleared, or its filter changed (the rows stay, but which are shown may not).
@@ -94,5 +103,5 @@ void TTrafficKeeper::CountShown()
         return;
     const int shown = list_.ShownCount();
     for (; countedShown_ < shown; ++countedShown_)
-        shown_.Count(list_.StoredPacket(list_.ShownSourceRow(countedShown_)));
+        shown_.Count(list_.TrafficSample(list_.ShownSourceRow(countedShown_)));
 }

@@ -1,18 +1,19 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "capture/packetcopy.h"
 #include "traffictotals.h"
 
 #include <QObject>
 
 #include <cstdint>
+#include <optional>
 
 class TPacketListModel;
 
 // Keeps the traffic totals of a packet list as its rows are committed: each new row is counted
 // once, as it comes (constant work per row, never a pass over the rows on a refresh). The
-// totals start again with the list ("Limpiar lista", a file opened). With ShownOnly they count
+// totals start again with the list ("Limpiar lista", a file opened); rows a keep limit drops
+// stay counted, as traffic seen since then. With ShownOnly they count
 // only the rows the display filter shows: a change of filter counts the rows it shows once
 // more, and rows committed later are counted when the filter shows them. No widget inside.
 class TTrafficKeeper : public QObject
@@ -43,11 +44,12 @@ private:
         TTrafficTotals Totals;
         std::uint64_t Uncounted = 0;
 
-        void Count(const PacketCopy &copy);
+        void Count(const std::optional<TTrafficSample> &sample);
         void Clear();
     };
 
     void RowsCommitted(int first, int end);
+    void RowsDropped(int rows, int shown);
     void ListReset();
     // The rows the filter shows, counted again from the first.
     void CountShown();

@@ -8,6 +8,7 @@
 #include <optional>
 
 struct PacketCopy;
+struct PacketFields;
 
 // What one datagram adds to the traffic totals: its ends, its protocol, its ports for TCP and
 // UDP, the bytes of the frame that carried it and its capture time.
@@ -32,13 +33,20 @@ struct TTrafficSample
     }
 };
 
-// The sample of a received datagram (IPv4 or IPv6 header first), or nothing when its bytes hold
-// no sound header: for IPv4, version 4, a header length of at least 20 bytes, all of it
-// received, and a total length that covers the header (or 0, which segmentation offload
-// leaves); for IPv6, its 40 bytes and the extension headers up to the protocol they carry. A
-// datagram without one has no ends to count; the list still shows its row.
+// Whether a received datagram's bytes begin with a sound header: for IPv4, version 4, a header
+// length of at least 20 bytes, all of it received, and a total length that covers the header
+// (or 0, which segmentation offload leaves); for IPv6, its 40 bytes received and the protocol
+// after its extension headers known. A datagram without one has no ends to count; the list
+// still shows its row. `available` bytes are at hand, of the `length` received: IPv4 reads no
+// more than the first 20, IPv6 as far as its extension headers go (a prefix of 128 bytes holds
+// the usual chains; a longer one counts only when given whole).
+bool HasCountableHeader(const std::uint8_t *bytes, std::size_t available, std::size_t length);
+// The sample of a received datagram (IPv4 or IPv6 header first), or nothing without a
+// countable header.
 std::optional<TTrafficSample> TrafficSampleOf(const std::uint8_t *bytes,
                                               std::size_t length,
                                               std::int64_t timestampUs,
                                               std::uint32_t frameLength);
 std::optional<TTrafficSample> TrafficSampleOf(const PacketCopy &copy);
+// The sample of a datagram whose header HasCountableHeader took, from its decoded fields.
+TTrafficSample TrafficSampleOf(const PacketFields &fields, std::uint32_t frameLength);

@@ -33,7 +33,7 @@ void TDatagramEdits::ShowingRow(int sourceRow, int shownBytes)
     // The view tells its changes by a message to itself: one may still be on its way for the
     // row shown until now, whose edit is taken before the view moves on.
     ViewChanged();
-    shownRow_ = sourceRow;
+    shownSerial_ = sourceRow >= 0 ? list_->Store().Serial(sourceRow) : NoRow;
     shownBytes_ = shownBytes;
     hadUndo_ = view_->CanUndo();
 }
@@ -44,10 +44,10 @@ void TDatagramEdits::ShowingRow(int sourceRow, int shownBytes)
 void TDatagramEdits::ViewChanged()
 {
     const bool hasUndo = view_->CanUndo();
-    if (shownRow_ < 0 || (!hasUndo && !hadUndo_))
+    if (shownSerial_ == NoRow || (!hasUndo && !hadUndo_))
         return;
     hadUndo_ = hasUndo;
-    const int row = list_->ViewRow(shownRow_);
+    const int row = list_->ViewRowOfSerial(shownSerial_);
     if (row < 0)
         return;
     const PacketCopy current = list_->Packet(row);
@@ -56,6 +56,11 @@ void TDatagramEdits::ViewChanged()
     bytes += held.sliced(std::min<qsizetype>(shownBytes_, held.size()));
     if (QByteArrayView(bytes) != held)
         list_->SetEditedBytes(row, bytes);
+}
+
+int TDatagramEdits::ShownRow() const
+{
+    return shownSerial_ == NoRow ? -1 : list_->Store().IndexOf(shownSerial_);
 }
 
 void TDatagramEdits::RestoreRow(int row)

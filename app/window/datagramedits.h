@@ -3,6 +3,8 @@
 
 #include <QObject>
 
+#include <cstdint>
+
 class QAction;
 class THexEditor;
 class TPacketListModel;
@@ -30,7 +32,9 @@ public:
     // are in its edit. Called before the view is emptied or loaded: what the view holds is
     // first taken as the edit of the row it showed until then.
     void ShowingRow(int sourceRow, int shownBytes = 0);
-    int ShownRow() const { return shownRow_; }
+    // The shown row's place among all rows now (rows a keep limit drops before it move it up),
+    // or -1.
+    int ShownRow() const;
     // Takes what the view holds as the shown row's edit now, without waiting for the view's
     // message that its bytes changed: before the rows are saved, or judged unsaved.
     void TakeEdit() { ViewChanged(); }
@@ -46,7 +50,9 @@ private:
     THexEditor *view_;
     TPacketListModel *list_;
     QAction *restore_ = nullptr;
-    int shownRow_ = -1;
+    // The shown row by its serial (TPacketListModel::RowSerial), which stays the row's.
+    std::uint64_t shownSerial_ = NoRow;
+    static constexpr std::uint64_t NoRow = UINT64_MAX;
     int shownBytes_ = 0;
     int menuRow_ = -1;
     bool hadUndo_ = false; // the view's journal held an edit at the last look

@@ -43,6 +43,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -174,6 +175,12 @@ void TformMenuPrincipal::CreateControls()
     });
     connect(packetList_, &QAbstractItemModel::dataChanged, StatusBar1, &TStatusLine::Update);
     connect(ListView1, &TPacketListView::FollowPausedChanged, Panel2, &TListBar::SetFollowPaused);
+    connect(packetList_, &TPacketListModel::BytesUnreadable, this,
+            &TformMenuPrincipal::BytesUnreadable);
+    CancelReadingShortcut = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    CancelReadingShortcut->setObjectName(QStringLiteral("CancelReadingShortcut"));
+    CancelReadingShortcut->setEnabled(false);
+    connect(CancelReadingShortcut, &QShortcut::activated, this, &TformMenuPrincipal::CancelReading);
 
     connect(feed_, &TPacketFeed::Started, this, &TformMenuPrincipal::SourceStarted);
     connect(feed_, &TPacketFeed::RowsAdded, ListView1, &TPacketListView::FollowNewRows);
@@ -316,6 +323,11 @@ void TformMenuPrincipal::CreateMenu()
     connect(MainMenu1->SaveShownAction(), &QAction::triggered, this,
             &TformMenuPrincipal::SaveShownClick);
     connect(MainMenu1->QuitAction(), &QAction::triggered, this, &QWidget::close);
+    // Captura: "Conservar…", what the list keeps of a long capture.
+    MainMenu1->CaptureMenu()->addSeparator();
+    QAction *keep = MainMenu1->CaptureMenu()->addAction(QStringLiteral("&Conservar…"));
+    keep->setObjectName(QStringLiteral("ActionKeep"));
+    connect(keep, &QAction::triggered, this, &TformMenuPrincipal::KeepClick);
     connect(packetList_, &QAbstractItemModel::rowsInserted, this,
             &TformMenuPrincipal::UpdateSaveControls);
     connect(packetList_, &QAbstractItemModel::modelReset, this,

@@ -17,6 +17,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QShortcut;
 class QSplitter;
 class TAddressWatcher;
 class TDatagramEdits;
@@ -29,12 +30,14 @@ class TPacketListView;
 class TStatusLine;
 class TTrafficStatistics;
 class TIncludeIPv6;
+class TCaptureRecordWriter;
 class TDisplayFilter;
 class TDetailPane;
 class TFocusKeys;
 class THexFontControl;
 class TMainMenu;
 class TMnemonicLabel;
+struct TKeepLimit;
 enum class TCaptureFailure;
 
 // Posted to the main window when the capture has datagrams waiting: wParam the capture's
@@ -104,6 +107,11 @@ public:
     // Takes the waiting datagrams into the list; called once per read event.
     void ReceivePacket();
 
+    // What the list keeps of a long capture ("Conservar"; see TKeepLimit): the oldest rows
+    // beyond it go as new ones come, counted on the status line.
+    void SetKeepLimit(const TKeepLimit &limit);
+    // Esc while a file or stream is read: the reading stops, its rows so far stay.
+    void CancelReading();
     // Shows "Puertos abiertos" (Ctrl+Mayús+P, and the list's menu), made the first time.
     void ShowOpenPorts();
     TOpenPortsDialog *OpenPorts() const { return OpenPortsDialog; }
@@ -142,11 +150,14 @@ private:
     // The file dialog's path, ".pcap" added when it has no suffix; empty when cancelled.
     QString AskSavePath();
     // Writes `count` rows, the i-th from rowAt(i) with the owner of flowAt(i) as its comment
-    // in a pcapng file; tells the outcome on the status line.
+    // in a pcapng file; in pcap, pcapRecords, when given, writes them instead (copying what it
+    // can as it stands). Tells the outcome on the status line.
+    using TPcapRecords = std::function<bool(TCaptureRecordWriter &, QString &)>;
     bool SaveRows(const QString &path,
                   int count,
                   const std::function<PacketCopy(int)> &rowAt,
-                  const std::function<std::uint32_t(int)> &flowAt);
+                  const std::function<std::uint32_t(int)> &flowAt,
+                  const TPcapRecords &pcapRecords = {});
     void SaveShownClick();
     void UpdateSaveControls();
     // Asks, when rows or edits would be lost, whether to save them before `action`; true when
@@ -160,6 +171,8 @@ private:
     void UpdateTitle();
     // Asks for a file name and saves the rows (those shown, or all) there.
     bool SaveToChosenFile(bool onlyShown);
+    void KeepClick();
+    void BytesUnreadable(const QString &reason);
 
     TMainMenu *MainMenu1 = nullptr;
     QWidget *Panel1 = nullptr;
@@ -183,6 +196,8 @@ private:
     // Below the link: files, what the list shows, and whether it follows the newest row.
     TListBar *Panel2 = nullptr;
     TStatusLine *StatusBar1 = nullptr;
+    // Esc: stops reading a file, enabled while one is read.
+    QShortcut *CancelReadingShortcut = nullptr;
     TOpenPortsDialog *OpenPortsDialog = nullptr;
 
     TPacketListModel *packetList_ = nullptr;

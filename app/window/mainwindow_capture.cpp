@@ -4,6 +4,7 @@
 #include "mainwindow.h"
 
 #include "datagramedits.h"
+#include "keepdialog.h"
 #include "keeprowsquestion.h"
 #include "listbar.h"
 #include "packetlistview.h"
@@ -11,6 +12,7 @@
 #include "statusline.h"
 
 #include "capture/packetcapture.h"
+#include "packets/keeplimit.h"
 #include "packets/packetfeed.h"
 #include "packets/packetlistmodel.h"
 #include "packets/statustext.h"
@@ -21,6 +23,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 
 #include <system_error>
 
@@ -75,6 +78,7 @@ void TformMenuPrincipal::Button1Click()
 void TformMenuPrincipal::Button2Click()
 {
     feed_->Close();
+    CancelReadingShortcut->setEnabled(false);
     SetCapturingControls(false);
     StatusBar1->Update();
 }
@@ -170,8 +174,9 @@ bool TformMenuPrincipal::HasUnsavedRows() const
 {
     const bool reading = feed_->Running() == TPacketSource::Kind::File
                          && feed_->Source().FileName() == QLatin1String("-");
-    const TRowEdits &edits = packetList_->Edits();
-    return reading || unsaved_.Unsaved(packetList_->TotalRows(), edits.Count(), edits.Revision());
+    return reading
+           || unsaved_.Unsaved(packetList_->RowsCome(), packetList_->EditedRows(),
+                               packetList_->EditsRevision());
 }
 
 bool TformMenuPrincipal::MayReplaceRows(const QString &action)
@@ -179,9 +184,9 @@ bool TformMenuPrincipal::MayReplaceRows(const QString &action)
     datagramEdits_->TakeEdit();
     if (!HasUnsavedRows())
         return true;
-    const TRowEdits &edits = packetList_->Edits();
     const QString what
-        = unsaved_.Description(packetList_->TotalRows(), edits.Count(), edits.Revision());
+        = unsaved_.Description(packetList_->TotalRows(), packetList_->RowsCome(),
+                               packetList_->EditedRows(), packetList_->EditsRevision());
     const bool reading = feed_->Running() == TPacketSource::Kind::File;
     const QString note = reading ? QStringLiteral("La entrada estándar se sigue leyendo: se deja "
                                                   "de leer, y quien escribe en ella lo nota.")
@@ -220,6 +225,41 @@ void TformMenuPrincipal::SourceStarted()
 {
     ListView1->ResumeFollowing();
     StatusBar1->ShowNote(QString());
+    CancelReadingShortcut->setEnabled(feed_->Running() == TPacketSource::Kind::File);
+}
+
+void TformMenuPrincipal::CancelReading()
+{
+    if (feed_->Running() != TPacketSource::Kind::File)
+        return;
+    feed_->CancelReading();
+    CancelReadingShortcut->setEnabled(false);
+    StatusBar1->SetRunning(false);
+    StatusBar1->Update();
+}
+
+void TformMenuPrincipal::KeepClick()
+{
+    TKeepDialog dialog(packetList_->KeepLimit(), this);
+    if (dialog.exec() == QDialog::Accepted)
+        SetKeepLimit(dialog.Limit());
+}
+
+void TformMenuPrincipal::SetKeepLimit(const TKeepLimit &limit)
+{
+    packetList_->SetKeepLimit(limit);
+    // A tighter limit holds at once, not only when the next rows come.
+    packetList_->CommitStaged();
+    StatusBar1->Update();
+}
+
+// A row's bytes could not be read back: the status line says why until the next note.
+void TformMenuPrincipal::BytesUnreadable(const QString &reason)
+{
+    QString text = reason;
+    if (!text.isEmpty())
+        text[0] = text[0].toUpper();
+    StatusBar1->ShowNote(text + u'.');
 }
 
 // The source ended without Stop: the helper lost its capture or was ended from outside, or a
@@ -233,6 +273,17 @@ void TformMenuPrincipal::SourceEnded(bool live,
     facts.Source = file;
     facts.Detail = error;
     facts.Rows = quint64(packetList_->TotalRows());
+    CancelReadingShortcut->setEnabled(false);
+    if (failure == TCaptureFailure::StoreFailed) {
+        // The disk took no more: the capture or the reading stops, and its rows so far stay.
+        SetCapturingControls(false);
+        const QString text
+            = FailureText(TFailureStep::Read, failure, facts, TFailureReader::Window);
+        StatusBar1->ShowNote(text);
+        if (live)
+            ShowMessage(text);
+        return;
+    }
     if (live) {
         SetCapturingControls(false);
         StatusBar1->Update();

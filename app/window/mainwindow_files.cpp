@@ -115,6 +115,10 @@ bool TformMenuPrincipal::SaveCaptureFile(const QString &path, bool onlyShown)
         },
         [this, onlyShown](int row) {
             return onlyShown ? packetList_->FlowOfRow(row) : packetList_->StoredFlow(row);
+        },
+        // In pcap, a capture's rows are copied from the spill file as they stand there.
+        [this, onlyShown](TCaptureRecordWriter &writer, QString &reason) {
+            return packetList_->WriteRows(writer, onlyShown, reason);
         });
 }
 
@@ -130,23 +134,41 @@ bool TformMenuPrincipal::SaveSelectedRows(const QString &path)
 bool TformMenuPrincipal::SaveRows(const QString &path,
                                   int count,
                                   const std::function<PacketCopy(int)> &rowAt,
-                                  const std::function<std::uint32_t(int)> &flowAt)
+                                  const std::function<std::uint32_t(int)> &flowAt,
+                                  const TPcapRecords &pcapRecords)
 {
     datagramEdits_->TakeEdit();
     QString error;
-    const TOwnerTracker &owners = feed_->Owners();
-    const bool written = WriteCaptureFile(
-        path, count, rowAt, error, FormatOfName(path), [&flowAt, &owners](int row) {
-            const std::uint32_t flow = flowAt(row);
-            return flow == TOwnerTracker::NoFlow ? QString() : OwnerComment(owners.Owner(flow));
-        });
+    bool written = false;
+    if (pcapRecords && FormatOfName(path) == TCaptureFormat::Pcap) {
+        written = WriteCaptureFile(path, pcapRecords, error);
+    } else {
+        // A row whose bytes cannot be read back fails the save, with the store's reason.
+        QString unreadable;
+        const TOwnerTracker &owners = feed_->Owners();
+        written = WriteCaptureFile(
+            path, count,
+            [&rowAt, &unreadable, this](int row) {
+                const PacketCopy copy = rowAt(row);
+                if (copy.Unreadable && unreadable.isEmpty())
+                    unreadable = packetList_->Store().ReadFailure();
+                return copy;
+            },
+            error, FormatOfName(path),
+            [&flowAt, &owners](int row) {
+                const std::uint32_t flow = flowAt(row);
+                return flow == TOwnerTracker::NoFlow ? QString() : OwnerComment(owners.Owner(flow));
+            });
+        if (!written && !unreadable.isEmpty())
+            error = unreadable;
+    }
     if (!written) {
         StatusBar1->ShowNote(QStringLiteral("No se puede guardar %1: %2").arg(path, error));
         return false;
     }
     // Every row written, edits and all: nothing of the list is lost with it from now on.
     if (count == packetList_->TotalRows())
-        unsaved_.Saved(count, packetList_->Edits().Revision());
+        unsaved_.Saved(packetList_->RowsCome(), packetList_->EditsRevision());
     fileFolder_ = QFileInfo(path).absolutePath();
     StatusBar1->ShowNotice(QStringLiteral("%1 en %2")
                                .arg(CountText(quint64(count), "fila guardada", "filas guardadas"),

@@ -93,6 +93,12 @@ void TformMenuPrincipal::ListView1Click()
         }
         const int size = StrToInt(packetList_->SizeText(row));
         const PacketCopy copy = packetList_->Packet(row);
+        // Bytes that cannot be read back leave the view empty; the status line says why.
+        if (copy.Unreadable) {
+            HexEditor1->ResetUndo();
+            ListView1->RememberChosenRow();
+            return;
+        }
         // Never more than the row's copy holds: the header may promise more than came.
         const int count = int(std::clamp<qint64>(size, 0, copy.Length));
         HexEditor1->InsertBuffer(reinterpret_cast<const char *>(copy.Bytes), count, 0);

@@ -103,19 +103,19 @@ std::vector<int> TPacketListView::SelectedRows() const
 void TPacketListView::RememberChosenRow()
 {
     const int selected = SelectedRow();
-    chosenRow_ = selected >= 0 ? PacketList()->SourceRow(selected) : -1;
+    chosenRow_ = selected >= 0 ? PacketList()->RowSerial(selected) : NoRow;
     if (selected >= 0)
         SetFollowPaused(true);
 }
 
 void TPacketListView::ForgetChosenRow()
 {
-    chosenRow_ = -1;
+    chosenRow_ = NoRow;
 }
 
 void TPacketListView::ShowChosenRow()
 {
-    const int row = chosenRow_ >= 0 ? PacketList()->ViewRow(chosenRow_) : -1;
+    const int row = chosenRow_ != NoRow ? PacketList()->ViewRowOfSerial(chosenRow_) : -1;
     if (row < 0)
         return;
     const QModelIndex index = model()->index(row, 0);
@@ -165,10 +165,8 @@ void TPacketListView::CopySelectedRow()
         return;
     TConsoleLineFormat format;
     std::string lines;
-    for (const int row : rows) {
-        const PacketCopy copy = PacketList()->Packet(row);
-        format.Append(lines, DecodeFields(copy.Bytes, copy.Length, copy.TimestampUs));
-    }
+    for (const int row : rows)
+        format.Append(lines, PacketList()->Fields(row));
     lines.pop_back(); // the last line feed
     QApplication::clipboard()->setText(QString::fromStdString(lines));
 }
@@ -181,6 +179,8 @@ void TPacketListView::CopySelectedBytes()
     QByteArray lines;
     for (const int row : rows) {
         const PacketCopy copy = PacketList()->Packet(row);
+        if (copy.Unreadable)
+            return; // the status line says why
         if (!lines.isEmpty())
             lines += '\n';
         lines += QByteArray(reinterpret_cast<const char *>(copy.Bytes), qsizetype(copy.Length))

@@ -3,6 +3,7 @@
 
 #include <QTableView>
 
+#include <cstdint>
 #include <vector>
 
 class TPacketListModel;
@@ -36,8 +37,8 @@ public:
     // Every selected row, in the order the list shows them.
     std::vector<int> SelectedRows() const;
 
-    // The row the user chose: by its place among all rows, it is chosen again whenever the
-    // display filter shows it (ShowChosenRow), and a chosen row pauses following.
+    // The row the user chose: by its serial, it is chosen again whenever the display filter
+    // shows it (ShowChosenRow), and a chosen row pauses following.
     void RememberChosenRow();
     void ForgetChosenRow();
     // After the display filter changed: selects the chosen row, when shown, in the middle.
@@ -75,13 +76,16 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    static constexpr std::uint64_t NoRow = UINT64_MAX;
+
     void FitRowHeight();
     void ShowListMenu(const QPoint &position);
     void ListScrolled(int value);
     void SetFollowPaused(bool paused);
 
     bool pressed_ = false;
-    int chosenRow_ = -1;
+    // The chosen row's serial (see TPacketListModel::RowSerial); none while none is chosen.
+    std::uint64_t chosenRow_ = NoRow;
     bool followOn_ = false;
     bool followPaused_ = false;
     bool following_ = false; // the view itself scrolls to the newest row

@@ -11,8 +11,11 @@
 #include "packets/statustext.h"
 
 #include <QFileInfo>
+#include <QProgressBar>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -52,6 +55,14 @@ TStatusLine::TStatusLine(const TPacketFeed &feed, const TPacketListModel &list, 
     UnownedLabel->setAlignment(Qt::AlignRight | Qt::AlignTop);
     UnownedLabel->setContentsMargins(0, 0, 4, 0);
     addPermanentWidget(UnownedLabel);
+    IndexProgress = new QProgressBar(this);
+    IndexProgress->setObjectName(QStringLiteral("IndexProgress"));
+    IndexProgress->setRange(0, 1000);
+    IndexProgress->setFormat(QStringLiteral("%p %"));
+    IndexProgress->setFixedWidth(120);
+    IndexProgress->setToolTip(QStringLiteral("Leído del archivo; Esc detiene la lectura"));
+    IndexProgress->hide();
+    addPermanentWidget(IndexProgress);
     timer_ = new QTimer(this);
     timer_->setInterval(StatusIntervalMs);
     connect(timer_, &QTimer::timeout, this, &TStatusLine::Update);
@@ -109,6 +120,18 @@ void TStatusLine::Update()
     UnownedLabel->setText(feed_.Running() == TPacketSource::Kind::Live || unowned > 0
                               ? CountText(unowned, "fila sin proceso", "filas sin proceso")
                               : QString());
+    ShowProgress();
+}
+
+void TStatusLine::ShowProgress()
+{
+    const TPacketSource &source = feed_.Source();
+    const std::uint64_t total = source.BytesToRead();
+    const bool reading = source.Running() == TPacketSource::Kind::File && total > 0;
+    if (reading)
+        IndexProgress->setValue(
+            int(std::min<std::uint64_t>(source.BytesRead(), total) * 1000 / total));
+    IndexProgress->setVisible(reading);
 }
 
 QString TStatusLine::UnownedText() const
@@ -149,13 +172,20 @@ QString TStatusLine::StateText() const
     if (!list_.DisplayFilter().IsEmpty())
         text
             += QStringLiteral(", ") + CountText(quint64(list_.rowCount()), "mostrada", "mostradas");
-    if (const int edited = list_.Edits().Count(); edited > 0)
+    if (const int edited = list_.EditedRows(); edited > 0)
         text += QStringLiteral(" · ")
                 + CountText(quint64(edited), "fila modificada", "filas modificadas");
     if (showDrops)
         text += QStringLiteral(" · ")
                 + CountText(source.KernelDrops(), "descartado por el núcleo",
                             "descartados por el núcleo");
+    if (list_.KeepLimit().IsSet())
+        text += QStringLiteral(" · ")
+                + CountText(list_.DroppedByLimit(), "descartado por el límite de",
+                            "descartados por el límite de")
+                + u' ' + KeepLimitText(list_.KeepLimit());
+    if (source.Running() == TPacketSource::Kind::None && feed_.ReadingCancelled())
+        text += QStringLiteral(" · lectura cancelada");
     return text + LeftOutText(source);
 }
 

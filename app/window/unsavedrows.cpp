@@ -12,16 +12,16 @@ void TUnsavedRows::Start(TOrigin origin, const QString &fileName)
     savedRows_ = 0;
 }
 
-void TUnsavedRows::Saved(int rows, std::uint64_t editsRevision)
+void TUnsavedRows::Saved(std::uint64_t rowsCome, std::uint64_t editsRevision)
 {
-    savedRows_ = rows;
+    savedRows_ = rowsCome;
     savedRevision_ = editsRevision;
 }
 
-bool TUnsavedRows::RowsUnsaved(int rows) const
+bool TUnsavedRows::RowsUnsaved(std::uint64_t rowsCome) const
 {
     const bool kept = origin_ == TOrigin::Capture || origin_ == TOrigin::StandardInput;
-    return kept && rows > savedRows_;
+    return kept && rowsCome > savedRows_;
 }
 
 bool TUnsavedRows::EditsUnsaved(int editedRows, std::uint64_t editsRevision) const
@@ -29,15 +29,20 @@ bool TUnsavedRows::EditsUnsaved(int editedRows, std::uint64_t editsRevision) con
     return editedRows > 0 && editsRevision != savedRevision_;
 }
 
-bool TUnsavedRows::Unsaved(int rows, int editedRows, std::uint64_t editsRevision) const
+bool TUnsavedRows::Unsaved(std::uint64_t rowsCome,
+                           int editedRows,
+                           std::uint64_t editsRevision) const
 {
-    return RowsUnsaved(rows) || EditsUnsaved(editedRows, editsRevision);
+    return RowsUnsaved(rowsCome) || EditsUnsaved(editedRows, editsRevision);
 }
 
-QString TUnsavedRows::Description(int rows, int editedRows, std::uint64_t editsRevision) const
+QString TUnsavedRows::Description(int rows,
+                                  std::uint64_t rowsCome,
+                                  int editedRows,
+                                  std::uint64_t editsRevision) const
 {
     QStringList parts;
-    if (RowsUnsaved(rows)) {
+    if (RowsUnsaved(rowsCome)) {
         const quint64 count = quint64(rows);
         parts << (origin_ == TOrigin::Capture
                       ? CountText(count, "fila capturada", "filas capturadas")

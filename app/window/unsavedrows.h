@@ -22,20 +22,28 @@ public:
     // there.
     void Cleared() { Start(TOrigin::None); }
     void Start(TOrigin origin, const QString &fileName = QString());
-    // Every row, as it stood, was saved: `rows` rows and the edits of `editsRevision`.
-    void Saved(int rows, std::uint64_t editsRevision);
+    // Rows are counted as they came since the list was emptied, those a keep limit dropped
+    // since included, so that new rows after a save count however many the limit let go.
+    //
+    // Every row, as it stood, was saved: the list had `rowsCome` rows come, and the edits of
+    // `editsRevision`.
+    void Saved(std::uint64_t rowsCome, std::uint64_t editsRevision);
 
     // Whether rows or edits would be lost with the list as it stands.
-    bool Unsaved(int rows, int editedRows, std::uint64_t editsRevision) const;
-    // What would be lost, for a question: "12.345 filas capturadas y 2 datagramas modificados".
-    QString Description(int rows, int editedRows, std::uint64_t editsRevision) const;
+    bool Unsaved(std::uint64_t rowsCome, int editedRows, std::uint64_t editsRevision) const;
+    // What would be lost, for a question: "12.345 filas capturadas y 2 datagramas modificados",
+    // `rows` being the rows the list holds.
+    QString Description(int rows,
+                        std::uint64_t rowsCome,
+                        int editedRows,
+                        std::uint64_t editsRevision) const;
 
 private:
-    bool RowsUnsaved(int rows) const;
+    bool RowsUnsaved(std::uint64_t rowsCome) const;
     bool EditsUnsaved(int editedRows, std::uint64_t editsRevision) const;
 
     TOrigin origin_ = TOrigin::None;
     QString fileName_;
-    int savedRows_ = 0;
+    std::uint64_t savedRows_ = 0;
     std::uint64_t savedRevision_ = 0;
 };

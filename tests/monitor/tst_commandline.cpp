@@ -57,6 +57,8 @@ class TestCommandLine : public QObject
 private slots:
     void parse_data();
     void parse();
+    void keepLimits_data();
+    void keepLimits();
     void helpWithoutDisplay_data();
     void helpWithoutDisplay();
     void usageErrorsNeverOpenTheWindow_data();
@@ -141,6 +143,72 @@ void TestCommandLine::parse()
     QCOMPARE(line.Error(), error);
 }
 
+void TestCommandLine::keepLimits_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<TMode>("mode");
+    QTest::addColumn<quint64>("rows");
+    QTest::addColumn<quint64>("bytes");
+    QTest::addColumn<QString>("error");
+    constexpr quint64 MiB = 1 << 20;
+    QTest::newRow("none: everything kept")
+        << QStringList{"capture.pcap"} << TMode::Window << quint64(0) << quint64(0) << "";
+    QTest::newRow("rows") << QStringList{"--keep", "100000"} << TMode::Window << quint64(100000)
+                          << quint64(0) << "";
+    QTest::newRow("size in M, with a file and Qt's options")
+        << QStringList{"-platform", "offscreen", "--keep-size", "500M", "-"} << TMode::Window
+        << quint64(0) << quint64(500 * MiB) << "";
+    QTest::newRow("both, G with iB, bytes alone")
+        << QStringList{"--keep-size", "2GiB", "--keep", "7"} << TMode::Window << quint64(7)
+        << quint64(2048 * MiB) << "";
+    QTest::newRow("plain bytes") << QStringList{"--keep-size", "4096"} << TMode::Window
+                                 << quint64(0) << quint64(4096) << "";
+    QTest::newRow("no rows") << QStringList{"--keep", "0"} << TMode::UsageError << quint64(0)
+                             << quint64(0)
+                             << "--keep necesita un número entero positivo de filas, no «0»";
+    QTest::newRow("a sign") << QStringList{"--keep", "-5"} << TMode::UsageError << quint64(0)
+                            << quint64(0)
+                            << "--keep necesita un número entero positivo de filas, no «-5»";
+    QTest::newRow("not a size")
+        << QStringList{"--keep-size", "5X"} << TMode::UsageError << quint64(0) << quint64(0)
+        << "--keep-size necesita un tamaño (bytes, o con K, M, G o T: 500M, 2G), no «5X»";
+    QTest::newRow("too large a size")
+        << QStringList{"--keep-size", "99999999999T"} << TMode::UsageError << quint64(0)
+        << quint64(0)
+        << "--keep-size necesita un tamaño (bytes, o con K, M, G o T: 500M, 2G), no "
+           "«99999999999T»";
+    QTest::newRow("no value") << QStringList{"--keep"} << TMode::UsageError << quint64(0)
+                              << quint64(0) << "falta el valor de --keep";
+    QTest::newRow("the console keeps no rows")
+        << QStringList{"--list", "--read", "x.pcap", "--keep", "5"} << TMode::Console << quint64(0)
+        << quint64(0) << "";
+}
+
+// What the window keeps, read from the command line, and the values it refuses.
+void TestCommandLine::keepLimits()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(TMode, mode);
+    QFETCH(quint64, rows);
+    QFETCH(quint64, bytes);
+    QFETCH(QString, error);
+    std::vector<QByteArray> storage{QByteArray("vantrel-quilvane")};
+    for (const QString &argument : arguments)
+        storage.push_back(argument.toLocal8Bit());
+    std::vector<const char *> argv;
+    for (const QByteArray &argument : storage)
+        argv.push_back(argument.constData());
+    argv.push_back(nullptr);
+
+    const TCommandLine line = TCommandLine::Parse(int(storage.size()), argv.data());
+    QCOMPARE(line.Mode(), mode);
+    QCOMPARE(line.KeepLimit().Rows, rows);
+    QCOMPARE(line.KeepLimit().Bytes, bytes);
+    QCOMPARE(line.Error(), error);
+    if (mode == TMode::Console)
+        QCOMPARE(line.Console().Error, QStringLiteral("argumento desconocido: --keep"));
+}
+
 void TestCommandLine::helpWithoutDisplay_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -163,7 +231,8 @@ void TestCommandLine::helpWithoutDisplay()
     QVERIFY2(help.startsWith(QStringLiteral("uso: vantrel-quilvane")), run.Out.constData());
     for (const char *option :
          {"[FICHERO|-]", "--list --interface DIRECCIÓN", "--count N", "--read FICHERO|-",
-          "--filter EXPRESIÓN", "-h, --help", "--version", "-platform", "Estado de salida"})
+          "--filter EXPRESIÓN", "--keep N", "--keep-size TAMAÑO", "-h, --help", "--version",
+          "-platform", "Estado de salida"})
         QVERIFY2(help.contains(QString::fromUtf8(option)), option);
 }
 

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // SIGTERM, SIGINT and SIGHUP end the window as closing it does: the window is destroyed, so
 // the hex view's working file, which holds the bytes of the datagram last shown, is deleted.
-// The window runs in a child: this program started again with --window-child, in a temporary
-// folder of the test's own.
+// The list's spill file, which holds the bytes of its rows, has no name at all: nothing of it
+// is left in its folder on any way out, a kill included. The window runs in a child: this
+// program started again with --window-child, in a temporary folder of the test's own.
 #include "datagrambuilder.h"
 #include "hexview/hexeditor.h"
 #include "packetrows.h"
@@ -24,6 +25,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -80,6 +83,57 @@ QStringList WorkingFiles(const QString &dir)
     return QDir(dir).entryList({QStringLiteral("*.KVTD")}, QDir::Files);
 }
 
+// Everything in the folder but the hex view's working files, and the runtime folder Qt makes
+// there when the session names none.
+QStringList OtherEntries(const QString &dir)
+{
+    QStringList entries = QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                              | QDir::NoDotAndDotDot);
+    entries.removeIf([](const QString &name) {
+        return name.endsWith(QLatin1String(".KVTD")) || name.startsWith(QLatin1String("runtime-"));
+    });
+    return entries;
+}
+
+// The process's descriptors of files in the folder that no name leads to (an unnamed file
+// shows as "#inode (deleted)"; so does one that was given a name later, which has a link).
+QStringList UnnamedFiles(qint64 pid, const QString &dir)
+{
+    QStringList found;
+    const QString fds = QStringLiteral("/proc/%1/fd").arg(pid);
+    for (const QString &fd : QDir(fds).entryList(QDir::Files | QDir::System)) {
+        const QString path = fds + u'/' + fd;
+        struct stat st
+        {
+        };
+        if (QFile::symLinkTarget(path).startsWith(dir + u'/')
+            && ::stat(QFile::encodeName(path).constData(), &st) == 0 && st.st_nlink == 0)
+            found << path;
+    }
+    return found;
+}
+
+// Starts the window child in the folder and waits for its "READY".
+bool StartChild(QProcess &child, const QString &folder, bool modal)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), folder);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QStringList arguments{QStringLiteral("--window-child")};
+    if (modal)
+        arguments << QStringLiteral("modal");
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    if (!child.waitForStarted(10000))
+        return false;
+    QElapsedTimer waited;
+    waited.start();
+    while (!child.canReadLine() && child.state() == QProcess::Running && waited.elapsed() < 60000)
+        child.waitForReadyRead(100);
+    return child.readLine().trimmed() == "READY";
+}
+
 } // namespace
 
 class TestSignalQuit : public QObject
@@ -89,6 +143,8 @@ class TestSignalQuit : public QObject
 private slots:
     void signalEndsTheWindow_data();
     void signalEndsTheWindow();
+    void spillFileLeavesNothing_data();
+    void spillFileLeavesNothing();
 };
 
 void TestSignalQuit::signalEndsTheWindow_data()
@@ -108,21 +164,7 @@ void TestSignalQuit::signalEndsTheWindow()
     QTemporaryDir temporary;
     QVERIFY(temporary.isValid());
     QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("TMPDIR"), temporary.path());
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QStringList arguments{QStringLiteral("--window-child")};
-    if (modal)
-        arguments << QStringLiteral("modal");
-    child.start(QCoreApplication::applicationFilePath(), arguments);
-    QVERIFY(child.waitForStarted(10000));
-    QElapsedTimer waited;
-    waited.start();
-    while (!child.canReadLine() && child.state() == QProcess::Running && waited.elapsed() < 60000)
-        child.waitForReadyRead(100);
-    QCOMPARE(child.readLine().trimmed(), QByteArray("READY"));
+    QVERIFY(StartChild(child, temporary.path(), modal));
 
     // The view's working file holds exactly the datagram shown.
     const QStringList before = WorkingFiles(temporary.path());
@@ -137,6 +179,41 @@ void TestSignalQuit::signalEndsTheWindow()
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
     QCOMPARE(child.exitCode(), 0);
     QCOMPARE(WorkingFiles(temporary.path()), QStringList());
+}
+
+void TestSignalQuit::spillFileLeavesNothing_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+    QTest::newRow("SIGKILL") << int(SIGKILL);
+}
+
+// While the window holds its row, the spill file that keeps the row's bytes is open, the
+// user's alone (0600), and no name in the folder leads to it; after the window ends, however it
+// ends, nothing of it is there for anyone, nor for the next start, to find.
+void TestSignalQuit::spillFileLeavesNothing()
+{
+    QFETCH(int, signalNumber);
+    QTemporaryDir temporary;
+    QVERIFY(temporary.isValid());
+    QProcess child;
+    QVERIFY(StartChild(child, temporary.path(), false));
+    const QStringList spilled = UnnamedFiles(child.processId(), temporary.path());
+    QCOMPARE(spilled.size(), 1);
+    struct stat st
+    {
+    };
+    QCOMPARE(::stat(QFile::encodeName(spilled.first()).constData(), &st), 0);
+    QCOMPARE(int(st.st_mode & 07777), 0600);
+    QCOMPARE(int(st.st_nlink), 0);
+    QCOMPARE(qint64(st.st_size), qint64(16 + TheDatagram().size())); // one record
+    QCOMPARE(OtherEntries(temporary.path()), QStringList());
+
+    QCOMPARE(::kill(pid_t(child.processId()), signalNumber), 0);
+    QVERIFY(child.waitForFinished(30000));
+    QCOMPARE(OtherEntries(temporary.path()), QStringList());
 }
 
 int main(int argc, char *argv[])

@@ -132,8 +132,10 @@ void TestWindowKeys::menusAndTheirEntries_data()
                                             "Guardar lo s&eleccionado…\t", "&Salir\tCtrl+Q"};
     QTest::newRow("Captura") << "MenuCapture"
                              << "&Captura"
-                             << QStringList{"&Iniciar escaneo\tCtrl+E", "&Detener\tCtrl+E",
+                             << QStringList{"&Iniciar escaneo\tCtrl+E",
+                                            "&Detener\tCtrl+E",
                                             "&Limpiar lista\tCtrl+L",
+                                            "&Conservar…\t",
                                             "&Puertos abiertos…\tCtrl+Shift+P",
                                             "&Nombrar los procesos breves (programa auxiliar)\t"};
     QTest::newRow("Ver") << "MenuView"

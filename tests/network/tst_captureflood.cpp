@@ -4,7 +4,9 @@
 // "Iniciar escaneo", "Detener" and "Limpiar lista" are pressed and rows are clicked. Each of
 // the flood's rows must be the exact copy of a datagram sent during its capture session, and
 // per session the rows plus the kernel's drops must account for every datagram sent. The
-// interface going away in the middle of a flood must end the capture cleanly.
+// interface going away in the middle of a flood must end the capture cleanly. With a keep
+// limit, the rows kept are the newest, whole, and so is the file they are saved to; a disk
+// that fills under the spill file stops the capture with the reason and keeps the rows so far.
 // Needs root (raw sockets and capture rights); every send is bounded in count and time and
 // goes to loopback or the test's own namespace.
 #include "capture/capturesession.h"
@@ -19,17 +21,20 @@
 #include "packetrows.h"
 #include "packets/packetlistmodel.h"
 #include "platform/messagebox.h"
+#include "rawcapturefile.h"
 #include "testnetwork.h"
 #include "window/mainwindow.h"
 #include "window/packetlistview.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
@@ -37,6 +42,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -113,6 +119,9 @@ private slots:
     void floodOverLoopback();
     void floodThroughVeth();
     void interfaceRemovedDuringFlood();
+    void keepLimitKeepsTheNewestWhole_data();
+    void keepLimitKeepsTheNewestWhole();
+    void diskThatFillsStopsTheCapture();
 
 private:
     // One flood in progress: what is sent, who sends it, and the rows checked so far.
@@ -140,8 +149,10 @@ private:
     void Take(Flood &flood, int sentEnd);
     void PumpAndClick(Flood &flood, QElapsedTimer &sinceClick);
     void ClickFloodRow(const Flood &flood);
-    void Start(const QString &text);
+    void Start(const QString &text, const QString &filter = QString());
     void Press(const char *button);
+    // Every row is one of the flood's datagrams, whole, in the order sent; their sequences.
+    QList<int> CheckFloodRows(const Flood &flood);
     void VerifyIdle();
     quint64 Drops() const;
 
@@ -189,11 +200,12 @@ void TestCaptureFlood::cleanup()
     SetMessageHook({});
 }
 
-// Types the text into the chooser and presses "Iniciar escaneo".
-void TestCaptureFlood::Start(const QString &text)
+// Types the text into the chooser (and the capture filter) and presses "Iniciar escaneo".
+void TestCaptureFlood::Start(const QString &text, const QString &filter)
 {
     QLineEdit *edit = window_->findChild<QComboBox *>(QStringLiteral("ComboBox1"))->lineEdit();
     edit->setText(text);
+    window_->findChild<QLineEdit *>(QStringLiteral("CaptureFilterEdit"))->setText(filter);
     Press("Button1");
     QVERIFY2(window_->Capturing(), qPrintable(QStringLiteral("no capture on ") + text));
 }
@@ -522,6 +534,149 @@ void TestCaptureFlood::interfaceRemovedDuringFlood()
     QTest::qWait(500);
     QCOMPARE(counter.Count, 0);
     QVERIFY(flood.Ledger.SessionRows() > 0);
+}
+
+QList<int> TestCaptureFlood::CheckFloodRows(const Flood &flood)
+{
+    QList<int> sequences;
+    std::vector<std::uint8_t> expected(FloodPattern::MaxSize);
+    for (int row = 0; row < rows_->rowCount(); ++row) {
+        const PacketCopy copy = rows_->Packet(row);
+        const std::optional<int> sequence = flood.Pattern.SequenceOf(copy.Bytes, copy.Length);
+        if (!sequence) {
+            QTest::qFail(qPrintable(QStringLiteral("row %1 is not the flood's").arg(row)), __FILE__,
+                         __LINE__);
+            return sequences;
+        }
+        const int size = flood.Pattern.Build(*sequence, expected.data());
+        if (copy.Length != std::uint32_t(size)
+            || std::memcmp(copy.Bytes, expected.data(), std::size_t(size)) != 0
+            || (!sequences.isEmpty() && *sequence <= sequences.last())) {
+            QTest::qFail(qPrintable(QStringLiteral("row %1: datagram %2 not whole or out of "
+                                                   "order")
+                                        .arg(row)
+                                        .arg(*sequence)),
+                         __FILE__, __LINE__);
+            return sequences;
+        }
+        sequences.append(*sequence);
+    }
+    return sequences;
+}
+
+void TestCaptureFlood::keepLimitKeepsTheNewestWhole_data()
+{
+    QTest::addColumn<quint64>("rows");
+    QTest::addColumn<quint64>("bytes");
+    QTest::newRow("the newest 1,500 rows") << quint64(1500) << quint64(0);
+    QTest::newRow("the newest 24 MiB") << quint64(0) << (quint64(24) << 20);
+}
+
+// A limit through a flood of large and small datagrams: the rows kept are the newest, each
+// whole and in order, within the limit; rows kept, rows the limit dropped and the kernel's
+// drops account for every datagram sent; the file saved from them holds the same datagrams,
+// and "Limpiar lista" leaves a list that takes rows again.
+void TestCaptureFlood::keepLimitKeepsTheNewestWhole()
+{
+    QFETCH(quint64, rows);
+    QFETCH(quint64, bytes);
+    const QByteArray destination = LoopbackAddress(2);
+    FloodSinks sinks(destination.constData());
+    QVERIFY(sinks.IsOpen());
+    Flood flood(LoopbackAddress(1), destination, sinks.UdpPort(), 17);
+    QVERIFY(flood.Sender.IsOpen());
+    window_->SetKeepLimit({rows, bytes});
+    // Other traffic on loopback (other suites') is left out by the capture itself.
+    Start(QStringLiteral("127.0.0.1"),
+          QStringLiteral("dst host ") + QString::fromLatin1(destination));
+    if (QTest::currentTestFailed())
+        return;
+    constexpr int Sent = 4000;
+    flood.Sender.SendUpTo(Sent);
+    QVERIFY(flood.Sender.WaitUntilPaused(60000));
+    QVERIFY2(!flood.Sender.Ended(), strerror(flood.Sender.Error()));
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < SettleMs
+           && quint64(rows_->TotalRows()) + rows_->DroppedByLimit() + Drops() < quint64(Sent))
+        QTest::qWait(20);
+    const quint64 drops = Drops();
+    Press("Button2");
+    VerifyIdle();
+    const QList<int> sequences = CheckFloodRows(flood);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(quint64(sequences.size()) + rows_->DroppedByLimit() + drops, quint64(Sent));
+    QVERIFY(rows_->DroppedByLimit() > 0);
+    if (rows != 0)
+        QVERIFY(quint64(rows_->TotalRows()) <= rows);
+    if (bytes != 0)
+        QVERIFY(rows_->Store().StoredBytes() <= bytes);
+    // The newest: without kernel drops, the last ones sent, one after another.
+    if (drops == 0) {
+        QCOMPARE(sequences.last(), Sent - 1);
+        QCOMPARE(sequences.first(), Sent - int(sequences.size()));
+    }
+    const QString saved = QDir(QDir::tempPath()).filePath(QStringLiteral("kept.pcap"));
+    QVERIFY(window_->SaveCaptureFile(saved, false));
+    const CaptureContents file = ReadCaptureFile(saved);
+    QVERIFY2(file.Error.isEmpty(), qPrintable(file.Error));
+    QCOMPARE(file.Records.size(), sequences.size());
+    std::vector<std::uint8_t> expected(FloodPattern::MaxSize);
+    for (int i = 0; i < sequences.size(); ++i) {
+        const int size = flood.Pattern.Build(sequences[i], expected.data());
+        QVERIFY2(file.Records[i].Bytes
+                     == QByteArray(reinterpret_cast<const char *>(expected.data()), size),
+                 qPrintable(QStringLiteral("saved record %1").arg(i)));
+    }
+    QFile::remove(saved);
+    Press("Button3");
+    QCOMPARE(rows_->rowCount(), 0);
+    QCOMPARE(rows_->DroppedByLimit(), quint64(0));
+    QCOMPARE(rows_->Store().Spill().FileSize(), std::uint64_t(0));
+    QVERIFY2(messages_.isEmpty(), qPrintable(messages_.join(u'\n')));
+}
+
+// The spill file on a file system of 4 MiB that the flood fills: the capture stops by itself,
+// saying why in the message box and on the status line, and every row made before stays whole.
+void TestCaptureFlood::diskThatFillsStopsTheCapture()
+{
+    QTemporaryDir mountPoint;
+    QVERIFY(mountPoint.isValid());
+    if (::mount("tmpfs", QFile::encodeName(mountPoint.path()).constData(), "tmpfs", 0,
+                "size=4m,mode=0700")
+        != 0)
+        QSKIP(qPrintable(QStringLiteral("cannot mount a tmpfs: %1")
+                             .arg(QString::fromLocal8Bit(std::strerror(errno)))));
+    const auto unmount = qScopeGuard(
+        [&mountPoint] { ::umount2(QFile::encodeName(mountPoint.path()).constData(), MNT_DETACH); });
+    const QByteArray oldTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(mountPoint.path()));
+    const auto restore = qScopeGuard([&oldTemp] { qputenv("TMPDIR", oldTemp); });
+
+    const QByteArray destination = LoopbackAddress(2);
+    FloodSinks sinks(destination.constData());
+    QVERIFY(sinks.IsOpen());
+    Flood flood(LoopbackAddress(1), destination, sinks.UdpPort(), 19);
+    QVERIFY(flood.Sender.IsOpen());
+    Start(QStringLiteral("127.0.0.1"),
+          QStringLiteral("dst host ") + QString::fromLatin1(destination));
+    if (QTest::currentTestFailed())
+        return;
+    flood.Sender.SendUpTo(2000); // some 60 MiB
+    QTRY_VERIFY_WITH_TIMEOUT(!window_->Capturing(), SettleMs);
+    VerifyIdle();
+    const QString reason = QStringLiteral("La entrada de datagramas se ha detenido: no se pueden "
+                                          "escribir los datagramas en el archivo temporal de la "
+                                          "lista en %1: no queda espacio en el disco.")
+                               .arg(mountPoint.path());
+    QCOMPARE(messages_.size(), 1);
+    QVERIFY2(messages_[0].startsWith(reason), qPrintable(messages_[0]));
+    QVERIFY2(window_->StatusText().startsWith(reason), qPrintable(window_->StatusText()));
+    QVERIFY(flood.Sender.WaitUntilPaused(60000));
+    const QList<int> sequences = CheckFloodRows(flood);
+    QVERIFY(!sequences.isEmpty());
+    QCOMPARE(rows_->TotalRows(), int(sequences.size()));
 }
 
 QTEST_MAIN(TestCaptureFlood)
