@@ -17,20 +17,18 @@ namespace {
 constexpr std::size_t HandOverCount = 4096;
 constexpr std::size_t HandOverBytes = 1 << 20;
 
-// The start of a datagram read in place that is staged with it: enough for every field of its
-// row, which for IPv6 may lie past a long chain of extension headers.
-std::uint32_t CarriedPrefix(const TCapturedDatagram &frame)
+} // namespace
+
+std::uint32_t TCaptureReader::InPlaceCarried(const std::uint8_t *bytes, std::uint32_t length)
 {
-    std::uint32_t prefix = TCaptureReader::InPlacePrefix;
-    if (frame.Length > prefix && (frame.Bytes[0] >> 4) == 6) {
-        const TIPv6Walk walk = WalkIPv6(frame.Bytes, frame.Length);
+    std::uint32_t prefix = InPlacePrefix;
+    if (length > prefix && (bytes[0] >> 4) == 6) {
+        const TIPv6Walk walk = WalkIPv6(bytes, length);
         if (walk.Protocol >= 0)
             prefix = std::max(prefix, walk.UpperOffset + 4);
     }
-    return prefix;
+    return std::min(length, prefix);
 }
-
-} // namespace
 
 TCaptureReader::TCaptureReader(TStreamInput &stream,
                                TPacketStaging &staging,
@@ -112,7 +110,7 @@ void TCaptureReader::Run()
             if (place && frame.FrameLength <= place->Room
                 && frame.FrameOriginalLength == place->OriginalLength) {
                 datagram.FileOffset = std::int64_t(place->DataOffset + frame.LinkHeaderLength);
-                datagram.Carried = std::min(frame.Length, CarriedPrefix(frame));
+                datagram.Carried = InPlaceCarried(frame.Bytes, frame.Length);
             }
             staging_.Append(datagram);
             if (staging_.BatchCount() >= HandOverCount || staging_.BatchBytes() >= HandOverBytes)

@@ -28,6 +28,10 @@ public:
     // cannot be told; see TRecordLocator). In place takes no filter.
     enum class TStaging { Whole, InPlace };
     static constexpr std::uint32_t InPlacePrefix = 128;
+    // How many of a datagram's `length` bytes are staged with its place: InPlacePrefix, or more
+    // for an IPv6 datagram whose extension headers run past them, so that the ports after them
+    // are among the bytes staged.
+    static std::uint32_t InPlaceCarried(const std::uint8_t *bytes, std::uint32_t length);
 
     // Starts reading at once. `staged` is called on the reading thread when datagrams were
     // handed over and the window has not been told since it last took everything; `ended` once
