@@ -69,10 +69,12 @@ bool SameSample(const std::optional<TTrafficSample> &a, const std::optional<TTra
 
 bool SameFields(const PacketFields &a, const PacketFields &b)
 {
-    return a.TimestampUs == b.TimestampUs && a.HasSource == b.HasSource
-           && a.HasDestination == b.HasDestination && (!a.HasSource || a.Source == b.Source)
-           && (!a.HasDestination || a.Destination == b.Destination) && a.Size == b.Size
-           && a.Protocol == b.Protocol && a.SourcePort == b.SourcePort
+    return a.TimestampUs == b.TimestampUs && a.Version == b.Version && a.HasSource == b.HasSource
+           && a.HasDestination == b.HasDestination
+           && (!a.HasSource || (a.Source == b.Source && a.Source6 == b.Source6))
+           && (!a.HasDestination
+               || (a.Destination == b.Destination && a.Destination6 == b.Destination6))
+           && a.Size == b.Size && a.Protocol == b.Protocol && a.SourcePort == b.SourcePort
            && a.DestinationPort == b.DestinationPort;
 }
 
