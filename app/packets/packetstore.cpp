@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include <arpa/inet.h>
 #include <sys/socket.h>
 
 namespace {
@@ -147,6 +148,9 @@ void TPacketStore::Keep(const PacketFields &fields,
     flow.Tag = tag;
     flow.FrameExtra = frameExtra;
     row.Flow = flows_.Intern(flow);
+    // A new IPv6 flow may bring a longer address text than the list has shown so far.
+    if (flow.Family == AF_INET6 && flows_.References(row.Flow) == 1)
+        NoteIPv6Addresses(flow);
     row.TotalLength = totalLength;
     const std::uint32_t shortfall = originalLength - length;
     row.Shortfall = std::uint16_t(std::min<std::uint32_t>(shortfall, LongShortfall));
@@ -397,8 +401,23 @@ void TPacketStore::DropOldest(int count)
     CloseUnusedFiles();
 }
 
+void TPacketStore::NoteIPv6Addresses(const TFlowFields &flow)
+{
+    const auto note = [this](const std::array<std::uint8_t, 16> &address) {
+        char text[INET6_ADDRSTRLEN] = {};
+        if (inet_ntop(AF_INET6, address.data(), text, sizeof text) != nullptr
+            && std::strlen(text) > longestIPv6Text_.size())
+            longestIPv6Text_ = text;
+    };
+    if (flow.Has(TFlowFields::HasSource))
+        note(flow.Source);
+    if (flow.Has(TFlowFields::HasDestination))
+        note(flow.Destination);
+}
+
 void TPacketStore::Clear()
 {
+    longestIPv6Text_.clear();
     firstSerial_ += rows_.size();
     std::deque<TRow>().swap(rows_);
     storedBytes_ = 0;

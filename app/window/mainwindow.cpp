@@ -2,6 +2,7 @@
 #include "mainwindow.h"
 
 #include "aboutbox.h"
+#include "addresscolumns.h"
 #include "addressitemdelegate.h"
 #include "buttonaction.h"
 #include "capture/addresswatcher.h"
@@ -270,6 +271,7 @@ void TformMenuPrincipal::CreateListView()
     for (int column = 0; column < int(std::size(ColumnWidths)); ++column)
         header->resizeSection(column, ColumnWidths[column]);
     header->resizeSection(TPacketListModel::ProcessColumn, ProcessColumnWidth);
+    new TAddressColumns(*ListView1, *packetList_, this);
     connect(ListView1, &TPacketListView::Clicked, this, &TformMenuPrincipal::ListView1Click);
     connect(ListView1, &TPacketListView::CurrentRowMoved, this,
             &TformMenuPrincipal::ListView1Click);

@@ -21,6 +21,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
@@ -83,6 +84,7 @@ private slots:
     void saveThenOpenGivesTheSameRows();
     void savedFileReadsBackWithLibpcapAndTcpdump();
     void bothFamiliesSavedAndOpened();
+    void addressColumnsWidenForIPv6();
     void openRefusesWhatItCannotRead_data();
     void openRefusesWhatItCannotRead();
     void standardInputShowsRowsAsTheyCome();
@@ -265,6 +267,40 @@ void TestWindowFiles::bothFamiliesSavedAndOpened()
     QVERIFY2(lines[2].contains("IP6 2001:db8::1.40000 > fe80::1.53"), lines[2].constData());
     QVERIFY2(lines[3].contains("IP6 2001:db8::1 > 2001:db8::2: HBH 443 > 50000"),
              lines[3].constData());
+}
+
+// The address columns keep their classic 100 pixels for IPv4 rows and widen, never narrow, to
+// show a long IPv6 address whole; a column the user sized keeps its width.
+void TestWindowFiles::addressColumnsWidenForIPv6()
+{
+    QHeaderView *header = list_->horizontalHeader();
+    Stage(SampleRows());
+    QCOMPARE(header->sectionSize(1), 100);
+    QCOMPARE(header->sectionSize(2), 100);
+
+    const char *longSource = "2001:db8:85a3:1234:5678:8a2e:370:7334";
+    Stage({{WithIpv6Checksums(Ipv6Datagram(17, UdpDatagram(1, 2, "w"), longSource, "::1")),
+            1714979296000000}});
+    const int row = rows_->rowCount() - 1;
+    QCOMPARE(RowTexts(*rows_, row)[1], QString::fromLatin1(longSource));
+    const int textWidth = list_->fontMetrics().horizontalAdvance(QString::fromLatin1(longSource));
+    QVERIFY2(header->sectionSize(1) > textWidth && header->sectionSize(1) > 100,
+             qPrintable(QString::number(header->sectionSize(1))));
+    QCOMPARE(header->sectionSize(2), header->sectionSize(1)); // both fit the longest address
+    QVERIFY(list_->visualRect(rows_->index(row, 1)).width() > textWidth);
+
+    // A shorter address narrows nothing; a column sized by hand stays as sized.
+    const int fitted = header->sectionSize(1);
+    Stage({{WithIpv6Checksums(Ipv6Datagram(17, UdpDatagram(1, 2, "s"), "::1", "::2")),
+            1714979297000000}});
+    QCOMPARE(header->sectionSize(1), fitted);
+    header->resizeSection(1, 130);
+    const char *longer = "2001:db8:85a3:1234:5678:8a2e:ffff:7334";
+    Stage({{WithIpv6Checksums(Ipv6Datagram(17, UdpDatagram(1, 2, "l"), longer, longer)),
+            1714979298000000}});
+    QCOMPARE(header->sectionSize(1), 130);
+    QVERIFY(header->sectionSize(2)
+            > list_->fontMetrics().horizontalAdvance(QString::fromLatin1(longer)));
 }
 
 void TestWindowFiles::openRefusesWhatItCannotRead_data()
