@@ -7,7 +7,9 @@
 # Each round floods ::1 with DATAGRAMS UDP datagrams of 52 bytes (40 of IPv6 header), sent to a
 # bound socket as fast as sendmmsg goes, once for each of: tcpdump -w /dev/null ip6, and the
 # console mode on the IPv6 loopback address (--interface ::1, which takes IPv6) writing its lines
-# to a file. It prints what each caught and what the kernel dropped. Then it lists a capture
+# to a file, and the window capturing on ::1 offscreen (capturebench --ipv6). It prints what
+# each caught and what the kernel dropped, and for the window its longest event-loop stall and
+# heap per row. Then it lists a capture
 # file of the same flood with --list --read --ipv6 and with tcpdump -n -r, three times each, and
 # prints the best wall times and their ratio. Builds in Release in build-bench/ and installs
 # tcpdump when it is missing.
@@ -24,10 +26,11 @@ vq_ensure_packages "${VQ_BUILD_PACKAGES[@]}" tcpdump
 
 build=build-bench
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVQ_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target vantrel-quilvane vantrel-quilvane-capture udpflood \
-    >/dev/null
+cmake --build "$build" -j"$(nproc)" \
+    --target vantrel-quilvane vantrel-quilvane-capture udpflood capturebench >/dev/null
 flood=$build/bench/udpflood
 program=$build/app/vantrel-quilvane
+export QT_QPA_PLATFORM=offscreen
 
 work=$(mktemp -d)
 sink=
@@ -63,8 +66,9 @@ capture_flood() { # name, ready text, command...
     wait "$pid" || true
 }
 
-printf '%-6s %-24s %-24s\n' round "tcpdump -i lo ip6" "console --interface ::1"
-printf '%-6s %-24s %-24s\n' "" "caught / dropped" "caught / dropped"
+printf '%-6s %-24s %-24s %-22s %s\n' round "tcpdump -i lo ip6" "console --interface ::1" \
+    "window on ::1" "window: stall, heap per row"
+printf '%-6s %-24s %-24s %-22s\n' "" "caught / dropped" "caught / dropped" "caught / dropped"
 for round in $(seq "$rounds"); do
     capture_flood tcpdump "listening on" tcpdump -i lo -n -w /dev/null ip6
     t_caught=$(sed -n 's/^\([0-9]*\) packets\{0,1\} captured.*/\1/p' "$work/tcpdump.err")
@@ -74,7 +78,14 @@ for round in $(seq "$rounds"); do
     c_caught=$(grep -c "	::1	::1	UDP	52	[0-9]*	$port\$" "$work/console.out" || true)
     c_dropped=$(sed -n 's/.*, \([0-9]*\) descartados\{0,1\} por el núcleo.*/\1/p' "$work/console.err")
 
-    printf '%-6s %-24s %-24s\n' "$round" "$t_caught / $t_dropped" "$c_caught / $c_dropped"
+    "$build/bench/capturebench" "$count" --ipv6 >"$work/window.out" 2>&1 || true
+    w_caught=$(sed -n 's/^rows made (flood) *\([0-9]*\).*/\1/p' "$work/window.out")
+    w_dropped=$(sed -n 's/^kernel drops *\([0-9]*\).*/\1/p' "$work/window.out")
+    w_stall=$(sed -n 's/^longest stall *\(.*\)/\1/p' "$work/window.out")
+    w_heap=$(sed -n 's/^heap per row *\([0-9.]*\) bytes.*/\1 bytes/p' "$work/window.out")
+
+    printf '%-6s %-24s %-24s %-22s %s\n' "$round" "$t_caught / $t_dropped" \
+        "$c_caught / $c_dropped" "$w_caught / $w_dropped" "$w_stall, $w_heap"
 done
 echo "($count datagrams of 52 bytes per capture; sender: $(cut -d' ' -f2 "$work/tcpdump.sent") per second in the last tcpdump round)"
 
