@@ -20,6 +20,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -217,6 +218,12 @@ void TestIpv6Capture::loopbackUdpTcpAndIcmpv6()
                              RowTimeoutMs);
     const QByteArray copy = BytesOf(rows->Packet(FindRow(rows, udp)));
     QCOMPARE(std::uint8_t(copy.at(0)) >> 4, 6); // the copy starts at the IPv6 header
+    // The owner of an IPv6 flow is found as an IPv4 one's: this suite sent it.
+    const QString owner
+        = QStringLiteral("tst_ipv6capture (%1)").arg(QCoreApplication::applicationPid());
+    QTRY_COMPARE_WITH_TIMEOUT(
+        rows->data(rows->index(FindRow(rows, udp), TPacketListModel::ProcessColumn)).toString(),
+        owner, RowTimeoutMs);
     QVERIFY(copy.endsWith(payload));
     const QByteArray synCopy = BytesOf(rows->Packet(FindRow(rows, syn)));
     QCOMPARE(RowTexts(*rows, FindRow(rows, syn))[4], QString::number(synCopy.size()));
