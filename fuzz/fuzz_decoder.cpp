@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     model->Clear();
     if (!fuzzrows::TakeFrame(*model, *input))
         return 0;
-    const TRowDatagram datagram = fuzzrows::RowDatagram(*input);
+    const fuzzrows::TRowDatagram datagram = fuzzrows::RowDatagram(*input);
     if ((datagram.Bytes[0] >> 4) == 6)
         fuzzfields::CheckIPv6Walk(datagram.Bytes, datagram.Length);
     fuzzfields::CheckDecoding(datagram.Bytes, datagram.Length, input->TimestampUs);
