@@ -40,8 +40,8 @@ best() { # prints the best wall time of three runs, in seconds
     awk -v ns="$best_ns" 'BEGIN { printf "%.2f", ns / 1e9 }'
 }
 
-for spec in "$small 32" "$large 1400"; do
-    read -r count size <<<"$spec"
+for pair in "$small 32" "$large 1400"; do
+    read -r count size <<<"$pair"
     file=$work/flood-$size.pcap
     "$build/bench/udpflood" pcap "$file" "$count" "$size"
     echo "== $count datagrams of $size bytes, $(du -h "$file" | cut -f1)"
