@@ -308,8 +308,8 @@ QList<FieldDecodingCase> FieldDecodingCases()
     // The first answer names another host: the row's Info shows that name whether or not the
     // detail pane's fields are built.
     const QByteArray cname = DnsQuery(0x8180, "www.ejemplo.org", 2) + Be16(0xc00c) + Be16(5)
-                             + Be16(1) + Be32(300) + Be16(6) + QByteArray("\x03web", 4) + Be16(0xc010)
-                             + Be16(0xc02d) + Be16(1) + Be16(1) + Be32(60) + Be16(4)
+                             + Be16(1) + Be32(300) + Be16(6) + QByteArray("\x03web", 4)
+                             + Be16(0xc010) + Be16(0xc02d) + Be16(1) + Be16(1) + Be32(60) + Be16(4)
                              + Ipv4("93.184.216.34");
     add("dns answer naming another host")
         << WithChecksums(Datagram(17, UdpDatagram(53, 40000, cname)))
@@ -319,11 +319,10 @@ QList<FieldDecodingCase> FieldDecodingCases()
     const QByteArray mx = DnsHeader(0x1234, 0x8180, 1, 1) + DnsName("ejemplo.org") + Be16(15)
                           + Be16(1) + Be16(0xc00c) + Be16(15) + Be16(1) + Be32(300) + Be16(7)
                           + Be16(10) + QByteArray("\x02mx", 3) + Be16(0xc00c);
-    add("dns mail exchanger answer")
-        << WithChecksums(Datagram(17, UdpDatagram(53, 40000, mx)))
-        << QStringList{"dns.resp.type=15", "dns.mx.preference=10",
-                       "dns.mx.mail_exchange=mx.ejemplo.org"}
-        << "respuesta DNS MX ejemplo.org → mx.ejemplo.org" << 0;
+    add("dns mail exchanger answer") << WithChecksums(Datagram(17, UdpDatagram(53, 40000, mx)))
+                                     << QStringList{"dns.resp.type=15", "dns.mx.preference=10",
+                                                    "dns.mx.mail_exchange=mx.ejemplo.org"}
+                                     << "respuesta DNS MX ejemplo.org → mx.ejemplo.org" << 0;
     add("dns name error") << WithChecksums(
         Datagram(17, UdpDatagram(53, 40000, DnsQuery(0x8183, "nada.ejemplo.org"))))
                           << QStringList{"dns.flags.rcode=3", "dns.qry.name=nada.ejemplo.org"}

@@ -285,11 +285,8 @@ private:
     bool Record(std::uint32_t &at, bool answer, bool first);
     // The record's data as fields; `summary` gets its text, made even when no fields are built
     // if `wanted` (the first answer's, which the summary keeps).
-    void RecordData(unsigned type,
-                    std::uint32_t at,
-                    std::uint32_t length,
-                    bool wanted,
-                    std::string &summary);
+    void RecordData(
+        unsigned type, std::uint32_t at, std::uint32_t length, bool wanted, std::string &summary);
     // A name field; false, marked, when the name cannot be read.
     // Its text is made when fields are built or `wanted` (the summary's name).
     bool NameField(
@@ -360,11 +357,8 @@ bool TDnsReader::Question(std::uint32_t &at, bool first)
     return true;
 }
 
-void TDnsReader::RecordData(unsigned type,
-                            std::uint32_t at,
-                            std::uint32_t length,
-                            bool wanted,
-                            std::string &summary)
+void TDnsReader::RecordData(
+    unsigned type, std::uint32_t at, std::uint32_t length, bool wanted, std::string &summary)
 {
     TDnsName name;
     switch (type) {
