@@ -46,7 +46,7 @@ const std::uint8_t *RoutedDestination(const std::uint8_t *header, std::uint32_t 
     if (type == 0 || type == 2) {
         // After 4 reserved bytes, the addresses in the order they are visited.
         const std::uint32_t addresses = (length - 8) / 16;
-        return addresses > 0 ? header + 8 + 16 * (addresses - 1) : nullptr;
+        return addresses > 0 ? header + 8 + std::size_t(16) * (addresses - 1) : nullptr;
     }
     if (type == 4 && length >= 24)
         return header + 8; // a segment routing header lists the final segment first

@@ -19,7 +19,7 @@ DecodeIPv6Fields(const std::uint8_t *bytes, std::size_t length, std::int64_t tim
     PacketFields fields;
     fields.TimestampUs = timestampUs;
     fields.Version = 6;
-    if (length >= std::size_t(SourceAddressOffset + 16)) {
+    if (length >= std::size_t(SourceAddressOffset) + 16) {
         std::memcpy(fields.Source6.data(), bytes + SourceAddressOffset, 16);
         fields.HasSource = true;
     }
@@ -27,7 +27,7 @@ DecodeIPv6Fields(const std::uint8_t *bytes, std::size_t length, std::int64_t tim
         std::memcpy(fields.Destination6.data(), bytes + DestinationAddressOffset, 16);
         fields.HasDestination = true;
     }
-    if (length >= std::size_t(PayloadLengthOffset + 2)) {
+    if (length >= std::size_t(PayloadLengthOffset) + 2) {
         const std::uint16_t payloadLength = qFromBigEndian<quint16>(bytes + PayloadLengthOffset);
         const bool unsaid = payloadLength == 0 && length >= std::size_t(HeaderLength);
         fields.Size = unsaid ? std::int32_t(std::min<std::size_t>(length, INT32_MAX))

@@ -326,8 +326,6 @@ void DecodeIcmpv6(TDecodeContext &context, const TNetworkPayload &payload)
         } else {
             context.Add(TFieldKey::None, "Datos citados", TFieldFormat::Bytes, body, end - body, 0);
         }
-    } else if ((type == 128 || type == 129) && end > body) {
-        context.Add(TFieldKey::None, "Datos", TFieldFormat::Bytes, body, end - body, 0);
     } else if (type >= 133 && type <= 137 && end > body) {
         DecodeNdOptions(context, body, end);
     } else if (end > body) {

@@ -219,7 +219,7 @@ void DecodeRouting(TDecodeContext &context,
                         type == 0 ? "Dirección" : "Dirección de origen (home address)",
                         TFieldFormat::IPv6, at + 8 + 16 * i, 16, 0);
         if (addresses > 0)
-            final = context.Bytes() + at + 8 + 16 * (addresses - 1);
+            final = context.Bytes() + at + 8 + std::size_t(16) * (addresses - 1);
     } else if (type == 4) {
         context.AddNumber(TFieldKey::Ipv6RoutingSrhLastEntry, "Última entrada",
                           TFieldFormat::Decimal, at + 4, 1);
