@@ -5,8 +5,10 @@
 // themselves go to the list's spill file) and the longest stall of the event loop; and the
 // traffic totals kept meanwhile (datagrams counted, their heap).
 //
-//   capturebench [DATAGRAMS] [--follow] [--statistics] [--sort COLUMN]
+//   capturebench [DATAGRAMS] [--follow] [--statistics] [--sort COLUMN] [--ipv6]
 //                                            (default 1000000; needs root or CAP_NET_RAW)
+//
+// With --ipv6 the flood goes over ::1 (52-byte datagrams) and the window captures on ::1.
 //
 // With --follow, "Seguir" is on: the list scrolls to its newest row with every batch. With
 // --statistics the "Estadísticas" window is open (refreshing twice a second) during the flood;
@@ -17,6 +19,7 @@
 #include "packets/traffickeeper.h"
 #include "platform/shell.h"
 #include "udpflood.h"
+#include "udpflood6.h"
 #include "window/mainwindow.h"
 #include "window/trafficstatistics.h"
 
@@ -38,25 +41,27 @@
 
 namespace {
 
-using udpflood::DatagramSize;
-
 std::size_t HeapInUse()
 {
     const struct mallinfo2 info = mallinfo2();
     return info.uordblks + info.hblkhd;
 }
 
-// Rows that hold one of the flood's datagrams, found by their ports.
+// Rows that hold one of the flood's datagrams (IPv4's, or IPv6's of 52 bytes), found by their
+// ports.
 int CountFloodRows(const TPacketListModel &rows,
                    std::uint16_t sourcePort,
-                   std::uint16_t destinationPort)
+                   std::uint16_t destinationPort,
+                   bool ipv6)
 {
+    const std::uint32_t size = ipv6 ? udpflood6::DatagramSize : udpflood::DatagramSize;
+    const std::uint32_t ports = ipv6 ? 40 : 20;
     int count = 0;
     for (int row = 0; row < rows.rowCount(); ++row) {
         const PacketCopy copy = rows.Packet(row);
-        if (copy.Length == DatagramSize && copy.Bytes[9] == 17
-            && (copy.Bytes[20] << 8 | copy.Bytes[21]) == sourcePort
-            && (copy.Bytes[22] << 8 | copy.Bytes[23]) == destinationPort)
+        if (copy.Length == size && copy.Bytes[ipv6 ? 6 : 9] == 17
+            && (copy.Bytes[ports] << 8 | copy.Bytes[ports + 1]) == sourcePort
+            && (copy.Bytes[ports + 2] << 8 | copy.Bytes[ports + 3]) == destinationPort)
             ++count;
     }
     return count;
@@ -75,9 +80,12 @@ int main(int argc, char *argv[])
     bool follow = false;
     bool statistics = false;
     int sortColumn = -1;
+    bool ipv6 = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--follow") == 0)
             follow = true;
+        else if (std::strcmp(argv[i], "--ipv6") == 0)
+            ipv6 = true;
         else if (std::strcmp(argv[i], "--statistics") == 0)
             statistics = true;
         else if (std::strcmp(argv[i], "--sort") == 0 && i + 1 < argc)
@@ -87,14 +95,18 @@ int main(int argc, char *argv[])
     }
     if (total <= 0 || sortColumn > 6) {
         std::fprintf(stderr,
-                     "usage: capturebench [DATAGRAMS] [--follow] [--statistics] [--sort COLUMN]\n");
+                     "usage: capturebench [DATAGRAMS] [--follow] [--statistics] [--sort COLUMN] "
+                     "[--ipv6]\n");
         return 2;
     }
 
     std::uint16_t senderPort = 0;
     std::uint16_t receiverPort = 0;
-    const int sender = udpflood::BoundSocket(senderPort);
-    const int receiver = udpflood::BoundSocket(receiverPort);
+    const auto bound = [ipv6](std::uint16_t &port) {
+        return ipv6 ? udpflood6::BoundSocket(port) : udpflood::BoundSocket(port);
+    };
+    const int sender = bound(senderPort);
+    const int receiver = bound(receiverPort);
     if (sender < 0 || receiver < 0) {
         std::perror("socket");
         return 1;
@@ -109,7 +121,7 @@ int main(int argc, char *argv[])
         window.PacketList()->sort(sortColumn, Qt::AscendingOrder);
     QApplication::processEvents();
     window.findChild<QComboBox *>(QStringLiteral("ComboBox1"))
-        ->setEditText(QStringLiteral("127.0.0.1"));
+        ->setEditText(ipv6 ? QStringLiteral("::1") : QStringLiteral("127.0.0.1"));
     window.Button1Click();
     if (!window.Capturing()) {
         std::fprintf(stderr,
@@ -136,7 +148,8 @@ int main(int argc, char *argv[])
     QElapsedTimer wall;
     wall.start();
     std::thread flood([&] {
-        sent = udpflood::Send(sender, receiverPort, total);
+        sent = ipv6 ? udpflood6::Send(sender, receiverPort, total)
+                    : udpflood::Send(sender, receiverPort, total);
         sending = false;
     });
 
@@ -152,14 +165,14 @@ int main(int argc, char *argv[])
             idle.restart();
         }
         if (!sending && rows.rowCount() >= sent) {
-            made = CountFloodRows(rows, senderPort, receiverPort);
+            made = CountFloodRows(rows, senderPort, receiverPort, ipv6);
             if (made >= sent)
                 break;
         }
     }
     const qint64 wallMs = wall.elapsed();
     flood.join();
-    made = CountFloodRows(rows, senderPort, receiverPort);
+    made = CountFloodRows(rows, senderPort, receiverPort, ipv6);
     const std::uint64_t drops = window.KernelDrops();
     ticker.stop();
     QApplication::processEvents(); // let the list lay out its last rows before measuring
@@ -175,6 +188,8 @@ int main(int argc, char *argv[])
     close(sender);
     close(receiver);
 
+    const std::uint32_t datagramSize = ipv6 ? udpflood6::DatagramSize : udpflood::DatagramSize;
+    std::printf("flood                 %s\n", ipv6 ? "IPv6, ::1" : "IPv4, 127.0.0.1");
     std::printf("following the newest  %s\n", follow ? "yes" : "no");
     std::printf("statistics window     %s\n", statistics ? "open" : "closed");
     std::printf("sorted by column      %d\n", sortColumn);
@@ -185,7 +200,7 @@ int main(int argc, char *argv[])
     std::printf("wall time             %lld ms\n", static_cast<long long>(wallMs));
     std::printf("heap per row          %.1f bytes for %u-byte datagrams (%.1f above; rows' own "
                 "store %.1f)\n",
-                perRow, DatagramSize, perRow - DatagramSize, storePerRow);
+                perRow, datagramSize, perRow - datagramSize, storePerRow);
     std::printf("resident memory       %.1f MiB, %.1f before the capture, peak %.1f (%.1f bytes a "
                 "row); spill file %.1f MiB\n",
                 residentAfter, residentBefore, residentPeak,
@@ -198,7 +213,7 @@ int main(int argc, char *argv[])
                 totals.Conversations().size(), totals.PortConversations().size(),
                 totals.AllocatedBytes());
     const bool counted = totals.Total().Datagrams == std::uint64_t(allRows);
-    const bool met = made == sent && counted && perRow <= DatagramSize + 64 && longestStallMs <= 100
+    const bool met = made == sent && counted && perRow <= datagramSize + 64 && longestStallMs <= 100
                      && residentPeak < 1024;
     std::printf("targets (no loss, every row counted, <= bytes + 64 per row, stall <= 100 ms, "
                 "under 1 GiB resident): %s\n",

@@ -6,7 +6,10 @@
 //                                       it until it is ended by a signal
 //   udpflood pcap FILE COUNT [SIZE]     writes the same flood as a capture file, each datagram
 //                                       SIZE bytes long (default 32)
+//   udpflood send6 PORT COUNT, sink6, pcap6 FILE COUNT
+//                                       the same over IPv6, between ports of ::1
 #include "udpflood.h"
+#include "udpflood6.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,34 +21,44 @@
 int main(int argc, char *argv[])
 {
     using namespace udpflood;
-    if (argc == 4 && std::strcmp(argv[1], "send") == 0) {
+    // The IPv6 flood's commands end in 6.
+    const bool six
+        = argc >= 2 && std::strlen(argv[1]) > 1 && argv[1][std::strlen(argv[1]) - 1] == '6';
+    const auto bound = [six](std::uint16_t &port) {
+        return six ? udpflood6::BoundSocket(port) : BoundSocket(port);
+    };
+    if (argc == 4 && (std::strcmp(argv[1], "send") == 0 || std::strcmp(argv[1], "send6") == 0)) {
         std::uint16_t port = 0;
-        const int socket = BoundSocket(port);
+        const int socket = bound(port);
         const int count = std::atoi(argv[3]);
         timespec start{};
         timespec end{};
         clock_gettime(CLOCK_MONOTONIC, &start);
-        const int sent = Send(socket, std::uint16_t(std::atoi(argv[2])), count);
+        const auto to = std::uint16_t(std::atoi(argv[2]));
+        const int sent = six ? udpflood6::Send(socket, to, count) : Send(socket, to, count);
         clock_gettime(CLOCK_MONOTONIC, &end);
         const double seconds
             = double(end.tv_sec - start.tv_sec) + double(end.tv_nsec - start.tv_nsec) / 1e9;
         std::printf("%d %.0f\n", sent, sent / seconds); // sent, datagrams per second
         return sent == count ? 0 : 1;
     }
-    if (argc == 2 && std::strcmp(argv[1], "sink") == 0) {
+    if (argc == 2 && (std::strcmp(argv[1], "sink") == 0 || std::strcmp(argv[1], "sink6") == 0)) {
         std::uint16_t port = 0;
-        if (BoundSocket(port) < 0)
+        if (bound(port) < 0)
             return 1;
         std::printf("%u\n", unsigned(port));
         std::fflush(stdout);
         for (;;)
             pause();
     }
+    if (argc == 4 && std::strcmp(argv[1], "pcap6") == 0)
+        return udpflood6::WriteCapture(argv[2], 40000, 40001, std::atoi(argv[3])) ? 0 : 1;
     if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "pcap") == 0)
         return WriteCapture(argv[2], 40000, 40001, std::atoi(argv[3]),
                             argc == 5 ? std::atoi(argv[4]) : int(DatagramSize))
                    ? 0
                    : 1;
-    std::fprintf(stderr, "usage: udpflood send PORT COUNT | sink | pcap FILE COUNT [SIZE]\n");
+    std::fprintf(stderr, "usage: udpflood send PORT COUNT | sink | pcap FILE COUNT [SIZE] (send6, "
+                         "sink6, pcap6: over IPv6)\n");
     return 2;
 }

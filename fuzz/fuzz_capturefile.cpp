@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const std::optional<TRecordLocator::TPlace> place = locator.Take(number);
         if (!place || header->caplen > place->Room || header->len != place->OriginalLength)
             continue;
-        const IPv4Datagram datagram = FindIPv4Datagram(linkType, frame, header->caplen);
+        const TNetworkDatagram datagram = FindNetworkDatagram(linkType, frame, header->caplen);
         if (datagram.Bytes == nullptr)
             continue;
         const std::uint64_t offset = place->DataOffset + std::uint64_t(datagram.Bytes - frame);

@@ -9,7 +9,8 @@
 // - the tooltip is there exactly when the header promises more bytes than were received;
 // - the traffic totals count the row once (its frame's bytes, its two ends, or one for a
 //   datagram to itself) when its header is sound, and as uncounted otherwise;
-// - the field decoder's contracts on the datagram (fuzzfields.h).
+// - the field decoder's contracts on the datagram (fuzzfields.h), IPv4 or IPv6, and the IPv6
+//   walk through the extension headers ending inside the bytes.
 // fuzz_inspection.cpp takes the same rows on to the window's click and the hex view.
 //
 // Input format: fuzzinput.h. Built and run by scripts/fuzz.sh.
@@ -46,8 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     model->Clear();
     if (!fuzzrows::TakeFrame(*model, *input))
         return 0;
-    const IPv4Datagram datagram
-        = FindIPv4Datagram(input->LinkType, input->Frame, input->FrameLength);
+    const fuzzrows::TRowDatagram datagram = fuzzrows::RowDatagram(*input);
+    if ((datagram.Bytes[0] >> 4) == 6)
+        fuzzfields::CheckIPv6Walk(datagram.Bytes, datagram.Length);
     fuzzfields::CheckDecoding(datagram.Bytes, datagram.Length, input->TimestampUs);
     const TTrafficTotals &totals = keeper->Totals();
     const auto sample = TrafficSampleOf(model->StoredPacket(0));

@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     window->Button3Click();
     TPacketListModel *model = window->PacketList();
     if (!fuzzrows::TakeFrame(*model, *input))
-        return 0; // no IPv4 datagram: no row
+        return 0; // no IP datagram: no row
 
     // A click on the row.
     messages.clear();

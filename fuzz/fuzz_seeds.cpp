@@ -43,6 +43,17 @@ bool Write(const QDir &dir, const QString &name, const QByteArray &input)
 QList<QPair<int, QByteArray>> Framed(const QByteArray &datagram)
 {
     const QByteArray macs = QByteArray::fromHex("00112233445566778899aabb");
+    if (!datagram.isEmpty() && (std::uint8_t(datagram[0]) >> 4) == 6)
+        return {
+            {DLT_RAW, datagram},
+            {DLT_EN10MB, macs + QByteArray::fromHex("86dd") + datagram},
+            {DLT_EN10MB, macs + QByteArray::fromHex("8100006486dd") + datagram},
+            {DLT_LINUX_SLL, QByteArray::fromHex("000003040006001122334455000086dd") + datagram},
+            {DLT_LINUX_SLL2,
+             QByteArray::fromHex("86dd000000000002000104060011223344556600") + datagram},
+            {DLT_NULL, QByteArray::fromHex("1e000000") + datagram},
+            {DLT_LOOP, QByteArray::fromHex("0000001c") + datagram},
+        };
     return {
         {DLT_RAW, datagram},
         {DLT_IPV4, datagram},

@@ -10,6 +10,9 @@
 // - the detail text and the JSON line are made, the line one line of one JSON object.
 #include "fuzzrows.h"
 
+#include "capture/ipv6header.h"
+#include "owners/flowkey.h"
+
 #include "packets/decoding/datagramdecoder.h"
 #include "packets/decoding/detailtext.h"
 #include "packets/decoding/fieldtext.h"
@@ -21,6 +24,26 @@
 #include <QJsonDocument>
 
 namespace fuzzfields {
+
+// The walk through an IPv6 datagram's extension headers ends inside the bytes, and the
+// destination it finds for the checksum lies in them; the flow key's ports come from there.
+inline void CheckIPv6Walk(const std::uint8_t *bytes, std::size_t length)
+{
+    using fuzzrows::Require;
+    const TIPv6Walk walk = WalkIPv6(bytes, length);
+    if (walk.Protocol >= 0)
+        Require(walk.UpperOffset >= 40 && walk.UpperOffset <= length,
+                "the upper header begins inside the bytes", QString::number(walk.UpperOffset));
+    if (walk.FinalDestination != nullptr)
+        Require(walk.FinalDestination >= bytes + 24 && walk.FinalDestination + 16 <= bytes + length,
+                "the final destination lies inside the bytes");
+    // A frame that says IPv6 may hold other bytes: the flow key goes by the version.
+    const bool version6 = length > 0 && (bytes[0] >> 4) == 6;
+    if (const std::optional<TFlowKey> key = version6 ? FlowKeyOf(bytes, length) : std::nullopt)
+        Require(walk.Protocol == key->Protocol && !walk.LaterFragment()
+                    && walk.UpperOffset + 4 <= length,
+                "a flow's ports lie inside the bytes");
+}
 
 inline void CheckDecoding(const std::uint8_t *bytes, std::size_t length, std::int64_t timestampUs)
 {

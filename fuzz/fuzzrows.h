@@ -29,13 +29,20 @@ inline void Require(bool holds, const char *contract, const QString &detail = QS
     std::abort();
 }
 
+// Where a frame's IPv4 or IPv6 datagram lies.
+struct TRowDatagram
+{
+    const std::uint8_t *Bytes = nullptr;
+    std::size_t Length = 0;
+};
+
 inline QByteArray Bytes(const std::uint8_t *bytes, std::size_t length)
 {
     return QByteArray(reinterpret_cast<const char *>(bytes), qsizetype(length));
 }
 
 inline void
-CheckRow(const TPacketListModel &model, const IPv4Datagram &datagram, std::int64_t timestampUs)
+CheckRow(const TPacketListModel &model, const TRowDatagram &datagram, std::int64_t timestampUs)
 {
     Require(model.rowCount() == 1, "one row per datagram");
     const PacketCopy copy = model.Packet(0);
@@ -67,11 +74,22 @@ CheckRow(const TPacketListModel &model, const IPv4Datagram &datagram, std::int64
             "a tooltip exactly when bytes are missing", tip);
 }
 
-// Stages the frame's datagram in the (empty) model as the intake does and checks its row;
-// false when the frame holds no IPv4 datagram, and so no row.
+// The frame's datagram as the intake takes it with IPv6 included: IPv4 or IPv6, none for any
+// other kind.
+inline TRowDatagram RowDatagram(const fuzzinput::Input &input)
+{
+    const TNetworkDatagram found
+        = FindNetworkDatagram(input.LinkType, input.Frame, input.FrameLength);
+    if (found.Kind != TFrameKind::IPv4 && found.Kind != TFrameKind::IPv6)
+        return {};
+    return {found.Bytes, found.Length};
+}
+
+// Stages the frame's datagram in the (empty) model as the intake does with IPv6 included and
+// checks its row; false when the frame holds no IP datagram, and so no row.
 inline bool TakeFrame(TPacketListModel &model, const fuzzinput::Input &input)
 {
-    const IPv4Datagram datagram = FindIPv4Datagram(input.LinkType, input.Frame, input.FrameLength);
+    const TRowDatagram datagram = RowDatagram(input);
     if (datagram.Bytes == nullptr)
         return false;
     Require(datagram.Bytes >= input.Frame

@@ -31,7 +31,7 @@ TAddressWatcher::TAddressWatcher(QObject *parent)
         return;
     sockaddr_nl local{};
     local.nl_family = AF_NETLINK;
-    local.nl_groups = RTMGRP_IPV4_IFADDR | RTMGRP_LINK;
+    local.nl_groups = RTMGRP_IPV4_IFADDR | RTMGRP_IPV6_IFADDR | RTMGRP_LINK;
     if (::bind(socket_, reinterpret_cast<const sockaddr *>(&local), sizeof local) != 0) {
         ::close(socket_);
         socket_ = -1;

@@ -5,18 +5,22 @@
 // The helper is the only program that holds the right to capture (CAP_NET_RAW); the window and
 // the console mode start it and read what it writes. Plain C++, no Qt: the helper includes it.
 //
-//   vantrel-quilvane-capture INTERFACE [FILTER]
+//   vantrel-quilvane-capture [--ipv6] INTERFACE [FILTER]
 //
 // INTERFACE is the name of one of the machine's interfaces ("lo", "eth0"): 1 to 15 printable
-// ASCII characters, none of them a blank, '/' or ':', and not "." or "..". FILTER is an extra
-// capture filter in libpcap's syntax, 1 to MaxFilterLength printable ASCII characters; what is
-// captured is "ip", or "ip and (FILTER)". Nothing else is accepted, and the environment is not
-// read.
+// ASCII characters, none of them a blank, '/' or ':', not beginning with '-' (that begins the
+// switch), and not "." or "..". FILTER is an extra capture filter in libpcap's syntax, 1 to
+// MaxFilterLength printable ASCII characters. What is captured whole is "ip", or "ip and
+// (FILTER)"; with the switch IPv6Switch, "ip or ip6", or "(ip or ip6) and (FILTER)". Nothing
+// else is accepted, and the environment is not read.
 //
 // Standard output: a pcap stream (libpcap's savefile format, microsecond time stamps, the
-// interface's link type) of every frame captured, whole. Frames are written as they come and
-// the stream is flushed whenever no frame waits, so a datagram reaches the reader within about
-// 10 ms of its capture.
+// interface's link type) of every frame captured whole, and of the frames that FILTER takes
+// but that are of another kind (ARP, IPv6 without the switch, ...), cut to their first
+// LeftOutLength bytes so that the reader can count them by kind without holding their
+// contents: a frame cut short of its length below SnapLength is one of those (see
+// IsLeftOutFrame). Frames are written as they come and the stream is flushed whenever no frame
+// waits, so a datagram reaches the reader within about 10 ms of its capture.
 //
 // Standard error: lines of text. While the capture runs, "stats RECEIVED DROPPED" with the
 // kernel's counters (libpcap's ps_recv and ps_drop, decimal): the first one as soon as the
@@ -32,6 +36,22 @@
 namespace CaptureProtocol {
 
 constexpr const char *HelperName = "vantrel-quilvane-capture";
+// The switch that adds IPv6 datagrams to what is captured whole; only as the first argument.
+constexpr const char *IPv6Switch = "--ipv6";
+
+// Frames captured whole are cut only beyond libpcap's largest snapshot length.
+constexpr unsigned SnapLength = 262144;
+// What is kept of a frame of a kind the capture leaves out: room for any link header the
+// reader knows (VLAN tags included) and the first bytes after it.
+constexpr unsigned LeftOutLength = 64;
+
+// Whether a frame of the helper's stream is one the capture left out: cut short of its length
+// below the snapshot length, which no frame captured whole is. (libpcap may put a VLAN tag
+// back before the reader sees the frame, so its captured length may exceed LeftOutLength.)
+inline bool IsLeftOutFrame(unsigned captured, unsigned length)
+{
+    return captured < length && captured < SnapLength;
+}
 
 constexpr int MaxInterfaceLength = 15; // IFNAMSIZ - 1
 constexpr int MaxFilterLength = 2048;
@@ -46,12 +66,13 @@ inline bool IsPrintableAscii(char c)
     return c >= 0x20 && c <= 0x7E;
 }
 
-// The kernel's own rule for interface names, kept to printable ASCII: no blank, '/' or ':'.
+// The kernel's own rule for interface names, kept to printable ASCII: no blank, '/' or ':';
+// and no '-' first, so that a name is never taken for the switch or the switch for a name.
 inline bool IsInterfaceName(const char *name)
 {
     const std::size_t length = std::strlen(name);
     if (length == 0 || length > std::size_t(MaxInterfaceLength) || std::strcmp(name, ".") == 0
-        || std::strcmp(name, "..") == 0)
+        || std::strcmp(name, "..") == 0 || name[0] == '-')
         return false;
     for (const char *c = name; *c != '\0'; ++c) {
         if (!IsPrintableAscii(*c) || *c == ' ' || *c == '/' || *c == ':')

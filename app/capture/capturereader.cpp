@@ -2,6 +2,7 @@
 #include "capturereader.h"
 
 #include "captureerror.h"
+#include "ipv6header.h"
 #include "packetcapture.h"
 #include "packetstaging.h"
 #include "recordlocator.h"
@@ -18,13 +19,25 @@ constexpr std::size_t HandOverBytes = 1 << 20;
 
 } // namespace
 
+std::uint32_t TCaptureReader::InPlaceCarried(const std::uint8_t *bytes, std::uint32_t length)
+{
+    std::uint32_t prefix = InPlacePrefix;
+    if (length > prefix && (bytes[0] >> 4) == 6) {
+        const TIPv6Walk walk = WalkIPv6(bytes, length);
+        if (walk.Protocol >= 0)
+            prefix = std::max(prefix, walk.UpperOffset + 4);
+    }
+    return std::min(length, prefix);
+}
+
 TCaptureReader::TCaptureReader(TStreamInput &stream,
                                TPacketStaging &staging,
                                Notify staged,
                                Notify ended,
                                QString filter,
                                TStaging stagingKind,
-                               TPacketStaging::Observer observe)
+                               TPacketStaging::Observer observe,
+                               TFrameDelivery delivery)
     : stream_(stream)
     , staging_(staging)
     , staged_(std::move(staged))
@@ -32,6 +45,7 @@ TCaptureReader::TCaptureReader(TStreamInput &stream,
     , filter_(std::move(filter))
     , stagingKind_(stagingKind)
     , observe_(std::move(observe))
+    , delivery_(delivery)
     , thread_([this] { Run(); })
 {}
 
@@ -68,6 +82,7 @@ void TCaptureReader::Run()
     std::unique_ptr<TPacketCapture> capture;
     try {
         capture = TPacketCapture::OpenStream(stream_.OpenFile());
+        capture->SetDelivery(delivery_);
         if (!filter_.isEmpty())
             capture->SetFilter(filter_);
     } catch (const CaptureError &error) {
@@ -95,7 +110,7 @@ void TCaptureReader::Run()
             if (place && frame.FrameLength <= place->Room
                 && frame.FrameOriginalLength == place->OriginalLength) {
                 datagram.FileOffset = std::int64_t(place->DataOffset + frame.LinkHeaderLength);
-                datagram.Carried = std::min(frame.Length, InPlacePrefix);
+                datagram.Carried = InPlaceCarried(frame.Bytes, frame.Length);
             }
             staging_.Append(datagram);
             if (staging_.BatchCount() >= HandOverCount || staging_.BatchBytes() >= HandOverBytes)

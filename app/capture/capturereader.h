@@ -2,6 +2,7 @@
 #pragma once
 
 #include "captureerror.h"
+#include "packetcapture.h"
 #include "packetstaging.h"
 
 #include <QString>
@@ -14,8 +15,9 @@
 class TStreamInput;
 
 // Reads a pcap stream on a thread of its own, so that the kernel's capture buffer is drained
-// however busy the window is: each IPv4 datagram goes into the staging area, and the window is
-// told when there is something to take. Stops (and joins its thread) when destroyed.
+// however busy the window is: each datagram delivered (see TFrameDelivery) goes into the
+// staging area, and the window is told when there is something to take. Stops (and joins its
+// thread) when destroyed.
 class TCaptureReader
 {
 public:
@@ -26,20 +28,25 @@ public:
     // cannot be told; see TRecordLocator). In place takes no filter.
     enum class TStaging { Whole, InPlace };
     static constexpr std::uint32_t InPlacePrefix = 128;
+    // How many of a datagram's `length` bytes are staged with its place: InPlacePrefix, or more
+    // for an IPv6 datagram whose extension headers run past them, so that the ports after them
+    // are among the bytes staged.
+    static std::uint32_t InPlaceCarried(const std::uint8_t *bytes, std::uint32_t length);
 
     // Starts reading at once. `staged` is called on the reading thread when datagrams were
     // handed over and the window has not been told since it last took everything; `ended` once
-    // when the stream has ended by itself (not after Stop). A filter (libpcap's syntax, combined
-    // with "ip") lets only the frames through that it takes; a filter libpcap refuses ends the
-    // stream at once. `observe`, when given, sees each datagram on the reading thread just
-    // before it is staged (the moment a flow's first datagram is known).
+    // when the stream has ended by itself (not after Stop). A filter (libpcap's syntax) lets only
+    // the frames through that it takes; a filter libpcap refuses ends the stream at once.
+    // `observe`, when given, sees each datagram on the reading thread just before it is staged (the
+    // moment a flow's first datagram is known).
     TCaptureReader(TStreamInput &stream,
                    TPacketStaging &staging,
                    Notify staged,
                    Notify ended,
                    QString filter = QString(),
                    TStaging stagingKind = TStaging::Whole,
-                   TPacketStaging::Observer observe = {});
+                   TPacketStaging::Observer observe = {},
+                   TFrameDelivery delivery = {});
     ~TCaptureReader();
     TCaptureReader(const TCaptureReader &) = delete;
     TCaptureReader &operator=(const TCaptureReader &) = delete;
@@ -65,6 +72,7 @@ private:
     const QString filter_;
     const TStaging stagingKind_;
     const TPacketStaging::Observer observe_;
+    const TFrameDelivery delivery_;
     QString errorText_;
     TCaptureFailure openFailure_ = TCaptureFailure::None;
     std::atomic<bool> endedFlag_{false};

@@ -83,24 +83,28 @@ bool TCaptureSession::Fail(TCaptureFailure failure, const QString &detail)
     return false;
 }
 
-bool TCaptureSession::Start(const QString &addressText, const QString &filter)
+bool TCaptureSession::Start(const QString &addressText, const QString &filter, bool ipv6)
 {
     failure_ = TCaptureFailure::None;
     detail_.clear();
-    const std::optional<std::uint32_t> address = ResolveIPv4(addressText);
+    const std::optional<TIpAddress> address = ResolveAddress(addressText);
     if (!address)
         return Fail(TCaptureFailure::NoHost, addressText);
     address_ = *address;
     const std::optional<QString> interfaceName = InterfaceOwning(*address);
     if (!interfaceName)
-        return Fail(TCaptureFailure::NotLocal, DottedText(*address));
+        return Fail(TCaptureFailure::NotLocal, ::AddressText(*address));
     interface_ = *interfaceName;
+    ipv6_ = ipv6 || address->IsIPv6();
     // Checked here as well as in the helper, which sees only the bytes it is given.
     if (const QString refused = TPacketCapture::FilterTextError(filter); !refused.isEmpty())
         return Fail(TCaptureFailure::FilterRefused, refused);
 
     const QString program = HelperProgram();
-    std::vector<std::string> arguments{interface_.toStdString()};
+    std::vector<std::string> arguments;
+    if (ipv6_)
+        arguments.emplace_back(CaptureProtocol::IPv6Switch);
+    arguments.push_back(interface_.toStdString());
     if (!filter.isEmpty())
         arguments.push_back(filter.toStdString());
     if (!helper_.Start(program.toStdString(), arguments)) {

@@ -3,6 +3,7 @@
 
 #include "captureerror.h"
 #include "helperprocess.h"
+#include "localaddresses.h"
 
 #include <QString>
 
@@ -29,11 +30,13 @@ public:
     // Overrides the helper program (tests and benchmarks run from other folders).
     static void SetHelperProgram(const QString &path);
 
-    // Resolves the text (a dotted address or a host name), finds the interface that owns the
-    // address and starts the helper on it with the extra capture filter, if any. Returns once the
-    // capture runs (true) or has failed (false; Failure and FailureDetail tell why). Blocks while
-    // a name server is asked and while the helper opens the capture.
-    bool Start(const QString &addressText, const QString &filter = QString());
+    // Resolves the text (an address of either family or a host name; see ResolveAddress), finds
+    // the interface that owns the address and starts the helper on it with the extra capture
+    // filter, if any, capturing IPv6 datagrams beside IPv4 when asked or when the address is an
+    // IPv6 one. Returns once the capture runs (true) or has failed (false; Failure and
+    // FailureDetail tell why). Blocks while a name server is asked and while the helper opens
+    // the capture.
+    bool Start(const QString &addressText, const QString &filter = QString(), bool ipv6 = false);
 
     TCaptureFailure Failure() const { return failure_; }
     // What the resolver, the system or the helper said, in its own words; may be empty.
@@ -43,8 +46,14 @@ public:
     // "SOCKET_ERROR" for a refused filter; empty for failures before the capture is opened.
     static QString StepMessage(TCaptureFailure failure);
 
-    std::uint32_t Address() const { return address_; } // network byte order
+    // The address resolved: IPv4 in network byte order (0 for an IPv6 one), of either family,
+    // and as text (an IPv6 zone by its interface's name).
+    std::uint32_t Address() const { return address_.IPv4(); }
+    const TIpAddress &ChosenAddress() const { return address_; }
+    QString AddressText() const { return ::AddressText(address_); }
     const QString &InterfaceName() const { return interface_; }
+    // Whether the capture takes IPv6 datagrams too.
+    bool IncludesIPv6() const { return ipv6_; }
 
     // The running capture's stream; valid from a successful Start until the session goes.
     TStreamInput &Stream() const { return *stream_; }
@@ -68,6 +77,7 @@ private:
     std::unique_ptr<TStreamInput> stream_;
     TCaptureFailure failure_ = TCaptureFailure::None;
     QString detail_;
-    std::uint32_t address_ = 0;
+    TIpAddress address_;
     QString interface_;
+    bool ipv6_ = false;
 };

@@ -83,9 +83,10 @@ QString TPacketCapture::FilterFailure()
     return FailFilter;
 }
 
-// Compiles the expression as the capture uses it, combined with "ip". Compiled alone first:
-// only an expression that stands on its own goes into the brackets, so that it cannot close
-// them and widen what "ip and" lets through. Throws CaptureError with libpcap's reason.
+// Compiles the expression alone into `program`, and checks that it also compiles as the capture
+// helper joins it with the kinds it captures ("ip and (...)"): only an expression that stands
+// on its own goes into the brackets, so that it cannot close them and widen what "ip and" lets
+// through. Throws CaptureError with libpcap's reason.
 void TPacketCapture::Compile(pcap_t *handle, const QString &expression, bpf_program &program)
 {
     const QByteArray text = expression.toLocal8Bit();
@@ -94,12 +95,20 @@ void TPacketCapture::Compile(pcap_t *handle, const QString &expression, bpf_prog
             throw CaptureError(FailFilter, PcapText(handle));
     };
     compile(text, program);
-    pcap_freecode(&program);
-    compile("ip and (" + text + ')', program);
+    bpf_program joined{};
+    try {
+        compile("ip and (" + text + ')', joined);
+    } catch (...) {
+        pcap_freecode(&program);
+        throw;
+    }
+    pcap_freecode(&joined);
 }
 
 void TPacketCapture::SetFilter(const QString &expression)
 {
+    // Installed alone: the kinds are told apart as frames are delivered, so that the frames of
+    // other kinds that the filter takes are counted.
     bpf_program program{};
     Compile(handle_, expression, program);
     const int installed = pcap_setfilter(handle_, &program);
@@ -169,9 +178,16 @@ void TPacketCapture::Deliver(unsigned char *user,
 {
     auto *self = reinterpret_cast<TPacketCapture *>(user);
     const std::uint64_t number = self->frames_++;
-    const IPv4Datagram datagram = FindIPv4Datagram(self->linkType_, frame, header->caplen);
-    if (datagram.Bytes == nullptr)
+    const TNetworkDatagram datagram = FindNetworkDatagram(self->linkType_, frame, header->caplen);
+    const TFrameDelivery &delivery = self->delivery_;
+    const bool cut
+        = delivery.CutFramesLeftOut && CaptureProtocol::IsLeftOutFrame(header->caplen, header->len);
+    const bool family
+        = datagram.Kind == TFrameKind::IPv4 || (datagram.Kind == TFrameKind::IPv6 && delivery.IPv6);
+    if (cut || !family || datagram.Bytes == nullptr) {
+        self->LeaveOut(datagram.Kind);
         return;
+    }
     TCapturedDatagram captured;
     captured.Bytes = datagram.Bytes;
     captured.Length = std::uint32_t(datagram.Length);
@@ -185,6 +201,27 @@ void TPacketCapture::Deliver(unsigned char *user,
     captured.FrameOriginalLength = header->len;
     captured.Frame = number;
     (*self->sink_)(captured);
+}
+
+void TPacketCapture::LeaveOut(TFrameKind kind) const
+{
+    TLeftOutFrames *counted = delivery_.LeftOut;
+    if (counted == nullptr)
+        return;
+    switch (kind) {
+    case TFrameKind::IPv6:
+        if (!delivery_.IPv6) {
+            counted->IPv6.fetch_add(1, std::memory_order_relaxed);
+            return;
+        }
+        break;
+    case TFrameKind::Arp:
+        counted->Arp.fetch_add(1, std::memory_order_relaxed);
+        return;
+    default:
+        break;
+    }
+    counted->Other.fetch_add(1, std::memory_order_relaxed);
 }
 
 QString TPacketCapture::ErrorText() const

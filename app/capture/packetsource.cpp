@@ -35,15 +35,21 @@ TPacketSource::~TPacketSource()
 void TPacketSource::StartReader(TStreamInput &stream,
                                 const QString &filter,
                                 TFileStaging staging,
-                                const TPacketStaging::Observer &observer)
+                                const TPacketStaging::Observer &observer,
+                                bool live)
 {
+    leftOut_.Clear();
+    TFrameDelivery delivery;
+    delivery.IPv6 = deliversIPv6_;
+    delivery.CutFramesLeftOut = live;
+    delivery.LeftOut = &leftOut_;
     try {
         reader_ = std::make_unique<TCaptureReader>(
             stream, staging_, [this, descriptor = stream.DataFd()] { staged_(descriptor); }, ended_,
             filter,
             staging == TFileStaging::InPlace ? TCaptureReader::TStaging::InPlace
                                              : TCaptureReader::TStaging::Whole,
-            observer);
+            observer, delivery);
     } catch (...) {
         Close();
         throw;
@@ -54,7 +60,7 @@ void TPacketSource::StartReader(TStreamInput &stream,
 bool TPacketSource::StartLive(const QString &addressText, const QString &filter)
 {
     auto session = std::make_unique<TCaptureSession>();
-    if (!session->Start(addressText, filter)) {
+    if (!session->Start(addressText, filter, includeIPv6_)) {
         failedStart_ = std::move(session);
         return false;
     }
@@ -63,7 +69,8 @@ bool TPacketSource::StartLive(const QString &addressText, const QString &filter)
     staging_.SetBound(0); // a live capture never waits for the list
     bytesToRead_ = 0;
     session_ = std::move(session);
-    StartReader(session_->Stream(), QString(), TFileStaging::Whole, liveObserver_);
+    deliversIPv6_ = session_->IncludesIPv6();
+    StartReader(session_->Stream(), QString(), TFileStaging::Whole, liveObserver_, true);
     return true;
 }
 
@@ -120,7 +127,8 @@ TCaptureFailure TPacketSource::OpenFile(const QString &path,
     fileName_ = path;
     inputDevice_ = input.st_dev;
     inputNode_ = input.st_ino;
-    StartReader(*fileInput_, filter, staging);
+    deliversIPv6_ = includeIPv6_;
+    StartReader(*fileInput_, filter, staging, {}, false);
     return TCaptureFailure::None;
 }
 

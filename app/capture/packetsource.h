@@ -2,6 +2,7 @@
 #pragma once
 
 #include "capturesession.h"
+#include "packetcapture.h"
 #include "packetstaging.h"
 
 #include <QDateTime>
@@ -31,8 +32,14 @@ public:
     TPacketSource(const TPacketSource &) = delete;
     TPacketSource &operator=(const TPacketSource &) = delete;
 
+    // Whether the sources started from now on deliver IPv6 datagrams beside IPv4 (off by
+    // default: they are counted among the frames left out).
+    void SetIncludeIPv6(bool include) { includeIPv6_ = include; }
+    bool IncludeIPv6() const { return includeIPv6_; }
+
     // Starts a live capture on the interface owning the address (see TCaptureSession::Start),
-    // ending what ran before; on failure nothing changes and FailedStart() tells why.
+    // ending what ran before; on failure nothing changes and FailedStart() tells why. An IPv6
+    // address takes IPv6 datagrams whatever IncludeIPv6 says.
     bool StartLive(const QString &addressText, const QString &filter);
     // How a capture file's datagrams are staged: whole (the console prints them and lets them
     // go), or in place for a list that reads them back from the file (see InPlaceFile).
@@ -40,7 +47,8 @@ public:
     enum class TFileStaging { Whole, InPlace };
 
     // Starts reading a pcap or pcapng file, or standard input for "-", through the filter if one
-    // is given (libpcap's syntax, combined with "ip"). Returns None once reading has begun; on
+    // is given (libpcap's syntax; the frames it takes of a kind not delivered are counted among
+    // those left out). Returns None once reading has begun; on
     // failure nothing changes, and it returns OpenFailed or FilterRefused with the reason
     // through `detail`. A filter that standard input's link type refuses ends the reading
     // instead, and Finish tells FilterRefused. A file is read no faster than its datagrams are
@@ -88,14 +96,19 @@ public:
 
     // The kernel's drops in the live capture under way or, after it, in the last one.
     std::uint64_t KernelDrops() const;
+    // The frames the source under way (or the last one) saw and did not deliver, by kind, and
+    // whether it delivers IPv6 datagrams.
+    const TLeftOutFrames &LeftOut() const { return leftOut_; }
+    bool DeliversIPv6() const { return deliversIPv6_; }
 
 private:
     // Starts the reading thread on the stream; when that throws, the source is closed before
     // the exception goes on.
     void StartReader(TStreamInput &stream,
-                     const QString &filter = QString(),
-                     TFileStaging staging = TFileStaging::Whole,
-                     const TPacketStaging::Observer &observer = {});
+                     const QString &filter,
+                     TFileStaging staging,
+                     const TPacketStaging::Observer &observer,
+                     bool live);
     // Lets go of the stream ended or stopped, keeping a live capture's last drop count.
     void ReleaseStream();
 
@@ -115,4 +128,7 @@ private:
     std::uint64_t inputNode_ = 0;
     QDateTime started_;
     std::uint64_t lastDrops_ = 0;
+    bool includeIPv6_ = false;
+    bool deliversIPv6_ = false;
+    TLeftOutFrames leftOut_;
 };

@@ -172,9 +172,11 @@ int ReadPcapngComments(const QString &path, const TPacketCommentSink &sink)
             const TInterface &interface = interfaces[id];
             if (comment.isEmpty() || interface.LinkType < 0)
                 continue;
-            const IPv4Datagram datagram
-                = FindIPv4Datagram(interface.LinkType, block.data() + 28, captured);
-            if (datagram.Bytes == nullptr)
+            // Either family's: an owner is a flow's, IPv4 or IPv6.
+            const TNetworkDatagram datagram
+                = FindNetworkDatagram(interface.LinkType, block.data() + 28, captured);
+            if (datagram.Bytes == nullptr
+                || (datagram.Kind != TFrameKind::IPv4 && datagram.Kind != TFrameKind::IPv6))
                 continue;
             const auto perSecond = std::int64_t(interface.UnitsPerSecond);
             const std::int64_t seconds = std::int64_t(units / std::uint64_t(perSecond));

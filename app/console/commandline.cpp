@@ -16,6 +16,8 @@ using namespace std::string_view_literals;
 
 constexpr std::string_view ConsoleFlags[] = {
     "--list"sv,
+    // which datagrams
+    "--ipv6"sv,
     // what each datagram prints
     "--detail"sv,
     "--process"sv,
@@ -78,8 +80,9 @@ const char *const Synopsis
     = "uso: vantrel-quilvane [OPCIONES DE QT] [--keep N] [--keep-size TAMAÑO] [FICHERO|-]\n"
       "     vantrel-quilvane --list --interface DIRECCIÓN [--count N] [--filter EXPRESIÓN] "
       "[SALIDA]\n"
-      "                      [--process | --process-helper]\n"
-      "     vantrel-quilvane --list --read FICHERO|- [--filter EXPRESIÓN] [SALIDA] [--process]\n"
+      "                      [--ipv6] [--process | --process-helper]\n"
+      "     vantrel-quilvane --list --read FICHERO|- [--filter EXPRESIÓN] [SALIDA] [--ipv6]\n"
+      "                      [--process]\n"
       "     vantrel-quilvane --stats TABLA[,TABLA] [-N] (--read FICHERO|- | --interface "
       "DIRECCIÓN)\n"
       "     vantrel-quilvane --help | --version\n"
@@ -99,10 +102,13 @@ const char *const Details
       "(hora, origen, destino, protocolo, tamaño, puerto origen, puerto destino) separadas por\n"
       "tabuladores.\n"
       "  --list                  lista en la terminal en lugar de abrir la ventana\n"
-      "  --interface DIRECCIÓN   captura en la interfaz que tiene esa dirección IPv4 (o nombre)\n"
+      "  --interface DIRECCIÓN   captura en la interfaz que tiene esa dirección, IPv4 o IPv6\n"
+      "                          (fe80::1%eth0 con su zona), o la de un nombre\n"
       "  --count N               termina tras N datagramas\n"
       "  --read FICHERO|-        lee un fichero de captura, o la entrada estándar con «-»\n"
       "  --filter EXPRESIÓN      filtro de libpcap, combinado con «ip» (p. ej. «udp port 53»)\n"
+      "  --ipv6                  lista también los datagramas IPv6 («ip or ip6»); con una\n"
+      "                          dirección IPv6 en --interface, siempre\n"
       "  --show FILTRO           solo los datagramas que muestra el filtro «Mostrar» de la\n"
       "                          ventana (p. ej. «udp 10.0.0.1», «flags=SYN», «bad»)\n"
       "  --detail                tras cada línea, el árbol de campos del datagrama, sangrado\n"
@@ -151,6 +157,10 @@ TConsoleOptions ReadConsoleOptions(int argc, const char *const argv[])
         if (argument == "--list") {
             list = true;
             options.List = true;
+            continue;
+        }
+        if (argument == "--ipv6") {
+            options.IPv6 = true;
             continue;
         }
         if (argument == "-N" || argument == "--names") {

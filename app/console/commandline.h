@@ -12,6 +12,8 @@ struct TConsoleOptions
     QString File; // "-": standard input
     QString Filter;
     quint64 Count = 0; // 0: until interrupted
+    // --ipv6: IPv6 datagrams are listed beside IPv4 ones (always for an IPv6 address).
+    bool IPv6 = false;
     // --process: each line ends in one more field, the column "Proceso" (the flow's owner).
     bool Process = false;
     // --process-helper: --process, with the owners helper started to name short-lived

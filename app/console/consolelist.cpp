@@ -152,7 +152,24 @@ bool Write(const std::string &text)
 
 // A live capture: datagrams taken and the kernel's drops; a file: datagrams read; and, with a
 // display filter, how many of them it showed.
-void PrintSummary(quint64 taken, bool live, quint64 dropped, bool filtered, quint64 shown)
+// A live capture's frames left out, when there were any: "; sin listar: 3 IPv6 (--ipv6 los
+// lista), 2 ARP, 1 de otro tipo". A file's summary stays as it was.
+QString LeftOutSummary(const TPacketSource &source)
+{
+    constexpr TDigitGrouping plain = TDigitGrouping::None;
+    const TLeftOutFrames &left = source.LeftOut();
+    QStringList kinds;
+    if (const quint64 ipv6 = left.IPv6.load(); ipv6 > 0)
+        kinds << CountText(ipv6, "IPv6", "IPv6", plain) + QStringLiteral(" (--ipv6 los lista)");
+    if (const quint64 arp = left.Arp.load(); arp > 0)
+        kinds << CountText(arp, "ARP", "ARP", plain);
+    if (const quint64 other = left.Other.load(); other > 0)
+        kinds << CountText(other, "de otro tipo", "de otro tipo", plain);
+    return kinds.isEmpty() ? QString() : QStringLiteral("; sin listar: ") + kinds.join(", ");
+}
+
+void PrintSummary(
+    quint64 taken, bool live, quint64 dropped, bool filtered, quint64 shown, const QString &leftOut)
 {
     constexpr TDigitGrouping plain = TDigitGrouping::None;
     QString summary = CountText(taken, "datagrama", "datagramas", plain) + u' ';
@@ -164,6 +181,7 @@ void PrintSummary(quint64 taken, bool live, quint64 dropped, bool filtered, quin
         summary += QString::fromUtf8(taken == 1 ? "leído" : "leídos");
     if (filtered)
         summary += QStringLiteral(", ") + CountText(shown, "mostrado", "mostrados", plain);
+    summary += leftOut;
     std::fprintf(stderr, "%s\n", summary.toLocal8Bit().constData());
 }
 
@@ -240,6 +258,7 @@ int RunConsoleList(const TConsoleOptions &options)
     }
 
     const bool live = options.File.isEmpty();
+    source.SetIncludeIPv6(options.IPv6);
     TFailureFacts facts;
     facts.Typed = options.Interface;
     facts.Filter = options.Filter;
@@ -254,7 +273,7 @@ int RunConsoleList(const TConsoleOptions &options)
         facts.Interface = source.Session()->InterfaceName();
         std::fprintf(stderr, "vantrel-quilvane: capturando en %s (%s)\n",
                      facts.Interface.toLocal8Bit().constData(),
-                     DottedText(source.Session()->Address()).toLocal8Bit().constData());
+                     source.Session()->AddressText().toLocal8Bit().constData());
     } else {
         const TCaptureFailure failure = source.OpenFile(options.File, facts.Detail, options.Filter);
         if (failure != TCaptureFailure::None)
@@ -325,7 +344,8 @@ int RunConsoleList(const TConsoleOptions &options)
     }
     if (options.Stats != 0 && !outputFailed)
         outputFailed = !PrintStats(stats, listing && listed > 0, options.Names);
-    PrintSummary(taken, live, live ? source.KernelDrops() : 0, !show.IsEmpty(), listed);
+    PrintSummary(taken, live, live ? source.KernelDrops() : 0, !show.IsEmpty(), listed,
+                 live ? LeftOutSummary(source) : QString());
     if (owners != nullptr)
         PrintOwnersSummary(*owners, ownerEvents.get());
     return error.isEmpty() ? 0 : 1;

@@ -96,8 +96,15 @@ std::string TConsoleStats::Text(const TAddressText &address, const TPortText &po
         AppendLine(text, columns);
     };
 
+    // The tables of a capture of IPv4 alone are titled as they always were.
+    const bool ipv6 = std::any_of(
+        totals_.Endpoints().begin(), totals_.Endpoints().end(),
+        [](const TEndpoint &e) { return e.Address.Family == TNetAddress::FamilyIPv6; });
+    const auto title = [ipv6](const char *ipv4Only, const char *both) {
+        return ipv6 ? both : ipv4Only;
+    };
     if (tables_ & Conversations) {
-        begin("Conversaciones IPv4",
+        begin(title("Conversaciones IPv4", "Conversaciones IPv4 e IPv6"),
               {"Dirección A", "Dirección B", "Datagramas A→B", "Bytes A→B", "Datagramas B→A",
                "Bytes B→A", "Datagramas", "Bytes", "Inicio", "Duración", "Bytes/s"});
         const auto &records = totals_.Conversations();
@@ -120,7 +127,7 @@ std::string TConsoleStats::Text(const TAddressText &address, const TPortText &po
         for (const std::size_t at :
              Busiest(records, [](const TConversation &c) { return c.Total().Datagrams; })) {
             const TConversation &c = records[at];
-            AppendLine(text, QStringList{QString::fromLatin1(ProtocolNameOf(c.Protocol)),
+            AppendLine(text, QStringList{QString::fromLatin1(ProtocolNameOf(c.Protocol, 6)),
                                          addressText(c.A), portText(c.Protocol, c.PortA),
                                          addressText(c.B), portText(c.Protocol, c.PortB),
                                          Number(c.AToB.Datagrams), Number(c.AToB.Bytes),
@@ -130,7 +137,7 @@ std::string TConsoleStats::Text(const TAddressText &address, const TPortText &po
         }
     }
     if (tables_ & Endpoints) {
-        begin("Extremos IPv4",
+        begin(title("Extremos IPv4", "Extremos IPv4 e IPv6"),
               {"Dirección", "Datagramas", "Bytes", "Datagramas enviados", "Bytes enviados",
                "Datagramas recibidos", "Bytes recibidos", "Inicio", "Duración", "Bytes/s"});
         const auto &records = totals_.Endpoints();
@@ -145,13 +152,13 @@ std::string TConsoleStats::Text(const TAddressText &address, const TPortText &po
         }
     }
     if (tables_ & Protocols) {
-        begin("Protocolos IPv4",
+        begin(title("Protocolos IPv4", "Protocolos IPv4 e IPv6"),
               {"Protocolo", "Número", "Datagramas", "Bytes", "Inicio", "Duración", "Bytes/s"});
         const auto &records = totals_.Protocols();
         for (const std::size_t at :
              Busiest(records, [](const TProtocolTraffic &p) { return p.Count.Datagrams; })) {
             const TProtocolTraffic &p = records[at];
-            AppendLine(text, QStringList{QString::fromLatin1(ProtocolNameOf(p.Protocol)),
+            AppendLine(text, QStringList{QString::fromLatin1(ProtocolNameOf(p.Protocol, 6)),
                                          Number(p.Protocol), Number(p.Count.Datagrams),
                                          Number(p.Count.Bytes)}
                                  + times(p.Span) + QStringList{Rate(p.Count.Bytes, p.Span)});

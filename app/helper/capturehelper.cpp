@@ -16,6 +16,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <linux/if_packet.h>
@@ -32,14 +33,14 @@ namespace {
 
 using namespace CaptureProtocol;
 
-// Whole frames: libpcap's largest snapshot length.
-constexpr int SnapLength = 262144;
 // Kernel buffer: room for a burst of about 200,000 small datagrams while the reader is busy.
 constexpr int BufferSize = 32 << 20;
 // The longest a frame waits in the kernel before it is handed over. Not immediate mode: there
 // libpcap gives every frame a slot sized for the largest (64 KiB on loopback), so 32 MiB would
 // hold only some 500 frames; with a short hand-over time they are packed back to back.
 constexpr int HandOverMs = 10;
+// The most instructions a classic BPF program may have in Linux (its BPF_MAXINSNS).
+constexpr unsigned KernelProgramLimit = 4096;
 // Output is written in blocks of this size, and flushed whenever no frame waits.
 constexpr std::size_t OutputBufferSize = 256 << 10;
 constexpr long FlushIntervalNs = 10'000'000;
@@ -112,22 +113,29 @@ void ForgetInheritedState()
 
 struct Arguments
 {
+    bool IPv6 = false;
     const char *Interface = nullptr;
     const char *Filter = nullptr; // null: "ip" alone
 };
 
 Arguments CheckArguments(int argc, char *argv[])
 {
-    const std::string usage = std::string("usage: ") + HelperName + " INTERFACE [FILTER]";
-    if (argc < 2 || argc > 3)
-        Fail(BadArguments, usage);
+    const std::string usage
+        = std::string("usage: ") + HelperName + " [" + IPv6Switch + "] INTERFACE [FILTER]";
     Arguments arguments;
-    arguments.Interface = argv[1];
+    int first = 1;
+    if (argc > 1 && std::strcmp(argv[1], IPv6Switch) == 0) {
+        arguments.IPv6 = true;
+        first = 2;
+    }
+    if (argc - first < 1 || argc - first > 2)
+        Fail(BadArguments, usage);
+    arguments.Interface = argv[first];
     if (!IsInterfaceName(arguments.Interface))
         Fail(BadArguments, "not an interface name (1 to 15 printable characters, no blank, "
-                           "'/' or ':')");
-    if (argc == 3) {
-        arguments.Filter = argv[2];
+                           "'/' or ':', no '-' first)");
+    if (argc - first == 2) {
+        arguments.Filter = argv[first + 1];
         if (!IsFilterText(arguments.Filter))
             Fail(BadArguments, "not a filter (1 to " + std::to_string(MaxFilterLength)
                                    + " printable ASCII characters)");
@@ -143,7 +151,7 @@ pcap_t *OpenCapture(const char *interfaceName)
     pcap_t *handle = pcap_create(interfaceName, errorBuffer);
     if (handle == nullptr)
         Fail(OpenFailed, errorBuffer);
-    if (pcap_set_snaplen(handle, SnapLength) != 0 || pcap_set_promisc(handle, 0) != 0
+    if (pcap_set_snaplen(handle, int(SnapLength)) != 0 || pcap_set_promisc(handle, 0) != 0
         || pcap_set_immediate_mode(handle, 0) != 0 || pcap_set_buffer_size(handle, BufferSize) != 0
         || pcap_set_timeout(handle, HandOverMs) != 0)
         Fail(SettingsRefused, pcap_geterr(handle));
@@ -205,19 +213,76 @@ bpf_program CompileFilter(pcap_t *handle, const std::string &expression)
     return program;
 }
 
-void InstallFilter(pcap_t *handle, const char *extra)
+// Whether every way out of the program is a "ret #k": the only form whose results can be told
+// apart and redirected.
+bool ReturnsConstants(const bpf_program &program)
 {
-    std::string expression = "ip";
-    if (extra != nullptr) {
-        // Compiled alone first: only an expression that stands on its own is put in brackets,
-        // so that it cannot close them and widen what "ip and" allows.
-        bpf_program alone = CompileFilter(handle, extra);
-        pcap_freecode(&alone);
-        expression += std::string(" and (") + extra + ")";
+    for (unsigned i = 0; i < program.bf_len; ++i) {
+        const bpf_insn &insn = program.bf_insns[i];
+        if (BPF_CLASS(insn.code) == BPF_RET && BPF_RVAL(insn.code) != BPF_K)
+            return false;
     }
-    bpf_program program = CompileFilter(handle, expression);
+    return true;
+}
+
+// The kernel's program: frames that the extra filter refuses are dropped; of the others, those
+// of the kinds captured go whole and the rest are cut to LeftOutLength bytes, so that the
+// reader can count what it is not shown. It is the extra filter's program with each "accept"
+// turned into a jump to the program of kinds, whose "refuse" becomes "accept LeftOutLength
+// bytes". Empty when the programs cannot be joined so (the caller then captures the kinds
+// alone, as "KINDS and (EXTRA)").
+std::vector<bpf_insn> JoinedProgram(const bpf_program *extra, const bpf_program &kinds)
+{
+    std::vector<bpf_insn> joined;
+    const unsigned extraLength = extra != nullptr ? extra->bf_len : 0;
+    if ((extra != nullptr && !ReturnsConstants(*extra)) || !ReturnsConstants(kinds)
+        || extraLength + kinds.bf_len > KernelProgramLimit)
+        return joined;
+    for (unsigned i = 0; i < extraLength; ++i) {
+        bpf_insn insn = extra->bf_insns[i];
+        if (BPF_CLASS(insn.code) == BPF_RET && insn.k != 0) {
+            // A jump counts from the instruction after it.
+            insn = bpf_insn{BPF_JMP | BPF_JA, 0, 0, extraLength - i - 1};
+        }
+        joined.push_back(insn);
+    }
+    for (unsigned i = 0; i < kinds.bf_len; ++i) {
+        bpf_insn insn = kinds.bf_insns[i];
+        if (BPF_CLASS(insn.code) == BPF_RET && insn.k == 0)
+            insn.k = LeftOutLength;
+        joined.push_back(insn);
+    }
+    return joined;
+}
+
+void InstallFilter(pcap_t *handle, const char *extra, bool ipv6)
+{
+    const std::string kindsExpression = ipv6 ? "ip or ip6" : "ip";
+    bpf_program kinds = CompileFilter(handle, kindsExpression);
+    bpf_program alone{};
+    if (extra != nullptr) {
+        // Compiled alone first: only an expression that stands on its own is joined with the
+        // kinds, so that it cannot close the brackets below and widen what they allow.
+        alone = CompileFilter(handle, extra);
+    }
+    std::vector<bpf_insn> joined = JoinedProgram(extra != nullptr ? &alone : nullptr, kinds);
+    bpf_program program{};
+    bool compiled = false;
+    if (!joined.empty()) {
+        program.bf_len = unsigned(joined.size());
+        program.bf_insns = joined.data();
+    } else if (extra != nullptr) {
+        program = CompileFilter(handle, "(" + kindsExpression + ") and (" + extra + ")");
+        compiled = true;
+    } else {
+        program = kinds;
+    }
     const int installed = pcap_setfilter(handle, &program);
-    pcap_freecode(&program);
+    if (compiled)
+        pcap_freecode(&program);
+    pcap_freecode(&kinds);
+    if (extra != nullptr)
+        pcap_freecode(&alone);
     if (installed != 0)
         Fail(FilterRefused, pcap_geterr(handle));
 }
@@ -325,7 +390,7 @@ int main(int argc, char *argv[])
     pcap_t *handle = OpenCapture(arguments.Interface);
     DropCapabilities();
     IgnoreOutgoingOnLoopback(handle, arguments.Interface);
-    InstallFilter(handle, arguments.Filter);
+    InstallFilter(handle, arguments.Filter, arguments.IPv6);
     char errorBuffer[PCAP_ERRBUF_SIZE] = {};
     if (pcap_setnonblock(handle, 1, errorBuffer) != 0)
         Fail(SettingsRefused, errorBuffer);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "flowkey.h"
 
+#include "capture/ipv6header.h"
+
 #include <cstring>
 
 namespace {
@@ -27,9 +29,32 @@ TFlowKey::TAddress TFlowKey::IPv4(std::uint32_t address)
     return bytes;
 }
 
+namespace {
+
+// An IPv6 datagram's flow, found after its extension headers.
+std::optional<TFlowKey> IPv6FlowKeyOf(const std::uint8_t *bytes, std::size_t length)
+{
+    const TIPv6Walk walk = WalkIPv6(bytes, length);
+    if ((walk.Protocol != 6 && walk.Protocol != 17) || walk.LaterFragment()
+        || std::size_t(walk.UpperOffset) + 4 > length)
+        return std::nullopt;
+    TFlowKey key;
+    key.Family = TFlowKey::FamilyIPv6;
+    key.Protocol = std::uint8_t(walk.Protocol);
+    std::memcpy(key.Source.data(), bytes + ipv6header::SourceAddressOffset, 16);
+    std::memcpy(key.Destination.data(), bytes + ipv6header::DestinationAddressOffset, 16);
+    key.SourcePort = BigEndian16(bytes + walk.UpperOffset);
+    key.DestinationPort = BigEndian16(bytes + walk.UpperOffset + 2);
+    return key;
+}
+
+} // namespace
+
 std::optional<TFlowKey> FlowKeyOf(const std::uint8_t *bytes, std::size_t length)
 {
     constexpr std::size_t MinimumHeader = 20;
+    if (length > 0 && (bytes[0] >> 4) == 6)
+        return IPv6FlowKeyOf(bytes, length);
     if (length < MinimumHeader || (bytes[0] >> 4) != 4)
         return std::nullopt;
     const std::uint8_t protocol = bytes[9];

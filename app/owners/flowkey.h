@@ -31,8 +31,9 @@ struct TFlowKey
     static TAddress IPv4(std::uint32_t address);
 };
 
-// The flow of a received datagram (IPv4 header first): TCP and UDP in a first fragment whose
-// transport header holds both ports; nothing for any other datagram.
+// The flow of a received datagram (IPv4 or IPv6 header first, IPv6's extension headers walked
+// past): TCP and UDP in a first fragment whose transport header holds both ports; nothing for
+// any other datagram.
 std::optional<TFlowKey> FlowKeyOf(const std::uint8_t *bytes, std::size_t length);
 
 struct TFlowKeyHash

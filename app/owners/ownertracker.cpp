@@ -62,12 +62,19 @@ TOwnerTracker::~TOwnerTracker()
 void TOwnerTracker::RefreshLocalAddresses()
 {
     localIPv4_.clear();
+    localIPv6_.clear();
     ifaddrs *list = nullptr;
     if (getifaddrs(&list) == 0) {
         for (const ifaddrs *item = list; item != nullptr; item = item->ifa_next) {
-            if (item->ifa_addr != nullptr && item->ifa_addr->sa_family == AF_INET)
+            if (item->ifa_addr != nullptr && item->ifa_addr->sa_family == AF_INET) {
                 localIPv4_.insert(
                     reinterpret_cast<const sockaddr_in *>(item->ifa_addr)->sin_addr.s_addr);
+            } else if (item->ifa_addr != nullptr && item->ifa_addr->sa_family == AF_INET6) {
+                TFlowKey::TAddress address{};
+                std::memcpy(address.data(),
+                            &reinterpret_cast<const sockaddr_in6 *>(item->ifa_addr)->sin6_addr, 16);
+                localIPv6_.push_back(address);
+            }
         }
         freeifaddrs(list);
     }
@@ -76,6 +83,19 @@ void TOwnerTracker::RefreshLocalAddresses()
 
 bool TOwnerTracker::IsLocal(const TFlowKey::TAddress &address, std::uint8_t family)
 {
+    if (family == TFlowKey::FamilyIPv6) {
+        // A machine has few IPv6 addresses: they are looked through, ::1 first.
+        const auto known = [this, &address] {
+            return address == TFlowKey::TAddress{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}
+                   || std::find(localIPv6_.begin(), localIPv6_.end(), address) != localIPv6_.end();
+        };
+        if (known())
+            return true;
+        if (Clock::now() - localRead_ < LocalRefresh)
+            return false;
+        RefreshLocalAddresses();
+        return known();
+    }
     if (family != TFlowKey::FamilyIPv4)
         return false;
     if (address[0] == 127)

@@ -133,6 +133,7 @@ private:
 
     // The reading thread's own: the machine's addresses, refreshed when an unknown one shows.
     std::unordered_set<std::uint32_t> localIPv4_;
+    std::vector<TFlowKey::TAddress> localIPv6_;
     std::chrono::steady_clock::time_point localRead_;
 
     std::unique_ptr<TOwnerResolver> resolver_;

@@ -6,6 +6,8 @@
 #include <charconv>
 #include <cstring>
 
+#include <arpa/inet.h>
+
 namespace {
 
 void AppendNumber(std::string &out, std::int64_t value)
@@ -26,6 +28,14 @@ void AppendAddress(std::string &out, std::uint32_t address)
     }
 }
 
+// RFC 5952, as inet_ntop writes it.
+void AppendAddress(std::string &out, const std::array<std::uint8_t, 16> &address)
+{
+    char text[INET6_ADDRSTRLEN] = {};
+    if (inet_ntop(AF_INET6, address.data(), text, sizeof text) != nullptr)
+        out += text;
+}
+
 } // namespace
 
 void TConsoleLineFormat::Append(std::string &out, const PacketFields &fields)
@@ -36,14 +46,22 @@ void TConsoleLineFormat::Append(std::string &out, const PacketFields &fields)
     out += char('0' + millisecond / 10 % 10);
     out += char('0' + millisecond % 10);
     out += '\t';
-    if (fields.HasSource)
-        AppendAddress(out, fields.Source);
+    if (fields.HasSource) {
+        if (fields.IsIPv6())
+            AppendAddress(out, fields.Source6);
+        else
+            AppendAddress(out, fields.Source);
+    }
     out += '\t';
-    if (fields.HasDestination)
-        AppendAddress(out, fields.Destination);
+    if (fields.HasDestination) {
+        if (fields.IsIPv6())
+            AppendAddress(out, fields.Destination6);
+        else
+            AppendAddress(out, fields.Destination);
+    }
     out += '\t';
     if (fields.Protocol >= 0)
-        out += ProtocolNameOf(std::uint8_t(fields.Protocol));
+        out += ProtocolNameOf(std::uint8_t(fields.Protocol), fields.Version);
     out += '\t';
     if (fields.Size >= 0)
         AppendNumber(out, fields.Size);

@@ -79,7 +79,7 @@ QString TConversationTable::FilterOf(const TConversation &c, TKind kind)
     if (kind == Addresses)
         return a == b ? QStringLiteral("src=%1 and dst=%1").arg(a)
                       : QStringLiteral("ip=%1 and ip=%2").arg(a, b);
-    const QString protocol = QString::fromLatin1(ProtocolNameOf(c.Protocol)).toLower();
+    const QString protocol = QString::fromLatin1(ProtocolNameOf(c.Protocol, 6)).toLower();
     const auto way = [](const QString &from, int fromPort, const QString &to, int toPort) {
         return QStringLiteral("src=%1 and sport=%2 and dst=%3 and dport=%4")
             .arg(from)
@@ -99,7 +99,7 @@ QVariant TConversationTable::Cell(int record, int column, int role) const
     if (kind_ == Ports && column < FirstCount(kind_)) {
         switch (column) {
         case 0:
-            return TextCell(QString::fromLatin1(ProtocolNameOf(c.Protocol)), role);
+            return TextCell(QString::fromLatin1(ProtocolNameOf(c.Protocol, 6)), role);
         case 1:
             return AddressCell(c.A, role);
         case 2:

@@ -30,6 +30,38 @@ constexpr TNamedNumber IcmpTypeNames[] = {
     {"marca", 13},      {"respuesta-marca", 14},
 };
 
+constexpr TNamedNumber Icmpv6TypeNames[] = {
+    {"eco", 128},
+    {"respuesta", 129},
+    {"inalcanzable", 1},
+    {"grande", 2},
+    {"excedido", 3},
+    {"parametros", 4},
+    {"parámetros", 4},
+    {"consulta-multicast", 130},
+    {"informe-multicast", 131},
+    {"fin-multicast", 132},
+    {"informe-multicast-v2", 143},
+    {"solicitud-router", 133},
+    {"anuncio-router", 134},
+    {"solicitud-vecino", 135},
+    {"anuncio-vecino", 136},
+    {"redireccion", 137},
+    {"redirección", 137},
+};
+
+// A type by number (0 to 255) or by one of the names; -1 for anything else.
+template<std::size_t N> int ReadNamedType(QStringView value, const TNamedNumber (&names)[N])
+{
+    if (const auto number = ReadFilterNumber(value, false))
+        return *number > 255 ? -1 : int(*number);
+    for (const TNamedNumber &named : names) {
+        if (value.compare(QString::fromUtf8(named.Name), Qt::CaseInsensitive) == 0)
+            return named.Number;
+    }
+    return -1;
+}
+
 // The text to look for, lower-cased, in UTF-8: rows' texts are matched byte by byte with only
 // their ASCII letters lower-cased, which is what the decoder's texts need (their other letters
 // are lower-case already).
@@ -111,21 +143,26 @@ TRowTest ReadIcmpTerm(TFilterComparison comparison, QStringView value)
 {
     if (comparison != TFilterComparison::Equal)
         return {};
-    int type = -1;
-    if (const auto number = ReadFilterNumber(value, false)) {
-        if (*number > 255)
-            return {};
-        type = int(*number);
-    } else {
-        for (const TNamedNumber &named : IcmpTypeNames) {
-            if (value.compare(QString::fromUtf8(named.Name), Qt::CaseInsensitive) == 0)
-                type = named.Number;
-        }
-        if (type < 0)
-            return {};
-    }
+    const int type = ReadNamedType(value, IcmpTypeNames);
+    if (type < 0)
+        return {};
     return [type](const TFilterRow &row) {
-        return row.Summary().IcmpType == type;
+        const TDatagramSummary &summary = row.Summary();
+        return summary.Transport == TDatagramSummary::TTransport::Icmp && summary.IcmpType == type;
+    };
+}
+
+TRowTest ReadIcmpv6Term(TFilterComparison comparison, QStringView value)
+{
+    if (comparison != TFilterComparison::Equal)
+        return {};
+    const int type = ReadNamedType(value, Icmpv6TypeNames);
+    if (type < 0)
+        return {};
+    return [type](const TFilterRow &row) {
+        const TDatagramSummary &summary = row.Summary();
+        return summary.Transport == TDatagramSummary::TTransport::Icmpv6
+               && summary.IcmpType == type;
     };
 }
 

@@ -23,6 +23,7 @@ constexpr TFieldTermKind FieldKinds[] = {
     {"ttl", ReadTtlTerm},
     {"flags", ReadTcpFlagsTerm},
     {"icmp", ReadIcmpTerm},
+    {"icmp6", ReadIcmpv6Term},
     {"dns", ReadDnsTerm},
     {"info", ReadInfoTerm},
     // The column "Proceso".
@@ -37,6 +38,7 @@ constexpr TWordTermKind WordKinds[] = {
     {ReadAddressWord},
     {ReadNumberWord},
     {ReadTimeWord},
+    {ReadFamilyWord},
     // What the field decoder says of a row.
     {ReadBadWord},
 };

@@ -7,6 +7,10 @@
 
 #include <QtEndian>
 
+#include <algorithm>
+
+#include <arpa/inet.h>
+
 std::optional<std::int64_t> ReadFilterNumber(QStringView text, bool asShown)
 {
     if (text.isEmpty() || text.size() > 10 || (asShown && text.size() > 1 && text[0] == u'0'))
@@ -99,6 +103,63 @@ std::optional<TAddressPrefix> ReadAddressPrefix(QStringView text, bool shortForm
     }
     const std::uint32_t mask = bits == 0 ? 0 : ~std::uint32_t(0) << (32 - bits);
     return TAddressPrefix{qToBigEndian(hostOrder & mask), qToBigEndian(mask)};
+}
+
+bool TIpPrefix::ContainsSource(const PacketFields &fields) const
+{
+    if (!fields.HasSource || fields.IsIPv6() != (Version == 6))
+        return false;
+    if (Version == 4)
+        return IPv4.Contains(fields.Source);
+    for (int bit = 0; bit < Bits; bit += 8) {
+        const int width = std::min(8, Bits - bit);
+        const std::uint8_t mask = std::uint8_t(0xFF << (8 - width));
+        if ((fields.Source6[std::size_t(bit / 8)] & mask) != IPv6[std::size_t(bit / 8)])
+            return false;
+    }
+    return true;
+}
+
+bool TIpPrefix::ContainsDestination(const PacketFields &fields) const
+{
+    PacketFields flipped = fields;
+    flipped.HasSource = fields.HasDestination;
+    flipped.Source = fields.Destination;
+    flipped.Source6 = fields.Destination6;
+    return ContainsSource(flipped);
+}
+
+std::optional<TIpPrefix> ReadIpPrefix(QStringView text, bool shortForm)
+{
+    TIpPrefix prefix;
+    if (!text.contains(u':')) {
+        const std::optional<TAddressPrefix> inet = ReadAddressPrefix(text, shortForm);
+        if (!inet)
+            return std::nullopt;
+        prefix.IPv4 = *inet;
+        return prefix;
+    }
+    const qsizetype slash = text.indexOf(u'/');
+    const QStringView address = slash < 0 ? text : text.left(slash);
+    // inet_pton reads a C string: a NUL or a character outside ASCII would be read as another.
+    for (const QChar c : address) {
+        if (c.unicode() == 0 || c.unicode() >= 0x80)
+            return std::nullopt;
+    }
+    prefix.Version = 6;
+    if (inet_pton(AF_INET6, address.toLatin1().constData(), prefix.IPv6.data()) != 1)
+        return std::nullopt;
+    if (slash >= 0) {
+        const auto length = ReadFilterNumber(text.mid(slash + 1), true);
+        if (!length || *length > 128)
+            return std::nullopt;
+        prefix.Bits = int(*length);
+    }
+    for (int bit = 0; bit < 128; ++bit) {
+        if (bit >= prefix.Bits)
+            prefix.IPv6[std::size_t(bit / 8)] &= std::uint8_t(~(0x80 >> (bit % 8)));
+    }
+    return prefix;
 }
 
 std::optional<std::int32_t> ReadProtocolName(QStringView text)

@@ -2,9 +2,11 @@
 #pragma once
 
 #include "filterterm.h"
+#include "packetfields.h"
 
 #include <QStringView>
 
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -47,6 +49,25 @@ std::optional<std::uint32_t> ReadFilterAddress(QStringView text);
 // three leading numbers ("127.0", "10.1.2."), which stand for those whole bytes. Bits beyond
 // the prefix are dropped from the address.
 std::optional<TAddressPrefix> ReadAddressPrefix(QStringView text, bool shortForm);
+
+// An address of either family and how many of its leading bits must match.
+struct TIpPrefix
+{
+    std::uint8_t Version = 4;
+    TAddressPrefix IPv4;                 // for Version 4
+    std::array<std::uint8_t, 16> IPv6{}; // for Version 6; its bits beyond the prefix are 0
+    int Bits = 128;                      // for Version 6
+
+    // Whether the row's source (or destination) address lies in the prefix: only an address
+    // of the prefix's family does.
+    bool ContainsSource(const PacketFields &fields) const;
+    bool ContainsDestination(const PacketFields &fields) const;
+};
+
+// An IPv6 address in any form inet_pton reads ("2001:db8::1", "::1", "::ffff:10.0.0.1", in
+// any case), or with a length: "2001:db8::/32", N from 0 to 128; no zone. Otherwise an IPv4
+// prefix as ReadAddressPrefix reads it.
+std::optional<TIpPrefix> ReadIpPrefix(QStringView text, bool shortForm);
 
 // A protocol's number from its name in ProtocolNames, in any case.
 std::optional<std::int32_t> ReadProtocolName(QStringView text);

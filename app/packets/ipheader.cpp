@@ -9,3 +9,10 @@ const char *ProtocolNameOf(std::uint8_t protocol)
     }
     return "";
 }
+
+const char *ProtocolNameOf(std::uint8_t protocol, int version)
+{
+    if (version == 6 && protocol == 58)
+        return "ICMPv6";
+    return ProtocolNameOf(protocol);
+}

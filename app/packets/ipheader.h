@@ -48,3 +48,6 @@ constexpr std::array<TProtocolName, 9> ProtocolNames = {{
 
 // The name of a protocol number from ProtocolNames, or an empty text.
 const char *ProtocolNameOf(std::uint8_t protocol);
+// The same for a datagram of the IP version: IPv6 names ICMPv6 (58) besides, which IPv4 does
+// not carry.
+const char *ProtocolNameOf(std::uint8_t protocol, int version);

@@ -12,14 +12,14 @@ namespace {
 constexpr std::int64_t LargestPort = 65535;
 constexpr std::int64_t LargestLength = 9999999999; // ten digits, as ReadFilterNumber takes
 
-bool SourceIn(const TAddressPrefix &prefix, const PacketFields &fields)
+bool SourceIn(const TIpPrefix &prefix, const PacketFields &fields)
 {
-    return fields.HasSource && prefix.Contains(fields.Source);
+    return prefix.ContainsSource(fields);
 }
 
-bool DestinationIn(const TAddressPrefix &prefix, const PacketFields &fields)
+bool DestinationIn(const TIpPrefix &prefix, const PacketFields &fields)
 {
-    return fields.HasDestination && prefix.Contains(fields.Destination);
+    return prefix.ContainsDestination(fields);
 }
 
 // A port of -1 (none) is in no range: the ranges hold no negative number.
@@ -28,11 +28,28 @@ bool EitherPortIn(const TNumberRange &range, const PacketFields &fields)
     return range.Contains(fields.SourcePort) || range.Contains(fields.DestinationPort);
 }
 
-std::optional<TAddressPrefix> ReadAddressValue(TFilterComparison comparison, QStringView value)
+std::optional<TIpPrefix> ReadAddressValue(TFilterComparison comparison, QStringView value)
 {
     if (comparison != TFilterComparison::Equal)
         return std::nullopt;
-    return ReadAddressPrefix(value, true);
+    return ReadIpPrefix(value, true);
+}
+
+// ICMPv6 is named only for IPv6 rows, as the column names it.
+bool IsIcmpv6Name(QStringView text)
+{
+    return text.compare(QLatin1String("icmpv6"), Qt::CaseInsensitive) == 0;
+}
+
+TRowTest ProtocolTest(std::int32_t protocol, bool icmpv6)
+{
+    if (icmpv6)
+        return [](const TFilterRow &row) {
+            return row.Fields().IsIPv6() && row.Fields().Protocol == 58;
+        };
+    return [protocol](const TFilterRow &row) {
+        return row.Fields().Protocol == protocol;
+    };
 }
 
 } // namespace
@@ -102,6 +119,8 @@ TRowTest ReadProtocolTerm(TFilterComparison comparison, QStringView value)
 {
     if (comparison != TFilterComparison::Equal)
         return {};
+    if (IsIcmpv6Name(value))
+        return ProtocolTest(58, true);
     std::optional<std::int32_t> protocol = ReadProtocolName(value);
     if (!protocol) {
         const auto number = ReadFilterNumber(value, false);
@@ -127,17 +146,27 @@ TRowTest ReadLengthTerm(TFilterComparison comparison, QStringView value)
 
 TRowTest ReadProtocolWord(QStringView word)
 {
+    if (IsIcmpv6Name(word))
+        return ProtocolTest(58, true);
     const auto protocol = ReadProtocolName(word);
     if (!protocol)
         return {};
-    return [protocol = *protocol](const TFilterRow &row) {
-        return row.Fields().Protocol == protocol;
+    return ProtocolTest(*protocol, false);
+}
+
+TRowTest ReadFamilyWord(QStringView word)
+{
+    const bool ipv6 = word.compare(QLatin1String("ip6"), Qt::CaseInsensitive) == 0;
+    if (!ipv6 && word.compare(QLatin1String("ip4"), Qt::CaseInsensitive) != 0)
+        return {};
+    return [ipv6](const TFilterRow &row) {
+        return row.Fields().IsIPv6() == ipv6;
     };
 }
 
 TRowTest ReadAddressWord(QStringView word)
 {
-    const auto prefix = ReadAddressPrefix(word, false);
+    const auto prefix = ReadIpPrefix(word, false);
     if (!prefix)
         return {};
     return [prefix = *prefix](const TFilterRow &row) {

@@ -7,6 +7,8 @@
 
 #include <cstring>
 
+#include <arpa/inet.h>
+
 TNetAddress TNetAddress::IPv4(std::uint32_t address)
 {
     TNetAddress value;
@@ -15,8 +17,27 @@ TNetAddress TNetAddress::IPv4(std::uint32_t address)
     return value;
 }
 
+TNetAddress TNetAddress::IPv6(const std::array<std::uint8_t, 16> &address)
+{
+    TNetAddress value;
+    value.Family = FamilyIPv6;
+    value.Bytes = address;
+    return value;
+}
+
 TNetAddress TNetAddress::FromText(QStringView text)
 {
+    if (text.contains(u':')) {
+        // inet_pton reads a C string: nothing outside ASCII, no NUL.
+        for (const QChar c : text) {
+            if (c.unicode() == 0 || c.unicode() >= 0x80)
+                return TNetAddress();
+        }
+        std::array<std::uint8_t, 16> bytes{};
+        if (inet_pton(AF_INET6, text.toLatin1().constData(), bytes.data()) != 1)
+            return TNetAddress();
+        return IPv6(bytes);
+    }
     const QList<QStringView> parts = text.split(u'.');
     if (parts.size() != 4)
         return TNetAddress();
@@ -42,7 +63,8 @@ std::uint32_t TNetAddress::IPv4Address() const
 
 QString TNetAddress::Text() const
 {
-    // IPv6 comes with its rows; until then no row holds one.
+    if (Family == FamilyIPv6)
+        return IPv6Text(Bytes.data());
     return Family == FamilyIPv4 ? DottedText(IPv4Address()) : QString();
 }
 

@@ -21,9 +21,11 @@ struct TNetAddress
     std::array<std::uint8_t, 16> Bytes{};
     std::uint8_t Family = FamilyNone;
 
-    // An IPv4 address in network byte order, as PacketFields holds it.
+    // An IPv4 address in network byte order, as PacketFields holds it; an IPv6 address's bytes.
     static TNetAddress IPv4(std::uint32_t address);
-    // The address a column shows (dotted decimal); no address (FamilyNone) for any other text.
+    static TNetAddress IPv6(const std::array<std::uint8_t, 16> &address);
+    // The address a column shows (dotted decimal, or IPv6 as inet_ntop writes it); no address
+    // (FamilyNone) for any other text.
     static TNetAddress FromText(QStringView text);
     // The IPv4 address in network byte order; only for FamilyIPv4.
     std::uint32_t IPv4Address() const;
@@ -38,7 +40,7 @@ struct TNetAddress
     }
     bool operator==(const TNetAddress &) const = default;
 
-    // Dotted decimal for IPv4; empty for no address.
+    // Dotted decimal for IPv4, RFC 5952 for IPv6; empty for no address.
     QString Text() const;
     std::size_t Hash() const;
 };

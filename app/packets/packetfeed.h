@@ -52,6 +52,10 @@ public:
     void CancelReading();
     bool ReadingCancelled() const { return cancelled_; }
 
+    // Whether the sources started from now on bring IPv6 datagrams too (see
+    // TPacketSource::SetIncludeIPv6).
+    void SetIncludeIPv6(bool include) { source_->SetIncludeIPv6(include); }
+
     const TPacketSource &Source() const { return *source_; }
     const TOwnerTracker &Owners() const { return *owners_; }
     TOwnerTracker &Owners() { return *owners_; }

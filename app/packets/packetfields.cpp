@@ -3,13 +3,58 @@
 
 #include "ipheader.h"
 
+#include "capture/ipv6header.h"
+
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstring>
+
+namespace {
+
+PacketFields
+DecodeIPv6Fields(const std::uint8_t *bytes, std::size_t length, std::int64_t timestampUs)
+{
+    using namespace ipv6header;
+    PacketFields fields;
+    fields.TimestampUs = timestampUs;
+    fields.Version = 6;
+    if (length >= std::size_t(SourceAddressOffset) + 16) {
+        std::memcpy(fields.Source6.data(), bytes + SourceAddressOffset, 16);
+        fields.HasSource = true;
+    }
+    if (length >= std::size_t(HeaderLength)) {
+        std::memcpy(fields.Destination6.data(), bytes + DestinationAddressOffset, 16);
+        fields.HasDestination = true;
+    }
+    if (length >= std::size_t(PayloadLengthOffset) + 2) {
+        const std::uint16_t payloadLength = qFromBigEndian<quint16>(bytes + PayloadLengthOffset);
+        const bool unsaid = payloadLength == 0 && length >= std::size_t(HeaderLength);
+        fields.Size = unsaid ? std::int32_t(std::min<std::size_t>(length, INT32_MAX))
+                             : HeaderLength + std::int32_t(payloadLength);
+    }
+    const TIPv6Walk walk = WalkIPv6(bytes, length);
+    if (walk.Protocol < 0)
+        return fields;
+    fields.Protocol = std::int16_t(walk.Protocol);
+    if ((walk.Protocol != ipheader::ProtocolTcp && walk.Protocol != ipheader::ProtocolUdp)
+        || walk.LaterFragment())
+        return fields;
+    const std::size_t at = walk.UpperOffset;
+    if (at + 2 <= length)
+        fields.SourcePort = qFromBigEndian<quint16>(bytes + at);
+    if (at + 4 <= length)
+        fields.DestinationPort = qFromBigEndian<quint16>(bytes + at + 2);
+    return fields;
+}
+
+} // namespace
 
 PacketFields DecodeFields(const std::uint8_t *bytes, std::size_t length, std::int64_t timestampUs)
 {
     using namespace ipheader;
+    if (length > 0 && (bytes[VersionAndLengthOffset] >> 4) == 6)
+        return DecodeIPv6Fields(bytes, length, timestampUs);
     PacketFields fields;
     fields.TimestampUs = timestampUs;
     const auto holds = [length](std::size_t offset, std::size_t width) {

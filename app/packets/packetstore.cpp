@@ -2,6 +2,7 @@
 #include "packetstore.h"
 
 #include "capture/capturefilewriter.h"
+#include "capture/ipv6header.h"
 #include "ipheader.h"
 #include "openedfile.h"
 
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include <arpa/inet.h>
 #include <sys/socket.h>
 
 namespace {
@@ -29,13 +31,19 @@ QString ReadError(const QString &where, int error)
 TFlowFields FlowFieldsOf(const PacketFields &fields)
 {
     TFlowFields key;
-    key.Family = AF_INET;
+    key.Family = fields.IsIPv6() ? AF_INET6 : AF_INET;
     if (fields.HasSource) {
-        std::memcpy(key.Source.data(), &fields.Source, 4);
+        if (fields.IsIPv6())
+            key.Source = fields.Source6;
+        else
+            std::memcpy(key.Source.data(), &fields.Source, 4);
         key.Present |= TFlowFields::HasSource;
     }
     if (fields.HasDestination) {
-        std::memcpy(key.Destination.data(), &fields.Destination, 4);
+        if (fields.IsIPv6())
+            key.Destination = fields.Destination6;
+        else
+            std::memcpy(key.Destination.data(), &fields.Destination, 4);
         key.Present |= TFlowFields::HasDestination;
     }
     if (fields.Protocol >= 0) {
@@ -91,14 +99,16 @@ void TPacketStore::Append(const TStagedDatagram &datagram, std::uint32_t tag)
     // The fields of the bytes carried: the whole datagram, or enough of its start for every
     // field (the transport header's ports lie within its first 64 bytes).
     PacketFields fields = DecodeFields(datagram.Bytes, available, datagram.TimestampUs);
-    const std::uint16_t totalLength
-        = available >= ipheader::TotalLengthOffset + 2
-              ? qFromBigEndian<quint16>(datagram.Bytes + ipheader::TotalLengthOffset)
-              : 0;
+    // IPv4's total length, or IPv6's payload length (the row's fields tell them apart).
+    const int lengthAt
+        = fields.IsIPv6() ? ipv6header::PayloadLengthOffset : ipheader::TotalLengthOffset;
+    const std::uint16_t totalLength = available >= std::uint32_t(lengthAt + 2)
+                                          ? qFromBigEndian<quint16>(datagram.Bytes + lengthAt)
+                                          : 0;
     const std::uint32_t original = std::max(datagram.OriginalLength, length);
     const std::uint32_t frameExtra
         = datagram.FrameLength > original ? datagram.FrameLength - original : 0;
-    const bool countable = HasCountableHeader(datagram.Bytes, length);
+    const bool countable = HasCountableHeader(datagram.Bytes, available, length);
     if (!datagram.Whole()) {
         if (files_.empty() || std::uint64_t(datagram.FileOffset) + length > OffsetMask) {
             failure_ = QStringLiteral("no se puede leer en su sitio un datagrama a más de 8 TiB "
@@ -138,6 +148,9 @@ void TPacketStore::Keep(const PacketFields &fields,
     flow.Tag = tag;
     flow.FrameExtra = frameExtra;
     row.Flow = flows_.Intern(flow);
+    // A new IPv6 flow may bring a longer address text than the list has shown so far.
+    if (flow.Family == AF_INET6 && flows_.References(row.Flow) == 1)
+        NoteIPv6Addresses(flow);
     row.TotalLength = totalLength;
     const std::uint32_t shortfall = originalLength - length;
     row.Shortfall = std::uint16_t(std::min<std::uint32_t>(shortfall, LongShortfall));
@@ -291,11 +304,25 @@ PacketFields TPacketStore::Fields(int index) const
     fields.TimestampUs = row.TimestampUs;
     fields.HasSource = key.Has(TFlowFields::HasSource);
     fields.HasDestination = key.Has(TFlowFields::HasDestination);
-    std::memcpy(&fields.Source, key.Source.data(), 4);
-    std::memcpy(&fields.Destination, key.Destination.data(), 4);
+    if (key.Family == AF_INET6) {
+        fields.Version = 6;
+        fields.Source6 = key.Source;
+        fields.Destination6 = key.Destination;
+        // As DecodeFields reads it: the header's 40 bytes and the payload, or the received
+        // length where the payload length is 0 on a whole header.
+        if (length >= std::uint32_t(ipv6header::PayloadLengthOffset + 2)) {
+            const bool unsaid
+                = row.TotalLength == 0 && length >= std::uint32_t(ipv6header::HeaderLength);
+            fields.Size = unsaid ? std::int32_t(length)
+                                 : ipv6header::HeaderLength + std::int32_t(row.TotalLength);
+        }
+    } else {
+        std::memcpy(&fields.Source, key.Source.data(), 4);
+        std::memcpy(&fields.Destination, key.Destination.data(), 4);
+    }
     // As DecodeFields reads it: the received length where offload left the field 0 on a
     // datagram whose whole header was received.
-    if (length >= ipheader::TotalLengthOffset + 2) {
+    if (key.Family != AF_INET6 && length >= ipheader::TotalLengthOffset + 2) {
         const bool offloaded
             = row.TotalLength == 0 && length >= std::uint32_t(ipheader::MinimumHeaderLength);
         fields.Size = offloaded ? std::int32_t(length) : std::int32_t(row.TotalLength);
@@ -374,8 +401,23 @@ void TPacketStore::DropOldest(int count)
     CloseUnusedFiles();
 }
 
+void TPacketStore::NoteIPv6Addresses(const TFlowFields &flow)
+{
+    const auto note = [this](const std::array<std::uint8_t, 16> &address) {
+        char text[INET6_ADDRSTRLEN] = {};
+        if (inet_ntop(AF_INET6, address.data(), text, sizeof text) != nullptr
+            && std::strlen(text) > longestIPv6Text_.size())
+            longestIPv6Text_ = text;
+    };
+    if (flow.Has(TFlowFields::HasSource))
+        note(flow.Source);
+    if (flow.Has(TFlowFields::HasDestination))
+        note(flow.Destination);
+}
+
 void TPacketStore::Clear()
 {
+    longestIPv6Text_.clear();
     firstSerial_ += rows_.size();
     std::deque<TRow>().swap(rows_);
     storedBytes_ = 0;

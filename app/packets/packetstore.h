@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -111,6 +112,9 @@ public:
     std::optional<TTrafficSample> TrafficSample(int index) const;
     // Bytes captured of every row kept.
     std::uint64_t StoredBytes() const { return storedBytes_; }
+    // The longest IPv6 address text (RFC 5952) of the rows kept since the last Clear, for the
+    // address columns' width; empty while no row is IPv6's. Worked out once per flow.
+    const std::string &LongestIPv6Text() const { return longestIPv6Text_; }
 
     // Lets go of the `count` oldest rows (their space in the spill file is reused).
     void DropOldest(int count);
@@ -170,6 +174,7 @@ private:
         std::uint64_t FirstSerial;
     };
 
+    void NoteIPv6Addresses(const TFlowFields &flow);
     void Keep(const PacketFields &fields,
               bool countable,
               std::uint32_t tag,
@@ -199,6 +204,7 @@ private:
     std::uint64_t editsRevision_ = 0;
     std::unordered_map<std::uint64_t, std::uint32_t> longShortfalls_; // by serial
     QString failure_;
+    std::string longestIPv6Text_;
     mutable QString readFailure_;
     std::function<void(const QString &)> readFailureHook_;
 };

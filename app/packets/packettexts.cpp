@@ -18,14 +18,17 @@ PacketTexts TextsOf(const PacketFields &fields)
     PacketTexts row;
     row.Texts[PacketTexts::Time] = FormatArrivalTime(fields.TimestampUs);
     if (fields.HasSource)
-        row.Texts[PacketTexts::SourceAddress] = DottedText(fields.Source);
+        row.Texts[PacketTexts::SourceAddress]
+            = fields.IsIPv6() ? IPv6Text(fields.Source6.data()) : DottedText(fields.Source);
     if (fields.HasDestination)
-        row.Texts[PacketTexts::DestinationAddress] = DottedText(fields.Destination);
+        row.Texts[PacketTexts::DestinationAddress] = fields.IsIPv6()
+                                                         ? IPv6Text(fields.Destination6.data())
+                                                         : DottedText(fields.Destination);
     if (fields.Size >= 0)
         row.Texts[PacketTexts::Size] = QString::number(fields.Size);
     if (fields.Protocol >= 0)
         row.Texts[PacketTexts::Protocol]
-            = QString::fromLatin1(ProtocolNameOf(std::uint8_t(fields.Protocol)));
+            = QString::fromLatin1(ProtocolNameOf(std::uint8_t(fields.Protocol), fields.Version));
     if (fields.SourcePort >= 0)
         row.Texts[PacketTexts::SourcePort] = QString::number(fields.SourcePort);
     if (fields.DestinationPort >= 0)

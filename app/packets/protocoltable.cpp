@@ -25,7 +25,7 @@ QVariant TProtocolTable::Cell(int record, int column, int role) const
     const TTrafficCount &all = Totals().Total();
     switch (column) {
     case 0:
-        return TextCell(QString::fromLatin1(ProtocolNameOf(p.Protocol)), role);
+        return TextCell(QString::fromLatin1(ProtocolNameOf(p.Protocol, 6)), role);
     case 1:
         return CountCell(p.Protocol, role);
     case 2:

@@ -12,21 +12,25 @@
 namespace {
 
 // Each protocol number's place when the names the list shows are sorted, numbers without a
-// name (an empty cell) first, in numeric order among themselves.
+// name (an empty cell) first, in numeric order among themselves. IPv6's ICMPv6 (a name IPv4's
+// 58 does not have) takes the last entry, 256.
 struct TProtocolRanks
 {
-    std::array<std::uint16_t, 256> Rank{};
+    static constexpr int Icmpv6 = 256;
+    std::array<std::uint16_t, 257> Rank{};
 
     TProtocolRanks()
     {
-        std::array<std::uint8_t, 256> numbers;
-        for (int i = 0; i < 256; ++i)
-            numbers[std::size_t(i)] = std::uint8_t(i);
-        std::stable_sort(numbers.begin(), numbers.end(), [](std::uint8_t a, std::uint8_t b) {
-            return std::strcmp(ProtocolNameOf(a), ProtocolNameOf(b)) < 0;
-        });
-        for (int place = 0; place < 256; ++place)
-            Rank[numbers[std::size_t(place)]] = std::uint16_t(place);
+        const auto name = [](int entry) {
+            return entry == Icmpv6 ? ProtocolNameOf(58, 6) : ProtocolNameOf(std::uint8_t(entry));
+        };
+        std::array<int, 257> entries;
+        for (int i = 0; i < 257; ++i)
+            entries[std::size_t(i)] = i;
+        std::stable_sort(entries.begin(), entries.end(),
+                         [&name](int a, int b) { return std::strcmp(name(a), name(b)) < 0; });
+        for (int place = 0; place < 257; ++place)
+            Rank[std::size_t(entries[std::size_t(place)])] = std::uint16_t(place);
     }
 };
 
@@ -36,12 +40,11 @@ const TProtocolRanks &ProtocolRanks()
     return ranks;
 }
 
-TRowKey AddressKey(bool present, std::uint32_t address)
+TRowKey AddressKey(bool present, const TNetAddress &value)
 {
     TRowKey key;
     if (!present)
         return key;
-    const TNetAddress value = TNetAddress::IPv4(address);
     // The family and the first 7 bytes, the next 8, the last: big-endian words keep the bytes'
     // order.
     std::uint64_t words[3] = {value.Family, 0, 0};
@@ -76,12 +79,18 @@ TRowKey RowSortKey(int column, const PacketFields &fields)
         return key;
     }
     case PacketTexts::SourceAddress:
-        return AddressKey(fields.HasSource, fields.Source);
+        return AddressKey(fields.HasSource, fields.IsIPv6() ? TNetAddress::IPv6(fields.Source6)
+                                                            : TNetAddress::IPv4(fields.Source));
     case PacketTexts::DestinationAddress:
-        return AddressKey(fields.HasDestination, fields.Destination);
+        return AddressKey(fields.HasDestination, fields.IsIPv6()
+                                                     ? TNetAddress::IPv6(fields.Destination6)
+                                                     : TNetAddress::IPv4(fields.Destination));
     case PacketTexts::Protocol:
-        return NumberKey(fields.Protocol < 0 ? -1
-                                             : ProtocolRanks().Rank[std::uint8_t(fields.Protocol)]);
+        if (fields.Protocol < 0)
+            return NumberKey(-1);
+        return NumberKey(ProtocolRanks().Rank[fields.IsIPv6() && fields.Protocol == 58
+                                                  ? std::size_t(TProtocolRanks::Icmpv6)
+                                                  : std::size_t(fields.Protocol)]);
     case PacketTexts::Size:
         return NumberKey(fields.Size);
     case PacketTexts::SourcePort:

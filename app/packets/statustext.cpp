@@ -6,32 +6,21 @@
 #include "capture/helpergroup.h"
 #include "capture/localaddresses.h"
 
-#include <arpa/inet.h>
-
 namespace {
-
-bool IsIPv6Address(const QString &text)
-{
-    in6_addr address{};
-    // A zone ("fe80::1%eth0") is no part of the address itself.
-    const QByteArray bare = text.section(u'%', 0, 0).toLatin1();
-    return !text.contains(QChar(0)) && inet_pton(AF_INET6, bare.constData(), &address) == 1;
-}
 
 // What sets a failure apart from others of its kind, for a text of its own.
 enum class TVariant {
     Plain,
-    IPv6Address, // NoHost: the text typed is an IPv6 address
     GroupLacked, // NoRights: the helper is kept for a group the user is not in
 };
 
 // A failure's texts for the window and the console. In them, {typed} is the text typed or
-// chosen, {quoted} the same as QuotedText gives it, {interface}, {address} (dotted), {detail}
-// (the reason of libpcap or the system, in Spanish where SpanishReason knows it), {rawdetail}
-// (the same as it came), {helper}, {group}, {filter}, {source} (a file's path or "-"), {label}
-// (a file's path or "la entrada estándar") and {rows} ("12 filas leídas"). A window text of the
-// Start step begins with "No se pudo iniciar la captura: ". The console says what the window
-// says, in its own shorter form.
+// chosen, {quoted} the same as QuotedText gives it, {interface}, {address} (dotted, or IPv6
+// with its zone), {detail} (the reason of libpcap or the system, in Spanish where
+// SpanishReason knows it), {rawdetail} (the same as it came), {helper}, {group}, {filter},
+// {source} (a file's path or "-"), {label} (a file's path or "la entrada estándar") and {rows}
+// ("12 filas leídas"). A window text of the Start step begins with "No se pudo iniciar la
+// captura: ". The console says what the window says, in its own shorter form.
 struct TFailureRow
 {
     TFailureStep Step;
@@ -48,8 +37,6 @@ using V = TVariant;
 constexpr TFailureRow FailureRows[] = {
     {S::Start, F::NoHost, V::Plain, "no se encuentra la dirección {quoted}.",
      "no se encuentra la dirección {typed}"},
-    {S::Start, F::NoHost, V::IPv6Address, "{quoted} es una dirección IPv6; solo se captura IPv4.",
-     "{typed} es una dirección IPv6; solo se captura IPv4"},
     {S::Start, F::NotLocal, V::Plain,
      "ninguna interfaz de esta máquina tiene la dirección {address}.",
      "ninguna interfaz de esta máquina tiene la dirección {address}"},
@@ -139,6 +126,7 @@ TFailureFacts FactsOf(const TCaptureSession &attempt, const QString &typed, cons
     facts.Typed = typed;
     facts.Interface = attempt.InterfaceName();
     facts.Address = attempt.Address();
+    facts.AddressText = attempt.AddressText();
     facts.Detail = attempt.FailureDetail();
     facts.Helper = TCaptureSession::HelperProgram();
     if (attempt.Failure() == TCaptureFailure::NoRights)
@@ -153,9 +141,7 @@ QString FailureText(TFailureStep step,
                     TFailureReader reader)
 {
     TVariant variant = TVariant::Plain;
-    if (failure == TCaptureFailure::NoHost && IsIPv6Address(facts.Typed))
-        variant = TVariant::IPv6Address;
-    else if (failure == TCaptureFailure::NoRights && !facts.Group.isEmpty())
+    if (failure == TCaptureFailure::NoRights && !facts.Group.isEmpty())
         variant = TVariant::GroupLacked;
     const TFailureRow &row = RowOf(step, failure, variant);
     QString text = QString::fromUtf8(reader == TFailureReader::Window ? row.Window : row.Console);
@@ -166,7 +152,7 @@ QString FailureText(TFailureStep step,
         {"{typed}", facts.Typed},
         {"{quoted}", QuotedText(facts.Typed)},
         {"{interface}", facts.Interface},
-        {"{address}", DottedText(facts.Address)},
+        {"{address}", facts.AddressText.isEmpty() ? DottedText(facts.Address) : facts.AddressText},
         {"{detail}", SpanishReason(facts.Detail)},
         {"{rawdetail}", facts.Detail},
         {"{helper}", facts.Helper},

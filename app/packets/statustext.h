@@ -41,6 +41,7 @@ struct TFailureFacts
     QString Typed;             // the address or host name typed or chosen
     QString Interface;         // the interface that owns it
     std::uint32_t Address = 0; // network byte order
+    QString AddressText;       // the address of either family; when empty, Address dotted
     QString Detail;            // what the resolver, libpcap, the system or the helper said
     QString Helper;            // the capture helper's file
     QString Group;             // the group the helper is kept for, when this user is not in it

@@ -33,13 +33,16 @@ struct TTrafficSample
     }
 };
 
-// Whether a received datagram's bytes begin with a sound IPv4 header: version 4, a header
+// Whether a received datagram's bytes begin with a sound header: for IPv4, version 4, a header
 // length of at least 20 bytes, all of it received, and a total length that covers the header
-// (or 0, which segmentation offload leaves). A datagram without one has no ends to count; the
-// list still shows its row. Reads no more than the first 20 bytes: a prefix of that many (or
-// the whole datagram, if shorter) will do, with length the datagram's received length.
-bool HasCountableHeader(const std::uint8_t *bytes, std::size_t length);
-// The sample of a received datagram (IPv4 header first), or nothing without a countable header.
+// (or 0, which segmentation offload leaves); for IPv6, its 40 bytes received and the protocol
+// after its extension headers known. A datagram without one has no ends to count; the list
+// still shows its row. `available` bytes are at hand, of the `length` received: IPv4 reads no
+// more than the first 20, IPv6 as far as its extension headers go (a prefix of 128 bytes holds
+// the usual chains; a longer one counts only when given whole).
+bool HasCountableHeader(const std::uint8_t *bytes, std::size_t available, std::size_t length);
+// The sample of a received datagram (IPv4 or IPv6 header first), or nothing without a
+// countable header.
 std::optional<TTrafficSample> TrafficSampleOf(const std::uint8_t *bytes,
                                               std::size_t length,
                                               std::int64_t timestampUs,

@@ -2,6 +2,7 @@
 #include "mainwindow.h"
 
 #include "aboutbox.h"
+#include "addresscolumns.h"
 #include "addressitemdelegate.h"
 #include "buttonaction.h"
 #include "capture/addresswatcher.h"
@@ -15,6 +16,7 @@
 #include "hexfontcontrol.h"
 #include "hexview/hexeditor.h"
 #include "hexviewhint.h"
+#include "includeipv6.h"
 #include "listbar.h"
 #include "listsorting.h"
 #include "mainmenu.h"
@@ -152,6 +154,7 @@ void TformMenuPrincipal::CreateControls()
     layout->addWidget(Panel2);
     // "Estadísticas…" at the bar's end; names in the list while "Resolver nombres" is on.
     statistics_ = new TTrafficStatistics(*packetList_, *ListView1, *Panel2, this);
+    includeIPv6_ = new TIncludeIPv6(*feed_, this);
     auto *statisticsButton = new QPushButton(statistics_->OpenAction()->text(), Panel2);
     statisticsButton->setObjectName(QStringLiteral("StatisticsButton"));
     statisticsButton->setToolTip(statistics_->OpenAction()->toolTip());
@@ -268,6 +271,7 @@ void TformMenuPrincipal::CreateListView()
     for (int column = 0; column < int(std::size(ColumnWidths)); ++column)
         header->resizeSection(column, ColumnWidths[column]);
     header->resizeSection(TPacketListModel::ProcessColumn, ProcessColumnWidth);
+    new TAddressColumns(*ListView1, *packetList_, this);
     connect(ListView1, &TPacketListView::Clicked, this, &TformMenuPrincipal::ListView1Click);
     connect(ListView1, &TPacketListView::CurrentRowMoved, this,
             &TformMenuPrincipal::ListView1Click);
@@ -359,6 +363,8 @@ void TformMenuPrincipal::CreateMenu()
     MainMenu1->ViewMenu()->addSeparator();
     MainMenu1->ViewMenu()->addAction(statistics_->OpenAction());
     MainMenu1->ViewMenu()->addAction(statistics_->NamesAction());
+    MainMenu1->ViewMenu()->addAction(includeIPv6_->Action());
+    connect(includeIPv6_->Action(), &QAction::toggled, StatusBar1, &TStatusLine::Update);
 
     // F6 goes round the list, the detail pane (while it shows), the hex view and "Mostrar".
     const QList<QWidget *> areas{ListView1, DetailTree, HexEditor1, Panel2->DisplayFilterField()};
@@ -395,13 +401,18 @@ void TformMenuPrincipal::FormCreate()
     StatusBar1->Update();
 }
 
+// The IPv4 addresses first, as ever, then the IPv6 ones (a link-local one with its zone).
 void TformMenuPrincipal::ListLocalAddresses()
 {
-    for (const LocalAddress &address : LocalIPv4Addresses()) {
-        ComboBox1->addItem(DottedText(address.Address));
-        ComboBox1->setItemData(ComboBox1->count() - 1, address.Interface,
+    const auto add = [this](const QString &address, const QString &interfaceName) {
+        ComboBox1->addItem(address);
+        ComboBox1->setItemData(ComboBox1->count() - 1, interfaceName,
                                TAddressItemDelegate::InterfaceRole);
-    }
+    };
+    for (const LocalAddress &address : LocalIPv4Addresses())
+        add(DottedText(address.Address), address.Interface);
+    for (const LocalIPv6Address &address : LocalIPv6Addresses())
+        add(IPv6Text(address), address.Interface);
 }
 
 void TformMenuPrincipal::RefreshLocalAddresses()

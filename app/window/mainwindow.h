@@ -29,6 +29,7 @@ class TPacketListModel;
 class TPacketListView;
 class TStatusLine;
 class TTrafficStatistics;
+class TIncludeIPv6;
 class TCaptureRecordWriter;
 class TDisplayFilter;
 class TDetailPane;
@@ -202,6 +203,7 @@ private:
     TPacketListModel *packetList_ = nullptr;
     TPacketFeed *feed_ = nullptr;
     TTrafficStatistics *statistics_ = nullptr;
+    TIncludeIPv6 *includeIPv6_ = nullptr;
     TFocusKeys *focusKeys_ = nullptr;
     TAddressWatcher *addressWatcher_ = nullptr;
     TDatagramEdits *datagramEdits_ = nullptr;

@@ -148,7 +148,7 @@ QString TStatusLine::StateText() const
     case TPacketSource::Kind::Live: {
         const TCaptureSession &session = *source.Session();
         state = QStringLiteral("Capturando en %1 (%2) desde %3")
-                    .arg(session.InterfaceName(), DottedText(session.Address()),
+                    .arg(session.InterfaceName(), session.AddressText(),
                          source.Started().toString(QStringLiteral("HH:mm:ss")));
         showDrops = true;
         break;
@@ -186,5 +186,31 @@ QString TStatusLine::StateText() const
                 + u' ' + KeepLimitText(list_.KeepLimit());
     if (source.Running() == TPacketSource::Kind::None && feed_.ReadingCancelled())
         text += QStringLiteral(" · lectura cancelada");
+    return text + LeftOutText(source);
+}
+
+// What the capture or the file saw and did not show, so that "nothing appears" has an answer:
+// nothing when every frame was shown.
+QString TStatusLine::LeftOutText(const TPacketSource &source)
+{
+    const TLeftOutFrames &left = source.LeftOut();
+    QString text;
+    if (const std::uint64_t ipv6 = left.IPv6.load(); ipv6 > 0)
+        text += QStringLiteral(" · ")
+                + CountText(ipv6, "datagrama IPv6 sin mostrar", "datagramas IPv6 sin mostrar")
+                + (source.IncludeIPv6() ? QStringLiteral(" (se mostrarán desde la próxima captura)")
+                                        : QStringLiteral(" (Ver › Incluir IPv6)"));
+    const std::uint64_t arp = left.Arp.load();
+    const std::uint64_t other = left.Other.load();
+    if (arp + other > 0) {
+        QStringList kinds;
+        if (arp > 0)
+            kinds << CountText(arp, "ARP", "ARP");
+        if (other > 0)
+            kinds << CountText(other, "de otro tipo", "de otro tipo");
+        text += QStringLiteral(" · ")
+                + CountText(arp + other, "trama sin mostrar", "tramas sin mostrar")
+                + QStringLiteral(" (") + kinds.join(QStringLiteral(", ")) + u')';
+    }
     return text;
 }

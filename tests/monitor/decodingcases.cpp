@@ -109,45 +109,72 @@ QList<LinkFrameCase> LinkFrameCases()
     const QByteArray ip = BuildDatagram(fields);
     const QByteArray macs = QByteArray::fromHex("00112233445566778899aabb");
     const QByteArray ipv6 = QByteArray::fromHex("6000000000000000") + QByteArray(32, '\0');
+    const QByteArray arp = QByteArray(28, '\0');
 
-    cases.append({"ethernet", DLT_EN10MB, macs + QByteArray::fromHex("0800") + ip, 14});
+    cases.append({"ethernet", DLT_EN10MB, macs + QByteArray::fromHex("0800") + ip, 14, '4'});
     cases.append(
-        {"ethernet vlan", DLT_EN10MB, macs + QByteArray::fromHex("810000640800") + ip, 18});
+        {"ethernet vlan", DLT_EN10MB, macs + QByteArray::fromHex("810000640800") + ip, 18, '4'});
     cases.append({"ethernet q-in-q", DLT_EN10MB,
-                  macs + QByteArray::fromHex("88a8000a810000640800") + ip, 22});
-    cases.append({"ethernet arp", DLT_EN10MB,
-                  macs + QByteArray::fromHex("0806") + QByteArray(28, '\0'), -1});
-    cases.append({"ethernet ipv6", DLT_EN10MB, macs + QByteArray::fromHex("86dd") + ipv6, -1});
-    cases.append({"ethernet vlan arp", DLT_EN10MB,
-                  macs + QByteArray::fromHex("810000640806") + QByteArray(28, '\0'), -1});
-    cases.append({"ethernet header only", DLT_EN10MB, macs + QByteArray::fromHex("0800"), -1});
+                  macs + QByteArray::fromHex("88a8000a810000640800") + ip, 22, '4'});
+    cases.append({"ethernet arp", DLT_EN10MB, macs + QByteArray::fromHex("0806") + arp, -1, 'a'});
+    cases.append({"ethernet ipv6", DLT_EN10MB, macs + QByteArray::fromHex("86dd") + ipv6, 14, '6'});
+    cases.append({"ethernet vlan ipv6", DLT_EN10MB,
+                  macs + QByteArray::fromHex("8100006486dd") + ipv6, 18, '6'});
+    cases.append({"ethernet vlan arp", DLT_EN10MB, macs + QByteArray::fromHex("810000640806") + arp,
+                  -1, 'a'});
+    cases.append({"ethernet another type", DLT_EN10MB,
+                  macs + QByteArray::fromHex("88cc") + QByteArray(30, '\0'), -1, '-'});
+    cases.append({"ethernet header only", DLT_EN10MB, macs + QByteArray::fromHex("0800"), -1, '4'});
     cases.append(
-        {"ethernet cut in the vlan tag", DLT_EN10MB, macs + QByteArray::fromHex("81000064"), -1});
-    cases.append({"ethernet too short", DLT_EN10MB, macs.left(10), -1});
+        {"ethernet ipv6 header only", DLT_EN10MB, macs + QByteArray::fromHex("86dd"), -1, '6'});
+    cases.append({"ethernet cut in the vlan tag", DLT_EN10MB,
+                  macs + QByteArray::fromHex("81000064"), -1, '-'});
+    cases.append({"ethernet too short", DLT_EN10MB, macs.left(10), -1, '-'});
     cases.append({"cooked v1", DLT_LINUX_SLL,
                   QByteArray::fromHex("0000030400060011223344550000"
                                       "0800")
                       + ip,
-                  16});
+                  16, '4'});
     cases.append({"cooked v1 ipv6", DLT_LINUX_SLL,
                   QByteArray::fromHex("0000030400060011223344550000"
                                       "86dd")
                       + ipv6,
-                  -1});
+                  16, '6'});
+    cases.append({"cooked v1 too short", DLT_LINUX_SLL,
+                  QByteArray::fromHex("00000304000600112233445500"), -1, '-'});
     cases.append(
         {"cooked v2", DLT_LINUX_SLL2,
          QByteArray::fromHex("08000000000000020001040600112233445566") + QByteArray(1, '\0') + ip,
-         20});
+         20, '4'});
+    cases.append({"cooked v2 ipv6", DLT_LINUX_SLL2,
+                  QByteArray::fromHex("86dd000000000002000104060011223344556600") + ipv6, 20, '6'});
     cases.append({"cooked v2 arp", DLT_LINUX_SLL2,
-                  QByteArray::fromHex("0806000000000002000104060011223344556600") + ip, -1});
-    cases.append({"raw ipv4", DLT_RAW, ip, 0});
-    cases.append({"raw ipv6", DLT_RAW, ipv6, -1});
-    cases.append({"ipv4 link", DLT_IPV4, ip, 0});
-    cases.append({"null, little-endian family", DLT_NULL, QByteArray::fromHex("02000000") + ip, 4});
-    cases.append({"null, big-endian family", DLT_NULL, QByteArray::fromHex("00000002") + ip, 4});
-    cases.append({"null ipv6", DLT_NULL, QByteArray::fromHex("1e000000") + ipv6, -1});
-    cases.append({"loop", DLT_LOOP, QByteArray::fromHex("00000002") + ip, 4});
-    cases.append({"loop, wrong byte order", DLT_LOOP, QByteArray::fromHex("02000000") + ip, -1});
-    cases.append({"another link type", 105, macs + QByteArray::fromHex("0800") + ip, -1});
+                  QByteArray::fromHex("0806000000000002000104060011223344556600") + ip, -1, 'a'});
+    cases.append({"raw ipv4", DLT_RAW, ip, 0, '4'});
+    cases.append({"raw ipv6", DLT_RAW, ipv6, 0, '6'});
+    cases.append({"raw, version 5", DLT_RAW, QByteArray::fromHex("50") + ip.mid(1), -1, '-'});
+    cases.append({"raw, nothing", DLT_RAW, QByteArray(), -1, '-'});
+    cases.append({"ipv4 link", DLT_IPV4, ip, 0, '4'});
+    cases.append({"ipv4 link holding ipv6", DLT_IPV4, ipv6, -1, '-'});
+    cases.append(
+        {"null, little-endian family", DLT_NULL, QByteArray::fromHex("02000000") + ip, 4, '4'});
+    cases.append(
+        {"null, big-endian family", DLT_NULL, QByteArray::fromHex("00000002") + ip, 4, '4'});
+    cases.append({"null ipv6 (darwin)", DLT_NULL, QByteArray::fromHex("1e000000") + ipv6, 4, '6'});
+    cases.append({"null ipv6 (freebsd)", DLT_NULL, QByteArray::fromHex("1c000000") + ipv6, 4, '6'});
+    cases.append(
+        {"null ipv6 (netbsd, openbsd)", DLT_NULL, QByteArray::fromHex("18000000") + ipv6, 4, '6'});
+    cases.append(
+        {"null ipv6, big-endian family", DLT_NULL, QByteArray::fromHex("00000018") + ipv6, 4, '6'});
+    cases.append({"null, linux's AF_INET6 (no bsd's)", DLT_NULL,
+                  QByteArray::fromHex("0a000000") + ipv6, -1, '-'});
+    cases.append({"null ipv6 header only", DLT_NULL, QByteArray::fromHex("1c000000"), -1, '6'});
+    cases.append({"loop", DLT_LOOP, QByteArray::fromHex("00000002") + ip, 4, '4'});
+    cases.append({"loop ipv6", DLT_LOOP, QByteArray::fromHex("0000001c") + ipv6, 4, '6'});
+    cases.append(
+        {"loop, wrong byte order", DLT_LOOP, QByteArray::fromHex("02000000") + ip, -1, '-'});
+    cases.append(
+        {"loop ipv6, wrong byte order", DLT_LOOP, QByteArray::fromHex("1e000000") + ipv6, -1, '-'});
+    cases.append({"another link type", 105, macs + QByteArray::fromHex("0800") + ip, -1, '-'});
     return cases;
 }

@@ -17,13 +17,15 @@ struct DecodingCase
     QStringList Expected;
 };
 
-// A captured frame of a libpcap link type and where its IPv4 datagram starts (-1: none).
+// A captured frame of a libpcap link type, where its network datagram starts (-1: none) and
+// what the link header says it carries: '4' IPv4, '6' IPv6, 'a' ARP, '-' anything else.
 struct LinkFrameCase
 {
     const char *Name;
     int LinkType;
     QByteArray Frame;
     int Offset;
+    char Kind;
 };
 
 QList<DecodingCase> DecodingCases();

@@ -6,44 +6,6 @@
 
 namespace {
 
-// Collects the cases as QTest's rows are written: add(name) << bytes << fields << info <<
-// problems.
-class TCaseAdder
-{
-public:
-    explicit TCaseAdder(QList<FieldDecodingCase> &cases)
-        : cases_(cases)
-    {}
-    TCaseAdder &operator()(const char *name)
-    {
-        cases_.append({name, {}, {}, {}, 0});
-        return *this;
-    }
-    TCaseAdder &operator<<(const QByteArray &bytes)
-    {
-        cases_.last().Bytes = bytes;
-        return *this;
-    }
-    TCaseAdder &operator<<(const QStringList &fields)
-    {
-        cases_.last().Expected = fields;
-        return *this;
-    }
-    TCaseAdder &operator<<(const char *info)
-    {
-        cases_.last().Info = QString::fromUtf8(info);
-        return *this;
-    }
-    TCaseAdder &operator<<(int problems)
-    {
-        cases_.last().Problems = problems;
-        return *this;
-    }
-
-private:
-    QList<FieldDecodingCase> &cases_;
-};
-
 QByteArray Ipv4(const char *dotted)
 {
     QByteArray bytes;
@@ -91,7 +53,7 @@ QByteArray Datagram(std::uint8_t protocol,
 QList<FieldDecodingCase> FieldDecodingCases()
 {
     QList<FieldDecodingCase> cases;
-    TCaseAdder add(cases);
+    TFieldCaseAdder add(cases);
 
     const QByteArray syn
         = WithChecksums(Datagram(6, TcpSegment(40000, 80, 1000, 0, 0x002, 65495, SynOptions())));
@@ -343,6 +305,24 @@ QList<FieldDecodingCase> FieldDecodingCases()
                        "dns.resp.ttl=300|60",  "dns.resp.len=4|16",
                        "dns.a=93.184.216.34",  "dns.aaaa=2001:db8::1"}
         << "respuesta DNS A ejemplo.org → 93.184.216.34" << 0;
+    // The first answer names another host: the row's Info shows that name whether or not the
+    // detail pane's fields are built.
+    const QByteArray cname = DnsQuery(0x8180, "www.ejemplo.org", 2) + Be16(0xc00c) + Be16(5)
+                             + Be16(1) + Be32(300) + Be16(6) + QByteArray("\x03web", 4)
+                             + Be16(0xc010) + Be16(0xc02d) + Be16(1) + Be16(1) + Be32(60) + Be16(4)
+                             + Ipv4("93.184.216.34");
+    add("dns answer naming another host")
+        << WithChecksums(Datagram(17, UdpDatagram(53, 40000, cname)))
+        << QStringList{"dns.count.answers=2", "dns.resp.type=5|1", "dns.cname=web.ejemplo.org",
+                       "dns.a=93.184.216.34"}
+        << "respuesta DNS A www.ejemplo.org → web.ejemplo.org" << 0;
+    const QByteArray mx = DnsHeader(0x1234, 0x8180, 1, 1) + DnsName("ejemplo.org") + Be16(15)
+                          + Be16(1) + Be16(0xc00c) + Be16(15) + Be16(1) + Be32(300) + Be16(7)
+                          + Be16(10) + QByteArray("\x02mx", 3) + Be16(0xc00c);
+    add("dns mail exchanger answer") << WithChecksums(Datagram(17, UdpDatagram(53, 40000, mx)))
+                                     << QStringList{"dns.resp.type=15", "dns.mx.preference=10",
+                                                    "dns.mx.mail_exchange=mx.ejemplo.org"}
+                                     << "respuesta DNS MX ejemplo.org → mx.ejemplo.org" << 0;
     add("dns name error") << WithChecksums(
         Datagram(17, UdpDatagram(53, 40000, DnsQuery(0x8183, "nada.ejemplo.org"))))
                           << QStringList{"dns.flags.rcode=3", "dns.qry.name=nada.ejemplo.org"}
@@ -371,5 +351,6 @@ QList<FieldDecodingCase> FieldDecodingCases()
     add("ethernet padding after the datagram")
         << udp + QByteArray(6, '\0') << QStringList{"udp.length=10", "udp.checksum.status=1"}
         << "2 bytes" << 0;
+    cases += Ipv6FieldDecodingCases();
     return cases;
 }

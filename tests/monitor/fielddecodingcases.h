@@ -20,7 +20,49 @@ struct FieldDecodingCase
     int Problems;
 };
 
+// Every case: IPv4's, then IPv6's.
 QList<FieldDecodingCase> FieldDecodingCases();
+// The IPv6 cases alone (each extension header and chains of them, fragments, AH, ESP, ICMPv6
+// with neighbour discovery, jumbograms, cuts at each header boundary).
+QList<FieldDecodingCase> Ipv6FieldDecodingCases();
+
+// Collects the cases as QTest's rows are written: add(name) << bytes << fields << info <<
+// problems.
+class TFieldCaseAdder
+{
+public:
+    explicit TFieldCaseAdder(QList<FieldDecodingCase> &cases)
+        : cases_(cases)
+    {}
+    TFieldCaseAdder &operator()(const char *name)
+    {
+        cases_.append({name, {}, {}, {}, 0});
+        return *this;
+    }
+    TFieldCaseAdder &operator<<(const QByteArray &bytes)
+    {
+        cases_.last().Bytes = bytes;
+        return *this;
+    }
+    TFieldCaseAdder &operator<<(const QStringList &fields)
+    {
+        cases_.last().Expected = fields;
+        return *this;
+    }
+    TFieldCaseAdder &operator<<(const char *info)
+    {
+        cases_.last().Info = QString::fromUtf8(info);
+        return *this;
+    }
+    TFieldCaseAdder &operator<<(int problems)
+    {
+        cases_.last().Problems = problems;
+        return *this;
+    }
+
+private:
+    QList<FieldDecodingCase> &cases_;
+};
 
 // An IPv4 datagram as BuildDatagram makes it, from and to the given addresses.
 QByteArray Datagram(std::uint8_t protocol,

@@ -8,7 +8,7 @@ bool WriteFrames(const QString &path,
                  const QList<QPair<QByteArray, int>> &frames,
                  const std::function<std::int64_t(int)> &timeOf)
 {
-    pcap_t *dead = pcap_open_dead(linkType, 65535);
+    pcap_t *dead = pcap_open_dead(linkType, 262144);
     pcap_dumper_t *dumper = pcap_dump_open(dead, path.toLocal8Bit().constData());
     if (dumper == nullptr) {
         pcap_close(dead);

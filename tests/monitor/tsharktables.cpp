@@ -11,7 +11,10 @@ bool TsharkInstalled()
     return !QStandardPaths::findExecutable(QStringLiteral("tshark")).isEmpty();
 }
 
-TSharkTables RunTshark(const QString &file, const QString &kind, const QStringList &extra)
+TSharkTables RunTshark(const QString &file,
+                       const QString &kind,
+                       const QStringList &extra,
+                       const QString &endpoints)
 {
     TSharkTables tables;
     if (!TsharkInstalled()) {
@@ -20,7 +23,7 @@ TSharkTables RunTshark(const QString &file, const QString &kind, const QStringLi
     }
     QStringList arguments{QStringLiteral("-n"), QStringLiteral("-q"), QStringLiteral("-r"), file};
     arguments << extra << QStringLiteral("-z") << QStringLiteral("conv,") + kind
-              << QStringLiteral("-z") << QStringLiteral("endpoints,ip");
+              << QStringLiteral("-z") << QStringLiteral("endpoints,") + endpoints;
     const TProgramRun run = RunToEnd(QStringLiteral("tshark"), arguments,
                                      QProcessEnvironment::systemEnvironment(), 120000);
     if (!run.Finished || run.ExitCode != 0) {

@@ -48,9 +48,12 @@ struct TSharkTables
 // Whether tshark can be run here.
 bool TsharkInstalled();
 
-// Runs tshark -n -q on the file with "-z conv,KIND" and "-z endpoints,ip" (and any extra
+// Runs tshark -n -q on the file with "-z conv,KIND" and "-z endpoints,ENDPOINTS" (and any extra
 // arguments, such as "--disable-protocol gre"), in the order tshark prints their lines.
-TSharkTables RunTshark(const QString &file, const QString &kind, const QStringList &extra = {});
+TSharkTables RunTshark(const QString &file,
+                       const QString &kind,
+                       const QStringList &extra = {},
+                       const QString &endpoints = QStringLiteral("ip"));
 
 // Whether an exact byte count is what tshark printed for it: "N bytes" below 10,000, else
 // whole kB, MB, ... of 1000, rounded down, as tshark shortens them.

@@ -5,12 +5,14 @@
 // and each one's reason.
 #include "capture/captureerror.h"
 #include "capture/packetcapture.h"
+#include "fielddecodingcases.h"
 #include "packets/decoding/datagramdecoder.h"
 #include "packets/decoding/fieldkey.h"
 #include "packets/decoding/infotext.h"
 #include "packets/decoding/jsonlineformat.h"
 #include "packets/decoding/tcpsequencetable.h"
 #include "packets/packetfields.h"
+#include "rawcapturefile.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -101,10 +103,13 @@ QStringList AllKeys()
     return keys;
 }
 
-// tshark's values of the keys for each IPv4 frame of the file, in order: occurrences joined by
-// the unit separator.
-QList<QMap<QString, QStringList>>
-TsharkValues(const QString &tshark, const QString &path, const QStringList &keys, QString &error)
+// tshark's values of the keys for each frame of the file that the display filter shows (IPv4
+// frames by default), in order: occurrences joined by the unit separator.
+QList<QMap<QString, QStringList>> TsharkValues(const QString &tshark,
+                                               const QString &path,
+                                               const QStringList &keys,
+                                               QString &error,
+                                               const QString &filter = QStringLiteral("ip"))
 {
     QStringList arguments{"-n",
                           "-r",
@@ -117,8 +122,10 @@ TsharkValues(const QString &tshark, const QString &path, const QStringList &keys
                           "tcp.check_checksum:TRUE",
                           "-o",
                           "udp.check_checksum:TRUE",
+                          "-o",
+                          "ipv6.defragment:FALSE",
                           "-Y",
-                          "ip",
+                          filter,
                           "-T",
                           "fields",
                           "-E",
@@ -176,6 +183,32 @@ constexpr TPurposefulDifference PurposefulDifferences[] = {
      "segmentation offload: the card fills the checksum in"},
 };
 
+// The same for the crafted IPv6 datagrams: in this case (every case for none), this key reads
+// `ours` where tshark reads `theirs` ("" for no value); a key of none: every key of the case
+// that differs, as long as `ours` (or `theirs`, when Ours is null) has no value for it.
+struct TCraftedDifference
+{
+    const char *Case;
+    const char *Key;
+    const char *Ours;
+    const char *Theirs;
+    const char *Why;
+};
+
+constexpr TCraftedDifference CraftedDifferences[] = {
+    {nullptr, "ip.version", "", "6",
+     "tshark adds a hidden ip.version to every IPv6 header; the export keeps ip.* for IPv4's"},
+    {"payload length 0 without a jumbo option (offload)", nullptr, nullptr, "",
+     "a payload length of 0 with no jumbo option is a large send or an offload: the received "
+     "length counts, as for IPv4's total length 0, where tshark reads an empty payload"},
+    {"jumbo option below 65536", nullptr, nullptr, "",
+     "a jumbo option of 65,535 bytes or fewer is wrong, but it still says the length; tshark "
+     "takes the datagram for one with no jumbo option and decodes nothing after the header"},
+    {"authentication header shorter than its fields", nullptr, "", nullptr,
+     "an authentication header of 8 bytes has no room for its sequence number; tshark reads it "
+     "from the next header's bytes and goes on after the 8 bytes"},
+};
+
 // tshark follows GRE (protocol 47) into the datagram it carries; the decoder shows GRE's
 // bytes. In such a datagram ours are the outer header's values, the start of tshark's list.
 bool GreCarried(const QStringList &ours, const QStringList &theirs, const QString &key)
@@ -196,6 +229,7 @@ private slots:
     void chosenDatagrams();
     void exportEqualsTshark_data();
     void exportEqualsTshark();
+    void craftedIpv6EqualsTshark();
 };
 
 void TestCaptureFields::chosenDatagrams_data()
@@ -340,6 +374,72 @@ void TestCaptureFields::exportEqualsTshark()
                                                 .arg(key, mine.join(u'|'), tshark.join(u'|'))));
         }
     }
+    QVERIFY(compared > 0);
+}
+
+// Every key the decoder knows, for every crafted IPv6 datagram (written to a raw-IP file):
+// the same values as tshark's, or a difference listed above with its reason.
+void TestCaptureFields::craftedIpv6EqualsTshark()
+{
+    const QString tshark = QStandardPaths::findExecutable(QStringLiteral("tshark"));
+    if (tshark.isEmpty())
+        QSKIP("tshark is not installed: nothing to compare the export with");
+    const QList<FieldDecodingCase> cases = Ipv6FieldDecodingCases();
+    QList<QByteArray> datagrams;
+    QList<TCaptured> captured;
+    for (const FieldDecodingCase &row : cases) {
+        datagrams << row.Bytes;
+        captured.append({row.Bytes, 1700000000000000});
+    }
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("crafted-ipv6.pcap"));
+    QVERIFY(WriteRawCapture(path, datagrams, [](int) { return 1700000000000000; }));
+    const QList<QJsonObject> ours = ExportJson(captured);
+    QCOMPARE(ours.size(), cases.size());
+    const QStringList keys = AllKeys();
+    QString error;
+    const auto theirs = TsharkValues(tshark, path, keys, error, QStringLiteral("frame"));
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(theirs.size(), cases.size());
+
+    int compared = 0;
+    QStringList mismatches;
+    for (qsizetype frame = 0; frame < ours.size(); ++frame) {
+        const QString name = QString::fromLatin1(cases[frame].Name);
+        for (const QString &key : keys) {
+            const QStringList mine = ValuesOf(ours[frame], key);
+            const QStringList tshark = theirs[frame].value(key);
+            ++compared;
+            if (mine == tshark)
+                continue;
+            bool purposeful = false;
+            for (const TCraftedDifference &difference : CraftedDifferences) {
+                const bool thisCase
+                    = difference.Case == nullptr || name == QLatin1String(difference.Case);
+                const auto reads = [](const QStringList &values, const char *expected) {
+                    // Every occurrence reads the same: one per header.
+                    return expected == nullptr
+                           || (QLatin1String(expected).isEmpty()
+                                   ? values.isEmpty()
+                                   : !values.isEmpty()
+                                         && values.count(QLatin1String(expected)) == values.size());
+                };
+                const bool thisKey
+                    = difference.Key == nullptr
+                          ? (difference.Ours == nullptr) != (difference.Theirs == nullptr)
+                          : key == QLatin1String(difference.Key);
+                purposeful = purposeful
+                             || (thisCase && thisKey && reads(mine, difference.Ours)
+                                 && reads(tshark, difference.Theirs));
+            }
+            if (!purposeful)
+                mismatches << QStringLiteral("%1, %2: ours %3, tshark's %4")
+                                  .arg(name, key, mine.join(u'|'), tshark.join(u'|'));
+        }
+    }
+    for (const QString &mismatch : mismatches)
+        qWarning("%s", qPrintable(mismatch)); // each one, whatever QTest's message holds
+    QVERIFY2(mismatches.isEmpty(), qPrintable(QString::number(mismatches.size()) + " differences"));
     QVERIFY(compared > 0);
 }
 

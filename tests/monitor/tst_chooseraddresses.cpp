@@ -65,27 +65,29 @@ void TestChooserAddresses::addressesComeAndGo()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     auto *chooser = window.findChild<QComboBox *>(QStringLiteral("ComboBox1"));
-    QTRY_COMPARE(Listed(chooser), QStringList{QStringLiteral("127.0.0.1")});
+    // The IPv6 addresses after the IPv4 ones: the loopback's, and none of a link that is not
+    // running (its peer is down, so it gets no link-local address).
+    QTRY_COMPARE(Listed(chooser), (QStringList{"127.0.0.1", "::1"}));
 
     QVERIFY(Ip({"link", "add", "vqaddr0", "type", "veth", "peer", "name", "vqaddr1"}));
     QVERIFY(Ip({"addr", "add", "10.213.7.1/24", "dev", "vqaddr0"}));
     QVERIFY(Ip({"link", "set", "vqaddr0", "up"}));
-    QTRY_COMPARE(Listed(chooser), (QStringList{"127.0.0.1", "10.213.7.1"}));
+    QTRY_COMPARE(Listed(chooser), (QStringList{"127.0.0.1", "10.213.7.1", "::1"}));
     // The address chosen stays chosen while the list changes.
     chooser->setCurrentIndex(1);
     QVERIFY(Ip({"addr", "add", "10.213.8.1/24", "dev", "vqaddr0"}));
-    QTRY_COMPARE(Listed(chooser), (QStringList{"127.0.0.1", "10.213.7.1", "10.213.8.1"}));
+    QTRY_COMPARE(Listed(chooser), (QStringList{"127.0.0.1", "10.213.7.1", "10.213.8.1", "::1"}));
     QCOMPARE(chooser->currentText(), QStringLiteral("10.213.7.1"));
     QCOMPARE(chooser->currentIndex(), 1);
 
     // A typed text stays as typed; an address removed goes from the list.
     chooser->setEditText(QStringLiteral("equipo.example"));
     QVERIFY(Ip({"addr", "del", "10.213.7.1/24", "dev", "vqaddr0"}));
-    QTRY_COMPARE(Listed(chooser), (QStringList{"127.0.0.1", "10.213.8.1"}));
+    QTRY_COMPARE(Listed(chooser), (QStringList{"127.0.0.1", "10.213.8.1", "::1"}));
     QCOMPARE(chooser->currentText(), QStringLiteral("equipo.example"));
     // The interface gone, its addresses go with it.
     QVERIFY(Ip({"link", "del", "vqaddr0"}));
-    QTRY_COMPARE(Listed(chooser), QStringList{QStringLiteral("127.0.0.1")});
+    QTRY_COMPARE(Listed(chooser), (QStringList{"127.0.0.1", "::1"}));
     SetMessageHook({});
 }
 

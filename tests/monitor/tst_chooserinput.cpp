@@ -4,10 +4,11 @@
 // text asks for, and keeps the text and the list of addresses. Blanks around a good address
 // are not part of it.
 //
-// None of these texts resolves, and every one is refused without asking a name server
-// (blanks, characters outside ASCII and labels over 63 characters cannot be put into a
-// query; IPv6 addresses are not looked up for IPv4; a NUL character is refused before the
-// resolver), so no query leaves the machine and no capture rights are needed.
+// None of these texts resolves to an address of the machine, and every one is refused without
+// asking a name server (blanks, characters outside ASCII and labels over 63 characters cannot be
+// put into a query; an IPv6 address is read as it stands, never looked up; a NUL character is
+// refused before the resolver), so no query leaves the machine and no capture rights are
+// needed. An IPv6 address of the machine starts a capture (with root only).
 #include "capture/capturesession.h"
 #include "capture/localaddresses.h"
 #include "capturerights.h"
@@ -33,6 +34,9 @@ private slots:
     void startStaysIdle();
     void resolvesTheWholeText_data();
     void resolvesTheWholeText();
+    void resolvesEitherFamily_data();
+    void resolvesEitherFamily();
+    void startsOnTheIPv6Loopback();
     void blanksAroundAnAddressAreDropped_data();
     void blanksAroundAnAddressAreDropped();
 
@@ -91,12 +95,24 @@ void TestChooserInput::startStaysIdle_data()
         << QStringLiteral("主机.例子") << none << notFound(QStringLiteral("主机.例子"));
     QTest::newRow("address with a non-ASCII digit")
         << QStringLiteral("127.0.0.١") << none << notFound(QStringLiteral("127.0.0.١"));
-    QTest::newRow("IPv6 loopback")
-        << QStringLiteral("::1") << none
-        << failed + QStringLiteral("«::1» es una dirección IPv6; solo se captura IPv4.");
-    QTest::newRow("IPv6 link-local with zone")
+    QTest::newRow("IPv6 link-local the zone does not have")
         << QStringLiteral("fe80::1%lo") << none
-        << failed + QStringLiteral("«fe80::1%lo» es una dirección IPv6; solo se captura IPv4.");
+        << failed
+               + QStringLiteral("ninguna interfaz de esta máquina tiene la dirección fe80::1%lo.");
+    QTest::newRow("IPv6 address the machine does not own")
+        << QStringLiteral("2001:db8::9") << none
+        << failed
+               + QStringLiteral("ninguna interfaz de esta máquina tiene la dirección 2001:db8::9.");
+    QTest::newRow("IPv6 zone that names no interface")
+        << QStringLiteral("fe80::1%vqnosuch0") << none
+        << notFound(QStringLiteral("fe80::1%vqnosuch0"));
+    QTest::newRow("IPv6 with an empty zone")
+        << QStringLiteral("::1%") << none << notFound(QStringLiteral("::1%"));
+    QTest::newRow("not an IPv6 address")
+        << QStringLiteral("1::2::3") << none << notFound(QStringLiteral("1::2::3"));
+    QTest::newRow("IPv6 loopback, then a NUL character")
+        << QStringLiteral("::1") + QChar(0) << none
+        << notFound(QStringLiteral("::1") + QChar(QChar::ReplacementCharacter));
     QTest::newRow("address, then a NUL character")
         << QStringLiteral("127.0.0.1") + QChar(0) + QStringLiteral("x") << none
         << notFound(QStringLiteral("127.0.0.1") + QChar(QChar::ReplacementCharacter) + u'x');
@@ -160,6 +176,38 @@ void TestChooserInput::resolvesTheWholeText_data()
     QTest::newRow("empty") << QString() << QString();
 }
 
+void TestChooserInput::resolvesEitherFamily_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("address"); // as AddressText gives it; empty: none
+    QTest::newRow("IPv4") << QStringLiteral("127.0.0.1") << QStringLiteral("127.0.0.1");
+    QTest::newRow("IPv6 loopback") << QStringLiteral("::1") << QStringLiteral("::1");
+    QTest::newRow("IPv6 in full, shown in RFC 5952 form")
+        << QStringLiteral("2001:0DB8:0000:0000:0000:0000:0000:0001")
+        << QStringLiteral("2001:db8::1");
+    QTest::newRow("link-local, zone by name")
+        << QStringLiteral("fe80::1%lo") << QStringLiteral("fe80::1%lo");
+    QTest::newRow("link-local, zone by index")
+        << QStringLiteral("fe80::1%1") << QStringLiteral("fe80::1%lo");
+    QTest::newRow("zone of no interface") << QStringLiteral("fe80::1%vqnosuch0") << QString();
+    QTest::newRow("zone 0") << QStringLiteral("fe80::1%0") << QString();
+    QTest::newRow("empty zone") << QStringLiteral("fe80::1%") << QString();
+    QTest::newRow("blank after") << QStringLiteral("::1 ") << QString();
+    QTest::newRow("two '::'") << QStringLiteral("1::2::3") << QString();
+    QTest::newRow("IPv4-mapped") << QStringLiteral("::ffff:127.0.0.1")
+                                 << QStringLiteral("::ffff:127.0.0.1");
+    QTest::newRow("NUL inside") << QStringLiteral("::1") + QChar(0) << QString();
+    QTest::newRow("empty") << QString() << QString();
+}
+
+void TestChooserInput::resolvesEitherFamily()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, address);
+    const std::optional<TIpAddress> resolved = ResolveAddress(text);
+    QCOMPARE(resolved ? AddressText(*resolved) : QString(), address);
+}
+
 void TestChooserInput::resolvesTheWholeText()
 {
     QFETCH(QString, text);
@@ -188,6 +236,23 @@ void TestChooserInput::blanksAroundAnAddressAreDropped()
     QVERIFY(messages.isEmpty());
     QVERIFY(window->Capturing());
     QVERIFY(!Control<QPushButton>("Button1")->isEnabled());
+    QTest::mouseClick(Control<QPushButton>("Button2"), Qt::LeftButton);
+    QVERIFY(!window->Capturing());
+}
+
+// "::1" is the loopback interface's, and a capture on it takes IPv6 datagrams too, whatever
+// Ver › Incluir IPv6 says.
+void TestChooserInput::startsOnTheIPv6Loopback()
+{
+    if (!HaveCaptureRights())
+        QSKIP("starting a capture needs root or CAP_NET_RAW; run ./test.sh as root to include it");
+    auto *chooser = Control<QComboBox>("ComboBox1");
+    chooser->setEditText(QStringLiteral("::1"));
+    QTest::mouseClick(Control<QPushButton>("Button1"), Qt::LeftButton);
+    QVERIFY(messages.isEmpty());
+    QVERIFY(window->Capturing());
+    QVERIFY2(window->StatusText().startsWith(QStringLiteral("Capturando en lo (::1) desde ")),
+             qPrintable(window->StatusText()));
     QTest::mouseClick(Control<QPushButton>("Button2"), Qt::LeftButton);
     QVERIFY(!window->Capturing());
 }

@@ -62,6 +62,8 @@ private slots:
     void appearsWithTheFirstDatagram();
     void fieldSelectsItsBytes_data();
     void fieldSelectsItsBytes();
+    void ipv6FieldSelectsItsBytes_data();
+    void ipv6FieldSelectsItsBytes();
     void hexCursorChoosesItsField_data();
     void hexCursorChoosesItsField();
     void badChecksumIsMarked();
@@ -212,6 +214,46 @@ void TestDetailPane::fieldSelectsItsBytes()
     QCOMPARE(hex_->SelEnd(), last);
     // The hex view's cursor moved to the field's end, and the pane keeps the field chosen.
     QCOMPARE(pane_->Fields()->IndexOf(pane_->ChosenField()), index.siblingAtColumn(0));
+}
+
+void TestDetailPane::ipv6FieldSelectsItsBytes_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("last");
+    // The chain of every extension header: hop-by-hop 40-47, routing 48-71, fragment 72-79,
+    // destination options 80-87, AH 88-111, TCP from 112.
+    QTest::newRow("the fixed header") << "Protocolo de Internet versión 6" << 0 << 111;
+    QTest::newRow("hop limit") << "ipv6.hlim" << 7 << 7;
+    QTest::newRow("flow label's bits") << "ipv6.flow" << 1 << 3;
+    QTest::newRow("source address") << "ipv6.src" << 8 << 23;
+    QTest::newRow("hop-by-hop header") << "Opciones salto a salto" << 40 << 47;
+    QTest::newRow("router alert") << "ipv6.opt.router_alert" << 44 << 45;
+    QTest::newRow("routing address") << "ipv6.routing.src.addr" << 56 << 71;
+    QTest::newRow("fragment identification") << "ipv6.fraghdr.ident" << 76 << 79;
+    QTest::newRow("AH's SPI") << "ah.spi" << 92 << 95;
+    QTest::newRow("tcp after the chain") << "tcp.dstport" << 114 << 115;
+}
+
+// An IPv6 row's fields in the pane select their bytes, past every extension header too.
+void TestDetailPane::ipv6FieldSelectsItsBytes()
+{
+    QFETCH(QString, field);
+    QFETCH(int, first);
+    QFETCH(int, last);
+    TPacketListModel *rows = window_->PacketList();
+    StageBytes(*rows, CaseBytes("chain of every extension header"), 1700000100000000);
+    rows->CommitStaged();
+    Settle();
+    ClickRow(rows->rowCount() - 1);
+    const QModelIndex index = FieldIndex(field, TFieldTreeModel::ValueColumn);
+    QVERIFY(index.isValid());
+    const QRect rect = pane_->visualRect(index);
+    QVERIFY(pane_->viewport()->rect().contains(rect.center()));
+    QTest::mouseClick(pane_->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+    Settle();
+    QCOMPARE(hex_->SelStart(), first);
+    QCOMPARE(hex_->SelEnd(), last);
 }
 
 void TestDetailPane::hexCursorChoosesItsField_data()

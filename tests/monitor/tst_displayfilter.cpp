@@ -5,6 +5,7 @@
 #include "craftedpackets.h"
 #include "datagrambuilder.h"
 #include "fielddecodingcases.h"
+#include "ipv6packets.h"
 #include "packetrows.h"
 #include "packets/displayfilter.h"
 #include "packets/filterrow.h"
@@ -86,6 +87,24 @@ QList<QByteArray> DecodedTermDatagrams()
     };
 }
 
+// Rows of both families for the IPv6 terms.
+QList<QByteArray> BothFamiliesDatagrams()
+{
+    const QByteArray echo
+        = Ipv6Datagram(58, ControlMessage(128, 0, Be32(0x00010001)), "fe80::1", "ff02::1");
+    return {
+        WithChecksums(Datagram(17, UdpDatagram(53, 40000, "a"), "10.0.0.1", "10.0.0.2")), // 0
+        WithIpv6Checksums(Ipv6Datagram(17, UdpDatagram(40000, 53, "q"))),                 // 1
+        WithIpv6Checksums(Ipv6Datagram(6, TcpSegment(443, 50000, 1, 1, 0x010, 100), "2001:db8:1::5",
+                                       "fe80::1")),                                        // 2
+        WithIpv6Checksums(echo),                                                           // 3
+        Ipv6Datagram(44, FragmentHeader(17, 8, false, 9) + QByteArray(8, 'f')),            // 4
+        WithChecksums(Datagram(1, ControlMessage(8, 0, Be32(1)), "10.0.0.2", "10.0.0.1")), // 5
+        WithIpv6Checksums(Ipv6Datagram(0, HopByHopHeader(17, {}) + UdpDatagram(5353, 5353, "m"),
+                                       "::1", "::1")), // 6
+    };
+}
+
 // The rows a view of the model shows, as indexes into all the rows.
 Rows ShownRows(const TPacketListModel &model)
 {
@@ -116,6 +135,8 @@ private slots:
     void leftOutPartsAreNamedWhole();
     void decodedTerms_data();
     void decodedTerms();
+    void ipv6Terms_data();
+    void ipv6Terms();
     void sharedCapturesAgainstTheirTexts_data();
     void sharedCapturesAgainstTheirTexts();
 
@@ -572,6 +593,65 @@ void TestDisplayFilter::decodedTerms()
     QCOMPARE(filter.UnreadableTerms(), unreadable);
     TPacketListModel model;
     QCOMPARE(ReadCaptureInto(model, decodedFile_), 12);
+    model.SetDisplayFilter(filter);
+    QCOMPARE(ShownRows(model), shown);
+}
+
+void TestDisplayFilter::ipv6Terms_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<Rows>("shown");
+    QTest::addColumn<Spans>("unreadable");
+    const Rows all{0, 1, 2, 3, 4, 5, 6};
+    QTest::newRow("ip6") << "ip6" << Rows{1, 2, 3, 4, 6} << Spans{};
+    QTest::newRow("ip4") << "ip4" << Rows{0, 5} << Spans{};
+    QTest::newRow("IP6 in any case") << "IP6" << Rows{1, 2, 3, 4, 6} << Spans{};
+    QTest::newRow("not ip6") << "not ip6" << Rows{0, 5} << Spans{};
+    QTest::newRow("src=") << "src=2001:db8::1" << Rows{1, 4} << Spans{};
+    QTest::newRow("dst=") << "dst=2001:db8::2" << Rows{1, 4} << Spans{};
+    QTest::newRow("ip=, either end") << "ip=fe80::1" << Rows{2, 3} << Spans{};
+    QTest::newRow("the address in full, in capitals")
+        << "ip=FE80:0000:0000:0000:0000:0000:0000:0001" << Rows{2, 3} << Spans{};
+    QTest::newRow("ip=/32") << "ip=2001:db8::/32" << Rows{1, 2, 4} << Spans{};
+    QTest::newRow("ip=/48") << "ip=2001:db8:1::/48" << Rows{2} << Spans{};
+    QTest::newRow("host bits dropped") << "src=2001:db8:1::77/48" << Rows{2} << Spans{};
+    QTest::newRow("/10, bare") << "fe80::/10" << Rows{2, 3} << Spans{};
+    QTest::newRow("/128") << "ip=::1/128" << Rows{6} << Spans{};
+    QTest::newRow("loopback, bare") << "::1" << Rows{6} << Spans{};
+    QTest::newRow("multicast destination") << "dst=ff02::1" << Rows{3} << Spans{};
+    QTest::newRow("every IPv6 address") << "ip=::/0" << Rows{1, 2, 3, 4, 6} << Spans{};
+    QTest::newRow("every IPv4 address") << "ip=0.0.0.0/0" << Rows{0, 5} << Spans{};
+    QTest::newRow("an IPv4-mapped address is no IPv4 one")
+        << "ip=::ffff:10.0.0.1" << Rows{} << Spans{};
+    QTest::newRow("src!=") << "src!=2001:db8::1" << Rows{0, 2, 3, 5, 6} << Spans{};
+    QTest::newRow("ports after the extension headers") << "port=5353" << Rows{6} << Spans{};
+    QTest::newRow("ports of both families") << "port=53" << Rows{0, 1} << Spans{};
+    QTest::newRow("no ports in a later fragment") << "udp and not port=53" << Rows{4, 6} << Spans{};
+    QTest::newRow("icmpv6, a column's text") << "icmpv6" << Rows{3} << Spans{};
+    QTest::newRow("proto=icmpv6") << "proto=ICMPv6" << Rows{3} << Spans{};
+    QTest::newRow("icmp is IPv4's") << "icmp" << Rows{5} << Spans{};
+    QTest::newRow("icmp=eco is IPv4's") << "icmp=eco" << Rows{5} << Spans{};
+    QTest::newRow("icmp6=eco") << "icmp6=eco" << Rows{3} << Spans{};
+    QTest::newRow("icmp6=128") << "icmp6=128" << Rows{3} << Spans{};
+    QTest::newRow("icmp6 of none") << "icmp6=anuncio-vecino" << Rows{} << Spans{};
+    QTest::newRow("hop limit as ttl") << "ip6 ttl=64" << Rows{1, 2, 3, 4, 6} << Spans{};
+    QTest::newRow("unreadable IPv6 values")
+        << "ip=2001:db8::/129 src=fe80::1%lo ip=1::2::3 icmp6=pong ip6=1" << all
+        << Spans{{0, 17}, {18, 14}, {33, 10}, {44, 10}, {55, 5}};
+}
+
+void TestDisplayFilter::ipv6Terms()
+{
+    QFETCH(QString, text);
+    QFETCH(Rows, shown);
+    QFETCH(Spans, unreadable);
+    const TDisplayFilter filter = TDisplayFilter::Parse(text);
+    QCOMPARE(filter.UnreadableTerms(), unreadable);
+    TPacketListModel model;
+    const QList<QByteArray> datagrams = BothFamiliesDatagrams();
+    for (int i = 0; i < datagrams.size(); ++i)
+        StageBytes(model, datagrams[i], (FirstSecond + i) * 1000000);
+    model.CommitStaged();
     model.SetDisplayFilter(filter);
     QCOMPARE(ShownRows(model), shown);
 }

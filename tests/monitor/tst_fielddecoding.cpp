@@ -129,11 +129,14 @@ void TestFieldDecoding::fieldsStayInsideTheBytes_data()
 
 // Every prefix of every case: each field lies inside the bytes received (read from an exact
 // copy, so AddressSanitizer reports a read past them), the tree's links hold, and the summary
-// made without a tree says what the full decoding says.
+// made without a tree says what the full decoding says. A jumbogram's 70,000 bytes are cut at
+// every byte of their headers and last 64 bytes, and every 499th byte between.
 void TestFieldDecoding::fieldsStayInsideTheBytes()
 {
     QFETCH(QByteArray, datagram);
-    for (qsizetype cut = 0; cut <= datagram.size(); ++cut) {
+    constexpr qsizetype EveryByte = 1024;
+    for (qsizetype cut = 0; cut <= datagram.size();
+         cut += cut < EveryByte || cut >= datagram.size() - 64 ? 1 : 499) {
         const QByteArray received = datagram.left(cut);
         TTcpSequenceTable flows;
         const auto decoded = Decode(received, &flows);

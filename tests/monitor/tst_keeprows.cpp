@@ -207,7 +207,8 @@ void TestKeepRows::asksBeforeRowsGo()
     const TModalAnswer answering(answers);
 
     auto *chooser = window_->findChild<QComboBox *>(QStringLiteral("ComboBox1"));
-    chooser->setEditText(QStringLiteral("::1")); // a start that fails after the question
+    // A start that fails after the question: no interface has the address.
+    chooser->setEditText(QStringLiteral("2001:db8::9"));
     if (action == QLatin1String("open"))
         window_->findChild<QPushButton *>(QStringLiteral("OpenButton"))->click();
     else if (action == QLatin1String("start"))
@@ -238,8 +239,8 @@ void TestKeepRows::asksBeforeRowsGo()
     if (action == QLatin1String("open")) {
         QTRY_COMPARE(window_->PacketList()->TotalRows(), cancelled ? countBefore : 2);
     } else if (action == QLatin1String("start")) {
-        // The start was tried (and failed on the IPv6 address): the rows are still there.
-        QCOMPARE(window_->StatusText().contains(QStringLiteral("IPv6")), !cancelled);
+        // The start was tried (and failed on the address): the rows are still there.
+        QCOMPARE(window_->StatusText().contains(QStringLiteral("2001:db8::9")), !cancelled);
         QCOMPARE(window_->PacketList()->TotalRows(), countBefore);
     } else {
         QCOMPARE(window_->isVisible(), cancelled);
@@ -279,12 +280,12 @@ void TestKeepRows::startOverAFileStartsANewList()
     QTRY_COMPARE(window_->PacketList()->TotalRows(), 4);
     QCOMPARE(window_->windowTitle(), QStringLiteral("four.pcap — Vantrel Quilvane"));
     const TModalAnswer answering(std::vector<TModalAnswer::TAnswer>{});
-    window_->findChild<QComboBox *>(QStringLiteral("ComboBox1"))->setEditText("::1");
+    window_->findChild<QComboBox *>(QStringLiteral("ComboBox1"))->setEditText("2001:db8::9");
     window_->findChild<QPushButton *>(QStringLiteral("Button1"))->click();
     QCOMPARE(answering.Answered(), 0);
     QCOMPARE(answering.Unexpected(), 0);
     QCOMPARE(window_->PacketList()->TotalRows(), 4);
-    QVERIFY(window_->StatusText().contains(QStringLiteral("IPv6")));
+    QVERIFY(window_->StatusText().contains(QStringLiteral("2001:db8::9")));
 }
 
 // "Limpiar lista" is the classic button: it clears at once, whatever is unsaved.

@@ -6,6 +6,7 @@
 // and the hex view showing the current row.
 #include "datagrambuilder.h"
 #include "hexview/hexeditor.h"
+#include "ipv6packets.h"
 #include "packetrows.h"
 #include "packets/displayfilter.h"
 #include "packets/packetlistmodel.h"
@@ -154,6 +155,7 @@ private slots:
     void headerClicksSortReverseAndReturn();
     void selectsManyRowsWithShiftAndCtrl();
     void hexViewShowsTheCurrentRowOfASortedList();
+    void bothFamiliesSortByAddressAndName();
 };
 
 void TestListSorting::initTestCase()
@@ -385,6 +387,38 @@ void TestListSorting::hexViewShowsTheCurrentRowOfASortedList()
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, top.center());
     QCOMPARE(hex->Document().Read(0, hex->DataSize()), BytesOf(model.Packet(0)));
     QCOMPARE(model.Packet(0).Bytes, model.StoredPacket(model.Order().At(0)).Bytes);
+}
+
+// Addresses sort by family, IPv4 first, then byte by byte (2001:db8::9 before 2001:db8::10,
+// though not as texts); ICMPv6 takes its place among the protocols' names.
+void TestListSorting::bothFamiliesSortByAddressAndName()
+{
+    const std::int64_t t = 1700000000LL * 1000000;
+    const auto six = [](std::uint8_t next, const char *source, const QByteArray &payload) {
+        return Ipv6Datagram(next, payload, source, "::1");
+    };
+    DatagramFields udp4;
+    udp4.Protocol = 17;
+    udp4.Source = "10.0.0.9";
+    udp4.Transport = Ports(1, 2, 4);
+    DatagramFields icmp4 = udp4;
+    icmp4.Protocol = 1;
+    icmp4.Source = "9.0.0.1";
+    TPacketListModel model;
+    Fill(model, {
+                    {six(17, "2001:db8::10", Ports(1, 2, 4)), t},         // 0
+                    {BuildDatagram(udp4), t + 1},                         // 1
+                    {six(58, "2001:db8::9", QByteArray(8, '\0')), t + 2}, // 2
+                    {six(6, "::2", Ports(3, 4, 16)), t + 3},              // 3
+                    {BuildDatagram(icmp4), t + 4},                        // 4
+                });
+    model.sort(PacketTexts::SourceAddress, Qt::AscendingOrder);
+    QCOMPARE(OrderText(ViewOrder(model)), QStringLiteral("4 1 3 2 0"));
+    model.sort(PacketTexts::SourceAddress, Qt::DescendingOrder);
+    QCOMPARE(OrderText(ViewOrder(model)), QStringLiteral("0 2 3 1 4"));
+    // ICMP, ICMPv6, TCP, UDP (and UDP): by the names the column shows.
+    model.sort(PacketTexts::Protocol, Qt::AscendingOrder);
+    QCOMPARE(OrderText(ViewOrder(model)), QStringLiteral("4 2 3 0 1"));
 }
 
 QTEST_MAIN(TestListSorting)

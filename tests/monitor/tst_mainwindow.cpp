@@ -240,6 +240,9 @@ void TestMainWindow::startUpState()
     for (const LocalAddress &address : LocalIPv4Addresses())
         expected << DottedText(address.Address);
     QVERIFY2(expected.contains(QStringLiteral("127.0.0.1")), "the loopback address is not listed");
+    // IPv6's after them: the first address stays an IPv4 one.
+    for (const LocalIPv6Address &address : LocalIPv6Addresses())
+        expected << IPv6Text(address);
     QStringList listed;
     for (int i = 0; i < chooser->count(); ++i)
         listed << chooser->itemText(i);

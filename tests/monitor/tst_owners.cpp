@@ -6,6 +6,7 @@
 #include "capture/packetcapture.h"
 #include "capture/pcapngcomments.h"
 #include "datagrambuilder.h"
+#include "ipv6packets.h"
 #include "owners/flowkey.h"
 #include "owners/flowowner.h"
 #include "owners/ownerresolver.h"
@@ -247,6 +248,20 @@ void TestOwners::flowKeys_data()
     QTest::newRow("later fragment") << BuildDatagram(fragment) << false << 0 << 0;
     QTest::newRow("cut before the ports")
         << Datagram(6, "10.0.0.1", "10.0.0.2", 1, 2).left(22) << false << 0 << 0;
+    QTest::newRow("IPv6 TCP") << Ipv6Datagram(6, Ports(41000, 443, 16)) << true << 41000 << 443;
+    QTest::newRow("IPv6 UDP behind hop-by-hop and destination options") << Ipv6Datagram(
+        0, HopByHopHeader(60, {}) + DestinationOptionsHeader(17, {}) + Ports(5353, 53, 4))
+                                                                        << true << 5353 << 53;
+    QTest::newRow("IPv6 first fragment")
+        << Ipv6Datagram(44, FragmentHeader(17, 0, true, 1) + Ports(7000, 7001, 4)) << true << 7000
+        << 7001;
+    QTest::newRow("IPv6 later fragment")
+        << Ipv6Datagram(44, FragmentHeader(17, 8, false, 1) + Ports(7000, 7001, 4)) << false << 0
+        << 0;
+    QTest::newRow("IPv6 ICMPv6") << Ipv6Datagram(58, QByteArray(8, '\0')) << false << 0 << 0;
+    QTest::newRow("IPv6 ESP") << Ipv6Datagram(50, Ports(1, 2, 4)) << false << 0 << 0;
+    QTest::newRow("IPv6 cut before the ports")
+        << Ipv6Datagram(17, Ports(1, 2, 4)).left(42) << false << 0 << 0;
 }
 
 void TestOwners::flowKeys()
@@ -259,6 +274,13 @@ void TestOwners::flowKeys()
     const std::optional<TFlowKey> key = FlowKeyOf(copy.get(), std::size_t(datagram.size()));
     QCOMPARE(key.has_value(), hasKey);
     if (key) {
+        QCOMPARE(int(key->Family), (datagram[0] >> 4) == 6 ? 6 : 4);
+        const int addressAt = key->Family == 6 ? 8 : 12;
+        const int addressSize = key->Family == 6 ? 16 : 4;
+        QCOMPARE(QByteArray(reinterpret_cast<const char *>(key->Source.data()), addressSize),
+                 datagram.mid(addressAt, addressSize));
+        QCOMPARE(QByteArray(reinterpret_cast<const char *>(key->Destination.data()), addressSize),
+                 datagram.mid(addressAt + addressSize, addressSize));
         QCOMPARE(int(key->SourcePort), sourcePort);
         QCOMPARE(int(key->DestinationPort), destinationPort);
         QCOMPARE(key->Reversed().Reversed(), *key);

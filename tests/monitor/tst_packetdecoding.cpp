@@ -58,6 +58,8 @@ private slots:
     void timeSeparatorFollowsLocale();
     void findsIPv4Datagram_data();
     void findsIPv4Datagram();
+    void findsNetworkDatagram_data();
+    void findsNetworkDatagram();
     void knownLinkTypesAreTheOnesRead();
     void consoleLineIsTheRowsTexts_data();
     void consoleLineIsTheRowsTexts();
@@ -165,10 +167,11 @@ void TestPacketDecoding::findsIPv4Datagram_data()
 {
     QTest::addColumn<int>("linkType");
     QTest::addColumn<QByteArray>("frame");
-    QTest::addColumn<int>("offset"); // where the datagram starts; -1 for none
+    QTest::addColumn<int>("offset"); // where the network datagram starts; -1 for none
+    QTest::addColumn<char>("kind");
 
     for (const LinkFrameCase &row : LinkFrameCases())
-        QTest::newRow(row.Name) << row.LinkType << row.Frame << row.Offset;
+        QTest::newRow(row.Name) << row.LinkType << row.Frame << row.Offset << row.Kind;
 }
 
 void TestPacketDecoding::findsIPv4Datagram()
@@ -176,10 +179,37 @@ void TestPacketDecoding::findsIPv4Datagram()
     QFETCH(int, linkType);
     QFETCH(QByteArray, frame);
     QFETCH(int, offset);
+    QFETCH(char, kind);
     const auto copy = ExactCopy(frame);
     const IPv4Datagram datagram = FindIPv4Datagram(linkType, copy.get(), std::size_t(frame.size()));
+    if (offset < 0 || kind != '4') {
+        QVERIFY(datagram.Bytes == nullptr);
+        return;
+    }
+    QCOMPARE(datagram.Bytes, copy.get() + offset);
+    QCOMPARE(datagram.Length, std::size_t(frame.size() - offset));
+}
+
+void TestPacketDecoding::findsNetworkDatagram_data()
+{
+    findsIPv4Datagram_data();
+}
+
+// Either family's datagram where it starts, and every frame's kind, datagram or not.
+void TestPacketDecoding::findsNetworkDatagram()
+{
+    QFETCH(int, linkType);
+    QFETCH(QByteArray, frame);
+    QFETCH(int, offset);
+    QFETCH(char, kind);
+    const auto copy = ExactCopy(frame);
+    const TNetworkDatagram datagram
+        = FindNetworkDatagram(linkType, copy.get(), std::size_t(frame.size()));
+    const char kinds[] = {'4', '6', 'a', '-'};
+    QCOMPARE(kinds[int(datagram.Kind)], kind);
     if (offset < 0) {
         QVERIFY(datagram.Bytes == nullptr);
+        QCOMPARE(datagram.Length, std::size_t(0));
         return;
     }
     QCOMPARE(datagram.Bytes, copy.get() + offset);

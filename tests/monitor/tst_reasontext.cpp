@@ -120,11 +120,11 @@ void TestReasonText::windowAndConsoleSayTheSame_data()
     QTest::addColumn<QString>("console");
     const int start = int(TFailureStep::Start);
     const int open = int(TFailureStep::Open);
-    QTest::newRow("IPv6 address")
-        << start << int(TCaptureFailure::NoHost) << "::1"
+    QTest::newRow("IPv6 zone of no interface")
+        << start << int(TCaptureFailure::NoHost) << "fe80::1%vqnosuch0"
         << ""
-        << "No se pudo iniciar la captura: «::1» es una dirección IPv6; solo se captura IPv4."
-        << "::1 es una dirección IPv6; solo se captura IPv4";
+        << "No se pudo iniciar la captura: no se encuentra la dirección «fe80::1%vqnosuch0»."
+        << "no se encuentra la dirección fe80::1%vqnosuch0";
     QTest::newRow("no capture right")
         << start << int(TCaptureFailure::NoRights) << "127.0.0.1"
         << "You don't have permission to perform this capture on that device"

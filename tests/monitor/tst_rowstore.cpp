@@ -5,8 +5,10 @@
 // named, a write that fails as a full disk does, a disk that really fills); rows read in place
 // from a file that is cut short, written over or grown under them; edits; saving; the flows.
 #include "capture/capturefilewriter.h"
+#include "capture/capturereader.h"
 #include "datagrambuilder.h"
 #include "decodingcases.h"
+#include "fielddecodingcases.h"
 #include "packetrows.h"
 #include "packets/flowtable.h"
 #include "packets/packetstore.h"
@@ -67,10 +69,12 @@ bool SameSample(const std::optional<TTrafficSample> &a, const std::optional<TTra
 
 bool SameFields(const PacketFields &a, const PacketFields &b)
 {
-    return a.TimestampUs == b.TimestampUs && a.HasSource == b.HasSource
-           && a.HasDestination == b.HasDestination && (!a.HasSource || a.Source == b.Source)
-           && (!a.HasDestination || a.Destination == b.Destination) && a.Size == b.Size
-           && a.Protocol == b.Protocol && a.SourcePort == b.SourcePort
+    return a.TimestampUs == b.TimestampUs && a.Version == b.Version && a.HasSource == b.HasSource
+           && a.HasDestination == b.HasDestination
+           && (!a.HasSource || (a.Source == b.Source && a.Source6 == b.Source6))
+           && (!a.HasDestination
+               || (a.Destination == b.Destination && a.Destination6 == b.Destination6))
+           && a.Size == b.Size && a.Protocol == b.Protocol && a.SourcePort == b.SourcePort
            && a.DestinationPort == b.DestinationPort;
 }
 
@@ -253,6 +257,11 @@ void TestRowStore::fieldsAreThoseOfTheBytes()
     longHeader.Options = QByteArray(40, '\x01');
     longHeader.Transport = Ports(9, 10, 200);
     datagrams.append(BuildDatagram(longHeader));
+    const qsizetype ipv6From = datagrams.size();
+    // IPv6: each extension header and chains of them (one past the first bytes read), fragments,
+    // jumbograms and a payload length of 0, cut headers.
+    for (const FieldDecodingCase &testCase : Ipv6FieldDecodingCases())
+        datagrams.append(testCase.Bytes);
     int counted = 0;
     const QString path = dir_.filePath(QStringLiteral("cases.pcap"));
     QVERIFY(WriteRawCapture(path, datagrams, [](int i) { return 1714979289000000 + i; }));
@@ -266,7 +275,12 @@ void TestRowStore::fieldsAreThoseOfTheBytes()
                      std::uint32_t(bytes.size() + 14));
         TStagedDatagram inPlace;
         inPlace.Bytes = reinterpret_cast<const std::uint8_t *>(bytes.constData());
-        inPlace.Carried = std::uint32_t(std::min<qsizetype>(bytes.size(), 64));
+        // As the capture stages a datagram read in place: its first bytes, an IPv6 one's
+        // extension headers whole.
+        inPlace.Carried
+            = i >= ipv6From
+                  ? TCaptureReader::InPlaceCarried(inPlace.Bytes, std::uint32_t(bytes.size()))
+                  : std::uint32_t(std::min<qsizetype>(bytes.size(), 64));
         inPlace.Length = inPlace.OriginalLength = std::uint32_t(bytes.size());
         inPlace.TimestampUs = 1714979289000000 + i;
         inPlace.FrameLength = std::uint32_t(bytes.size() + 16);
@@ -300,7 +314,8 @@ void TestRowStore::fieldsAreThoseOfTheBytes()
     QVERIFY(store.TrafficSample(0));
     store.SetEdited(0, std::vector<std::uint8_t>(version6.begin(), version6.end()));
     QVERIFY(!store.TrafficSample(0));
-    store.SetEdited(0, std::vector<std::uint8_t>(datagrams.last().begin(), datagrams.last().end()));
+    const QByteArray &long4 = datagrams[ipv6From - 1]; // the long IPv4 header
+    store.SetEdited(0, std::vector<std::uint8_t>(long4.begin(), long4.end()));
     QVERIFY(SameSample(store.TrafficSample(0), TrafficSampleOf(store.At(0))));
     QCOMPARE(store.TrafficSample(0)->SourcePort, std::uint16_t(9));
     QCOMPARE(store.TrafficSample(0)->Bytes, store.FrameLength(0));

@@ -3,8 +3,11 @@
 // protocols of crafted datagrams, datagrams that count nowhere, the keeper that follows the
 // packet list (clearing, the display filter, rows committed later), and the totals of crafted
 // and real capture files against tshark's own tables for the same files.
+#include "craftedpackets.h"
 #include "craftedtraffic.h"
 #include "datagrambuilder.h"
+#include "fielddecodingcases.h"
+#include "ipv6packets.h"
 #include "packetrows.h"
 #include "packets/displayfilter.h"
 #include "packets/packetlistmodel.h"
@@ -126,10 +129,13 @@ QStringList ProtocolLines(const std::vector<TProtocolTraffic> &protocols)
 
 // The totals of a capture file read as the console reads it: every datagram of the file with
 // its frame's length on the wire.
-TTrafficTotals TotalsOfFile(const QString &path)
+TTrafficTotals TotalsOfFile(const QString &path, bool ipv6 = false)
 {
     TTrafficTotals totals;
     const auto capture = TPacketCapture::OpenFile(path);
+    TFrameDelivery delivery;
+    delivery.IPv6 = ipv6;
+    capture->SetDelivery(delivery);
     const TPacketCapture::Sink sink = [&](const std::uint8_t *bytes, std::uint32_t length,
                                           std::int64_t time, std::uint32_t frameLength) {
         if (const auto sample = TrafficSampleOf(bytes, length, time, frameLength))
@@ -162,6 +168,7 @@ private slots:
     void filesAgainstTshark_data();
     void filesAgainstTshark();
     void frameLengthsOfAFile();
+    void bothFamiliesAgainstTshark();
 };
 
 void TestTrafficTotals::records_data()
@@ -477,6 +484,115 @@ void TestTrafficTotals::filesAgainstTshark()
         QCOMPARE(c->AToB.Datagrams, t.FramesAToB);
         QCOMPARE(c->BToA.Datagrams, t.FramesBToA);
         QVERIFY(SameBytes(c->Total().Bytes, t.Bytes));
+    }
+}
+
+// IPv6 conversations and endpoints beside IPv4 ones, against tshark's tables of each family:
+// the extension headers walked past for the ports, a later fragment in its addresses'
+// conversation and in no ports' one, ICMPv6, a datagram to itself; UDP between ports of both
+// families in one table, as tshark's conv,udp has them.
+void TestTrafficTotals::bothFamiliesAgainstTshark()
+{
+    if (!TsharkInstalled())
+        QSKIP("tshark is not installed: nothing to compare with");
+    const QByteArray macs = QByteArray::fromHex("00112233445566778899aabb");
+    const auto frame6 = [&macs](const QByteArray &datagram) {
+        return qMakePair(macs + QByteArray::fromHex("86dd") + datagram, -1);
+    };
+    const auto udp6
+        = [](const char *from, const char *to, std::uint16_t sport, std::uint16_t dport, int size) {
+              return WithIpv6Checksums(
+                  Ipv6Datagram(17, UdpDatagram(sport, dport, QByteArray(size, 'u')), from, to));
+          };
+    const QList<QPair<QByteArray, int>> frames{
+        frame6(udp6("2001:db8::1", "2001:db8::2", 40000, 53, 20)),
+        frame6(udp6("2001:db8::2", "2001:db8::1", 53, 40000, 120)),
+        frame6(udp6("2001:db8::1", "2001:db8::2", 40000, 53, 20)),
+        frame6(WithIpv6Checksums(
+            Ipv6Datagram(0, HopByHopHeader(17, {}) + UdpDatagram(5353, 5353, QByteArray(9, 'm')),
+                         "fe80::1", "ff02::fb"))),
+        frame6(WithIpv6Checksums(Ipv6Datagram(6, TcpSegment(50000, 443, 1, 0, 0x002, 100),
+                                              "2001:db8::1", "2001:db8:1::3"))),
+        frame6(Ipv6Datagram(44, FragmentHeader(17, 1232, false, 4) + QByteArray(40, 'f'),
+                            "2001:db8::2", "2001:db8::1")),
+        frame6(WithIpv6Checksums(Ipv6Datagram(58, ControlMessage(128, 0, Be32(1)), "::1", "::1"))),
+        qMakePair(EthernetFrame(WithChecksums(
+                      Datagram(17, UdpHeader(1000, 2000, 0), "10.0.0.1", "10.0.0.2"))),
+                  -1),
+    };
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("both.pcap"));
+    QVERIFY(WriteFrames(file, DLT_EN10MB, frames, [](int i) { return TimeOf(i * 0.5); }));
+    const TTrafficTotals ours = TotalsOfFile(file, true);
+
+    const TSharkTables ipv6 = RunTshark(file, QStringLiteral("ipv6"),
+                                        {"-o", "ipv6.defragment:FALSE"}, QStringLiteral("ipv6"));
+    QVERIFY2(ipv6.Ran, qPrintable(ipv6.Error));
+    QHash<QString, const TConversation *> byPair;
+    int ourIpv6 = 0;
+    for (const TConversation &c : ours.Conversations()) {
+        if (c.A.Family != TNetAddress::FamilyIPv6)
+            continue;
+        ++ourIpv6;
+        byPair.insert(c.A.Text() + u' ' + c.B.Text(), &c);
+    }
+    QCOMPARE(ourIpv6, int(ipv6.Conversations.size()));
+    QCOMPARE(ourIpv6, 4);
+    // tshark's IPv6 tables leave a later fragment out (reassembling or not), where its IPv4
+    // tables count one: the totals count every row the list shows, the fragment's frame (102
+    // bytes, 2001:db8::2 to 2001:db8::1) too.
+    const QString fragmentFrom = QStringLiteral("2001:db8::2");
+    const QString fragmentTo = QStringLiteral("2001:db8::1");
+    constexpr quint64 FragmentBytes = 14 + 40 + 8 + 40;
+    for (const TSharkConversation &t : ipv6.Conversations) {
+        const TConversation *c = byPair.value(t.A + u' ' + t.B);
+        QVERIFY2(c != nullptr, qPrintable(t.A + u' ' + t.B));
+        const bool fragment = t.A == fragmentTo && t.B == fragmentFrom;
+        QCOMPARE(c->AToB.Datagrams, t.FramesAToB);
+        QCOMPARE(c->BToA.Datagrams, t.FramesBToA + (fragment ? 1 : 0));
+        QVERIFY2(SameBytes(c->AToB.Bytes, t.BytesAToB), qPrintable(t.BytesAToB));
+        QVERIFY2(SameBytes(c->BToA.Bytes - (fragment ? FragmentBytes : 0), t.BytesBToA),
+                 qPrintable(t.BytesBToA));
+    }
+    int ourEndpoints = 0;
+    QHash<QString, const TEndpoint *> byAddress;
+    for (const TEndpoint &e : ours.Endpoints()) {
+        if (e.Address.Family != TNetAddress::FamilyIPv6)
+            continue;
+        ++ourEndpoints;
+        byAddress.insert(e.Address.Text(), &e);
+    }
+    QCOMPARE(ourEndpoints, int(ipv6.Endpoints.size()));
+    for (const TSharkEndpoint &t : ipv6.Endpoints) {
+        const TEndpoint *e = byAddress.value(t.Address);
+        QVERIFY2(e != nullptr, qPrintable(t.Address));
+        const TTrafficCount sent{t.TxPackets, t.TxBytes};
+        const TTrafficCount received{t.RxPackets, t.RxBytes};
+        const TTrafficCount fragment{1, FragmentBytes};
+        QCOMPARE(e->Sent, t.Address == fragmentFrom ? sent + fragment : sent);
+        QCOMPARE(e->Received, t.Address == fragmentTo ? received + fragment : received);
+    }
+
+    const TSharkTables udp = RunTshark(
+        file, QStringLiteral("udp"), {"-o", "ipv6.defragment:FALSE", "-o", "ip.defragment:FALSE"});
+    QVERIFY2(udp.Ran, qPrintable(udp.Error));
+    QHash<QString, const TConversation *> byEnds;
+    int ourUdp = 0;
+    for (const TConversation &c : ours.PortConversations()) {
+        if (c.Protocol != 17)
+            continue;
+        ++ourUdp;
+        byEnds.insert(
+            QStringLiteral("%1:%2 %3:%4").arg(c.A.Text()).arg(c.PortA).arg(c.B.Text()).arg(c.PortB),
+            &c);
+    }
+    QCOMPARE(ourUdp, int(udp.Conversations.size()));
+    QCOMPARE(ourUdp, 3);
+    for (const TSharkConversation &t : udp.Conversations) {
+        const TConversation *c = byEnds.value(t.A + u' ' + t.B);
+        QVERIFY2(c != nullptr, qPrintable(t.A + u' ' + t.B));
+        QCOMPARE(c->AToB.Datagrams, t.FramesAToB);
+        QCOMPARE(c->BToA.Datagrams, t.FramesBToA);
     }
 }
 

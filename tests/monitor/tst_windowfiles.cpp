@@ -3,14 +3,17 @@
 // opening it again, files it cannot read, standard input read as it grows, the status line
 // that says what the list holds, and copying a row or its bytes.
 #include "capture/localaddresses.h"
+#include "craftedpackets.h"
 #include "datagrambuilder.h"
 #include "hexeditorprobe.h"
 #include "hexviewtesting.h"
+#include "ipv6packets.h"
 #include "packetrows.h"
 #include "packets/packetlistmodel.h"
 #include "platform/messagebox.h"
 #include "rawcapturefile.h"
 #include "window/addressitemdelegate.h"
+#include "window/includeipv6.h"
 #include "window/mainwindow.h"
 #include "window/packetlistview.h"
 
@@ -18,9 +21,11 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -73,10 +78,13 @@ class TestWindowFiles : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void saveThenOpenGivesTheSameRows();
     void savedFileReadsBackWithLibpcapAndTcpdump();
+    void bothFamiliesSavedAndOpened();
+    void addressColumnsWidenForIPv6();
     void openRefusesWhatItCannotRead_data();
     void openRefusesWhatItCannotRead();
     void standardInputShowsRowsAsTheyCome();
@@ -100,6 +108,12 @@ private:
     QTemporaryDir dir_;
     QStringList messages_;
 };
+
+void TestWindowFiles::initTestCase()
+{
+    // Settings of the suite's own (Ver › Incluir IPv6), whoever runs it.
+    QStandardPaths::setTestModeEnabled(true);
+}
 
 void TestWindowFiles::init()
 {
@@ -183,6 +197,110 @@ void TestWindowFiles::savedFileReadsBackWithLibpcapAndTcpdump()
     QCOMPARE(lines.size(), rows.size());
     QVERIFY2(lines[0].contains("10.0.0.1.1025 > 10.0.0.2.80"), lines[0].constData());
     QVERIFY2(lines[1].contains("192.168.1.7.5353 > 192.168.1.9.53"), lines[1].constData());
+}
+
+// IPv6 rows beside IPv4 ones are saved in the same raw-IP file, which tcpdump reads; opened with
+// Ver › Incluir IPv6 on they come back as they were, and with it off the IPv4 rows alone, the
+// IPv6 ones counted on the status line.
+void TestWindowFiles::bothFamiliesSavedAndOpened()
+{
+    QList<Row> rows = SampleRows().mid(0, 2);
+    rows.append({WithIpv6Checksums(
+                     Ipv6Datagram(17, UdpDatagram(40000, 53, "six"), "2001:db8::1", "fe80::1")),
+                 1714979294000000});
+    rows.append({WithIpv6Checksums(Ipv6Datagram(0, HopByHopHeader(6, {})
+                                                       + TcpSegment(443, 50000, 1, 1, 0x012, 100))),
+                 1714979295000000});
+    Stage(rows);
+    QCOMPARE(RowTexts(*rows_, 2).mid(1),
+             (QStringList{"2001:db8::1", "fe80::1", "UDP", "51", "40000", "53"}));
+    QCOMPARE(RowTexts(*rows_, 3).mid(1),
+             (QStringList{"2001:db8::1", "2001:db8::2", "TCP", "68", "443", "50000"}));
+    const QString path = dir_.filePath(QStringLiteral("both.pcap"));
+    QVERIFY(window_->SaveCaptureFile(path, false));
+    const CaptureContents file = ReadCaptureFile(path);
+    QCOMPARE(file.LinkType, DLT_RAW);
+    QCOMPARE(file.Records.size(), rows.size());
+    for (int i = 0; i < rows.size(); ++i)
+        QCOMPARE(file.Records[i].Bytes, rows[i].Bytes);
+
+    const auto opened = [&](bool ipv6, int expected) {
+        QSettings().setValue(QLatin1String(TIncludeIPv6::SettingKey), ipv6);
+        auto other = std::make_unique<TformMenuPrincipal>();
+        other->show();
+        if (!other->OpenCaptureFile(path))
+            return std::unique_ptr<TformMenuPrincipal>();
+        // The reading's end reaches the status line as "Archivo: …".
+        if (!QTest::qWaitFor(
+                [&] {
+                    return other->PacketList()->TotalRows() == expected
+                           && other->StatusText().startsWith(QStringLiteral("Archivo: "));
+                },
+                5000))
+            return std::unique_ptr<TformMenuPrincipal>();
+        return other;
+    };
+    const auto all = opened(true, 4);
+    QVERIFY(all);
+    QCOMPARE(all->PacketList()->TotalRows(), 4);
+    for (int row = 0; row < rows.size(); ++row) {
+        QCOMPARE(BytesOf(all->PacketList()->Packet(row)), rows[row].Bytes);
+        QCOMPARE(RowTexts(*all->PacketList(), row), RowTexts(*rows_, row));
+    }
+    const auto ipv4 = opened(false, 2);
+    QVERIFY(ipv4);
+    QCOMPARE(ipv4->PacketList()->TotalRows(), 2);
+    QTRY_VERIFY2(ipv4->StatusText().endsWith(
+                     QStringLiteral(" · 2 datagramas IPv6 sin mostrar (Ver › Incluir IPv6)")),
+                 qPrintable(ipv4->StatusText()));
+    QSettings().remove(QLatin1String(TIncludeIPv6::SettingKey));
+
+    const QString tcpdump = QStandardPaths::findExecutable(QStringLiteral("tcpdump"),
+                                                           {"/usr/bin", "/usr/sbin", "/sbin"});
+    if (tcpdump.isEmpty())
+        QSKIP("tcpdump is not installed: the file was read back with libpcap only");
+    QProcess reader;
+    reader.start(tcpdump, {"-n", "-r", path});
+    QVERIFY(reader.waitForFinished(10000));
+    const QList<QByteArray> lines = reader.readAllStandardOutput().trimmed().split('\n');
+    QCOMPARE(lines.size(), rows.size());
+    QVERIFY2(lines[2].contains("IP6 2001:db8::1.40000 > fe80::1.53"), lines[2].constData());
+    QVERIFY2(lines[3].contains("IP6 2001:db8::1 > 2001:db8::2: HBH 443 > 50000"),
+             lines[3].constData());
+}
+
+// The address columns keep their classic 100 pixels for IPv4 rows and widen, never narrow, to
+// show a long IPv6 address whole; a column the user sized keeps its width.
+void TestWindowFiles::addressColumnsWidenForIPv6()
+{
+    QHeaderView *header = list_->horizontalHeader();
+    Stage(SampleRows());
+    QCOMPARE(header->sectionSize(1), 100);
+    QCOMPARE(header->sectionSize(2), 100);
+
+    const char *longSource = "2001:db8:85a3:1234:5678:8a2e:370:7334";
+    Stage({{WithIpv6Checksums(Ipv6Datagram(17, UdpDatagram(1, 2, "w"), longSource, "::1")),
+            1714979296000000}});
+    const int row = rows_->rowCount() - 1;
+    QCOMPARE(RowTexts(*rows_, row)[1], QString::fromLatin1(longSource));
+    const int textWidth = list_->fontMetrics().horizontalAdvance(QString::fromLatin1(longSource));
+    QVERIFY2(header->sectionSize(1) > textWidth && header->sectionSize(1) > 100,
+             qPrintable(QString::number(header->sectionSize(1))));
+    QCOMPARE(header->sectionSize(2), header->sectionSize(1)); // both fit the longest address
+    QVERIFY(list_->visualRect(rows_->index(row, 1)).width() > textWidth);
+
+    // A shorter address narrows nothing; a column sized by hand stays as sized.
+    const int fitted = header->sectionSize(1);
+    Stage({{WithIpv6Checksums(Ipv6Datagram(17, UdpDatagram(1, 2, "s"), "::1", "::2")),
+            1714979297000000}});
+    QCOMPARE(header->sectionSize(1), fitted);
+    header->resizeSection(1, 130);
+    const char *longer = "2001:db8:85a3:1234:5678:8a2e:ffff:7334";
+    Stage({{WithIpv6Checksums(Ipv6Datagram(17, UdpDatagram(1, 2, "l"), longer, longer)),
+            1714979298000000}});
+    QCOMPARE(header->sectionSize(1), 130);
+    QVERIFY(header->sectionSize(2)
+            > list_->fontMetrics().horizontalAdvance(QString::fromLatin1(longer)));
 }
 
 void TestWindowFiles::openRefusesWhatItCannotRead_data()
@@ -305,13 +423,23 @@ void TestWindowFiles::chooserNamesEachAddresssInterface()
 {
     auto *chooser = window_->findChild<QComboBox *>(QStringLiteral("ComboBox1"));
     QVERIFY(dynamic_cast<TAddressItemDelegate *>(chooser->itemDelegate()));
-    const std::vector<LocalAddress> addresses = LocalIPv4Addresses();
+    QList<QPair<QString, QString>> addresses; // the address, its interface
+    for (const LocalAddress &address : LocalIPv4Addresses())
+        addresses.append({DottedText(address.Address), address.Interface});
+    for (const LocalIPv6Address &address : LocalIPv6Addresses())
+        addresses.append({IPv6Text(address), address.Interface});
     QCOMPARE(chooser->count(), int(addresses.size()));
     for (int i = 0; i < chooser->count(); ++i) {
-        const QString address = DottedText(addresses[std::size_t(i)].Address);
+        const QString &address = addresses[i].first;
         QCOMPARE(chooser->itemText(i), address);
         QCOMPARE(TAddressItemDelegate::DisplayText(chooser->model()->index(i, 0)),
-                 QStringLiteral("%1 (%2)").arg(address, addresses[std::size_t(i)].Interface));
+                 QStringLiteral("%1 (%2)").arg(address, addresses[i].second));
+    }
+    if (!LocalIPv6Addresses().empty()) {
+        const int loopback6 = chooser->findText(QStringLiteral("::1"));
+        QVERIFY(loopback6 > chooser->findText(QStringLiteral("127.0.0.1")));
+        QCOMPARE(TAddressItemDelegate::DisplayText(chooser->model()->index(loopback6, 0)),
+                 QStringLiteral("::1 (lo)"));
     }
     const int loopback = chooser->findText(QStringLiteral("127.0.0.1"));
     QVERIFY(loopback >= 0);

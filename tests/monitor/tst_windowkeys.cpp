@@ -147,7 +147,8 @@ void TestWindowKeys::menusAndTheirEntries_data()
                                         "Letra más &pequeña	Ctrl+-",
                                         "&Detalle de campos	",
                                         "&Estadísticas…	",
-                                        "Resolver &nombres	"};
+                                        "Resolver &nombres	",
+                                        "Incluir IP&v6	"};
     QTest::newRow("Ayuda") << "MenuHelp"
                            << "A&yuda" << QStringList{"&Acerca de Vantrel Quilvane…\t"};
 }

@@ -7,13 +7,12 @@
 
 #include <fcntl.h>
 #include <sched.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
-int SocketInNamespace(const QString &netns, int type, int protocol)
+int SocketInNamespace(const QString &netns, int type, int protocol, int family)
 {
     if (netns.isEmpty())
-        return socket(AF_INET, type | SOCK_CLOEXEC, protocol);
+        return socket(family, type | SOCK_CLOEXEC, protocol);
     // Only a thread of its own enters the namespace, so the rest of the process is not moved.
     int fd = -1;
     std::thread maker([&] {
@@ -22,7 +21,7 @@ int SocketInNamespace(const QString &netns, int type, int protocol)
         if (nsfd < 0)
             return;
         if (setns(nsfd, CLONE_NEWNET) == 0)
-            fd = socket(AF_INET, type | SOCK_CLOEXEC, protocol);
+            fd = socket(family, type | SOCK_CLOEXEC, protocol);
         close(nsfd);
     });
     maker.join();

@@ -2,9 +2,10 @@
 #include "testnetwork.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
 
-TestNetwork::TestNetwork()
+TestNetwork::TestNetwork(TFamilies families)
 {
     const qint64 pid = QCoreApplication::applicationPid();
     netns_ = QStringLiteral("vqtest%1").arg(pid);
@@ -20,10 +21,19 @@ TestNetwork::TestNetwork()
     error_.clear();
     const QString local = QString::fromLatin1(local_) + QStringLiteral("/30");
     const QString far = QString::fromLatin1(far_) + QStringLiteral("/30");
+    // Set before the links come up, so that not one IPv6 datagram leaves them.
+    const auto ipv4Alone = [&] {
+        if (families != TFamilies::IPv4)
+            return true;
+        const QString sysctl = QStringLiteral("net.ipv6.conf.%1.disable_ipv6=1");
+        return Run({"netns", "exec", netns_, "sysctl", "-qw", sysctl.arg(farLink_)})
+               && WriteLocalSetting(
+                   QStringLiteral("/proc/sys/net/ipv6/conf/%1/disable_ipv6").arg(localLink_), "1");
+    };
     const bool made = Run({"netns", "add", netns_})
                       && Run({"link", "add", localLink_, "type", "veth", "peer", "name", farLink_,
                               "netns", netns_})
-                      && Run({"addr", "add", local, "dev", localLink_})
+                      && ipv4Alone() && Run({"addr", "add", local, "dev", localLink_})
                       && Run({"link", "set", localLink_, "up"})
                       && Run({"-n", netns_, "addr", "add", far, "dev", farLink_})
                       && Run({"-n", netns_, "link", "set", farLink_, "up"})
@@ -61,6 +71,16 @@ bool TestNetwork::PinFarNeighbour()
     return Run({"-n", netns_, "link", "set", farLink_, "address", hardware})
            && Run({"neigh", "replace", QString::fromLatin1(far_), "lladdr", hardware, "dev",
                    localLink_, "nud", "permanent"});
+}
+
+bool TestNetwork::WriteLocalSetting(const QString &path, const QByteArray &value)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(value) == value.size())
+        return true;
+    if (error_.isEmpty())
+        error_ = QStringLiteral("%1: %2").arg(path, file.errorString());
+    return false;
 }
 
 bool TestNetwork::Run(const QStringList &arguments)

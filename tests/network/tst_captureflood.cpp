@@ -299,7 +299,8 @@ void TestCaptureFlood::Settle(Flood &flood, int sent)
 
 // Rows plus drops against the datagrams sent in the session: equal when `exact`, otherwise
 // (Stop pressed in the middle of the flood) at most the count sent. Drops of other traffic
-// count with the flood's; only when such traffic showed up can they explain an excess.
+// count with the flood's; only when such traffic showed up (rows of it, or frames of other
+// kinds left out) can they explain an excess.
 void TestCaptureFlood::CheckBalance(
     const char *what, const Flood &flood, int sent, quint64 drops, bool exact)
 {
@@ -321,7 +322,10 @@ void TestCaptureFlood::CheckBalance(
     if (exact)
         QVERIFY2(accounted >= sent,
                  qPrintable(QStringLiteral("datagrams lost without a drop count; ") + figures));
-    if (accounted > sent && foreign > 0) {
+    // Frames of other kinds (IPv6 while it is off, ARP) reach the kernel's buffer too, and the
+    // status line counts those it saw: other traffic as much as foreign rows are.
+    const bool otherKinds = window_->StatusText().contains(QStringLiteral("sin mostrar"));
+    if (accounted > sent && (foreign > 0 || otherKinds)) {
         qWarning("more rows and drops than datagrams sent, explained by other traffic's drops");
         return;
     }

@@ -16,6 +16,7 @@
 #include <pcap/pcap.h>
 
 #include <csignal>
+#include <cstdio>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -69,6 +70,8 @@ private slots:
     void sessionWithoutHelperStaysIdle();
     void refusesBadFilter();
     void streamsAndReportsWhileRunning();
+    void keepsKindsWholeAndCutsTheOthers_data();
+    void keepsKindsWholeAndCutsTheOthers();
     void holdsNoCapabilityOnceOpen();
     void endsWhenItsReaderGoes();
     void endsOnSignals_data();
@@ -95,11 +98,22 @@ void TestCaptureHelper::refusesBadArguments_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("reason");
     using P = CaptureProtocol::ExitStatus;
-    const QByteArray usage = "usage: vantrel-quilvane-capture INTERFACE [FILTER]";
+    const QByteArray usage = "usage: vantrel-quilvane-capture [--ipv6] INTERFACE [FILTER]";
     const QByteArray badName = "not an interface name";
     const QByteArray badFilter = "not a filter";
     QTest::newRow("no argument") << QStringList() << int(P::BadArguments) << usage;
     QTest::newRow("too many") << QStringList{"lo", "udp", "tcp"} << int(P::BadArguments) << usage;
+    QTest::newRow("the switch alone") << QStringList{"--ipv6"} << int(P::BadArguments) << usage;
+    QTest::newRow("the switch and too many")
+        << QStringList{"--ipv6", "lo", "udp", "tcp"} << int(P::BadArguments) << usage;
+    QTest::newRow("the switch twice")
+        << QStringList{"--ipv6", "--ipv6", "lo"} << int(P::BadArguments) << badName;
+    QTest::newRow("another switch")
+        << QStringList{"--ipv4", "lo"} << int(P::BadArguments) << badName;
+    QTest::newRow("a name beginning with '-'")
+        << QStringList{"-lo"} << int(P::BadArguments) << badName;
+    QTest::newRow("a name after the switch beginning with '-'")
+        << QStringList{"--ipv6", "-lo"} << int(P::BadArguments) << badName;
     QTest::newRow("empty name") << QStringList{""} << int(P::BadArguments) << badName;
     QTest::newRow("16 characters")
         << QStringList{QString(16, u'a')} << int(P::BadArguments) << badName;
@@ -211,6 +225,95 @@ void TestCaptureHelper::streamsAndReportsWhileRunning()
     QVERIFY(StatsLines(helper, 4, 3000).size() >= 4);
     helper.terminate();
     QVERIFY(helper.waitForFinished(5000));
+}
+
+void TestCaptureHelper::keepsKindsWholeAndCutsTheOthers_data()
+{
+    QTest::addColumn<bool>("ipv6");
+    QTest::addColumn<bool>("filtered");
+    QTest::newRow("IPv4, a filter") << false << true;
+    QTest::newRow("IPv4, no filter") << false << false;
+    QTest::newRow("IPv4 and IPv6, a filter") << true << true;
+    QTest::newRow("IPv4 and IPv6, no filter") << true << false;
+}
+
+// What the kernel's program lets through, frame by frame: the kinds captured go whole; a frame
+// of another kind that the filter takes (IPv6 without the switch) comes cut to LeftOutLength
+// bytes, so that the reader can count it; what the filter refuses does not come at all.
+void TestCaptureHelper::keepsKindsWholeAndCutsTheOthers()
+{
+    QFETCH(bool, ipv6);
+    QFETCH(bool, filtered);
+    if (!CaptureRights())
+        return;
+    UdpEndpoint sender4("127.0.0.1");
+    UdpEndpoint sender6("::1");
+    UdpEndpoint taken4("127.0.0.1");
+    UdpEndpoint taken6("::1");
+    UdpEndpoint refused6("::1");
+    QVERIFY(sender4.IsOpen() && sender6.IsOpen() && taken4.IsOpen() && taken6.IsOpen()
+            && refused6.IsOpen());
+    QStringList arguments;
+    if (ipv6)
+        arguments << QString::fromLatin1(CaptureProtocol::IPv6Switch);
+    arguments << QStringLiteral("lo");
+    if (filtered)
+        arguments
+            << QStringLiteral("udp port %1 or udp port %2").arg(taken4.Port()).arg(taken6.Port());
+    QProcess helper;
+    helper.start(Helper, arguments);
+    QVERIFY(helper.waitForStarted());
+    QVERIFY(!StatsLines(helper, 1, 5000).isEmpty());
+
+    const QByteArray payload(200, 'p');
+    const QByteArray last = "last datagram of the helper's kinds test";
+    QVERIFY(sender6.SendTo("::1", taken6.Port(), payload));
+    QVERIFY(sender6.SendTo("::1", refused6.Port(), payload));
+    QVERIFY(sender4.SendTo("127.0.0.1", taken4.Port(), last));
+    QByteArray stream;
+    QElapsedTimer waited;
+    waited.start();
+    while (!stream.contains(last) && waited.elapsed() < 3000) {
+        helper.waitForReadyRead(20);
+        stream += helper.readAllStandardOutput();
+    }
+    helper.terminate();
+    QVERIFY(helper.waitForFinished(5000));
+    stream += helper.readAllStandardOutput();
+    QVERIFY2(stream.contains(last), "the last datagram did not come");
+
+    // Each frame of ours by its destination port: its captured and its whole length.
+    QMap<int, QPair<quint32, quint32>> frames;
+    FILE *file = fmemopen(stream.data(), std::size_t(stream.size()), "rb");
+    QVERIFY(file != nullptr);
+    char error[PCAP_ERRBUF_SIZE] = {};
+    pcap_t *capture = pcap_fopen_offline(file, error);
+    QVERIFY2(capture != nullptr, error);
+    QCOMPARE(pcap_datalink(capture), DLT_EN10MB);
+    pcap_pkthdr *header = nullptr;
+    const unsigned char *frame = nullptr;
+    while (pcap_next_ex(capture, &header, &frame) == 1) {
+        const int type = header->caplen >= 14 ? frame[12] << 8 | frame[13] : 0;
+        const quint32 portAt = type == 0x86DD ? 14 + 40 + 2 : 14 + 20 + 2;
+        if ((type != 0x86DD && type != 0x0800) || header->caplen < portAt + 2)
+            continue;
+        const int port = frame[portAt] << 8 | frame[portAt + 1];
+        if (port == taken4.Port() || port == taken6.Port() || port == refused6.Port())
+            frames[port] = {header->caplen, header->len};
+    }
+    pcap_close(capture);
+
+    const quint32 whole4 = 14 + 20 + 8 + quint32(last.size());
+    const quint32 whole6 = 14 + 40 + 8 + quint32(payload.size());
+    const quint32 cut = CaptureProtocol::LeftOutLength;
+    QCOMPARE(frames.value(taken4.Port()), qMakePair(whole4, whole4));
+    QCOMPARE(frames.value(taken6.Port()), qMakePair(ipv6 ? whole6 : cut, whole6));
+    if (filtered)
+        QVERIFY(!frames.contains(refused6.Port()));
+    else
+        QCOMPARE(frames.value(refused6.Port()), qMakePair(ipv6 ? whole6 : cut, whole6));
+    QVERIFY(!CaptureProtocol::IsLeftOutFrame(whole4, whole4));
+    QCOMPARE(CaptureProtocol::IsLeftOutFrame(frames.value(taken6.Port()).first, whole6), !ipv6);
 }
 
 // The right to capture is needed to open the capture and for nothing after.

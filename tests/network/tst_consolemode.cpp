@@ -59,6 +59,7 @@ private slots:
     void initTestCase();
     void version();
     void listsCaptureFile();
+    void listsIPv6WhenAsked();
     void badInvocations_data();
     void badInvocations();
     void damagedCaptureFiles_data();
@@ -126,6 +127,19 @@ void TestConsoleMode::listsCaptureFile()
     QCOMPARE(run.Err, QByteArray("4 datagramas leídos\n"));
 }
 
+// With --ipv6 the file's IPv6 frame is a line too, in the same columns: its addresses as
+// RFC 5952 writes them, its payload length of 0 read as the 40 bytes received; ARP still none.
+void TestConsoleMode::listsIPv6WhenAsked()
+{
+    const TProgramRun run = RunProgram({QStringLiteral("--list"), QStringLiteral("--read"),
+                                        capturePath, QStringLiteral("--ipv6")});
+    QVERIFY2(run.ExitCode == 0, run.Err.constData());
+    QList<QByteArray> lines = SmallFileListing.split('\n');
+    lines.insert(1, "07:08:11:010\t::\t::\t\t40\t\t");
+    QCOMPARE(run.Out, lines.join('\n'));
+    QCOMPARE(run.Err, QByteArray("5 datagramas leídos\n"));
+}
+
 void TestConsoleMode::badInvocations_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -154,9 +168,12 @@ void TestConsoleMode::badInvocations_data()
         << QStringList{"--list", "--read", file + ".txt"} << 1 << "no se puede leer";
     QTest::newRow("a directory") << QStringList{"--list", "--read", dir.path()} << 1
                                  << "no se puede leer";
-    // As the window says it.
-    QTest::newRow("IPv6 address") << QStringList{"--list", "--interface", "::1"} << 1
-                                  << "::1 es una dirección IPv6; solo se captura IPv4";
+    QTest::newRow("IPv6 address not owned")
+        << QStringList{"--list", "--interface", "2001:db8::9"} << 1
+        << "ninguna interfaz de esta máquina tiene la dirección 2001:db8::9";
+    QTest::newRow("IPv6 zone of no interface")
+        << QStringList{"--list", "--interface", "fe80::1%vqnosuch0"} << 1
+        << "no se encuentra la dirección fe80::1%vqnosuch0";
     // A label over 63 characters: the resolver refuses it without asking a name server.
     QTest::newRow("name that never resolves")
         << QStringList{"--list", "--interface", QString(70, u'x') + ".invalid"} << 1

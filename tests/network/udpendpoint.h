@@ -6,7 +6,8 @@
 
 #include <cstdint>
 
-// A UDP socket bound to an address and an ephemeral port; closed when destroyed.
+// A UDP socket bound to an address and an ephemeral port; closed when destroyed. An address
+// with a ':' in it is IPv6 ("::1"), and the socket then sends to IPv6 addresses.
 class UdpEndpoint
 {
 public:

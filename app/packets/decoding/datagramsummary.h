@@ -3,6 +3,7 @@
 
 #include "packetfield.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -11,10 +12,11 @@
 // a fraction of a full decoding. A value the datagram does not hold stays -1 (or empty).
 struct TDatagramSummary
 {
-    enum class TTransport : std::uint8_t { None, Tcp, Udp, Icmp, Igmp, Other };
+    enum class TTransport : std::uint8_t { None, Tcp, Udp, Icmp, Igmp, Icmpv6, Esp, Other };
 
-    int Protocol = -1; // the IP header's protocol number
-    int Ttl = -1;
+    int Version = -1;  // 4 or 6
+    int Protocol = -1; // the IP header's protocol number; IPv6's after the extension headers
+    int Ttl = -1;      // IPv4's time to live, IPv6's hop limit
     bool LaterFragment = false;       // a fragment past the first: no transport header in it
     bool FirstFragment = false;       // a first fragment of several
     std::uint32_t FragmentOffset = 0; // bytes
@@ -29,12 +31,20 @@ struct TDatagramSummary
     int IcmpCode = -1;
     int IcmpIdent = -1; // echoes and the like
     int IcmpSeq = -1;
-    // The datagram an ICMP error quotes: its protocol and addresses (network order), ports.
+    // The datagram an ICMP error quotes: its version, protocol and addresses (network order; an
+    // IPv4 address in the first four bytes), ports.
+    int QuotedVersion = -1;
     int QuotedProtocol = -1;
-    std::uint32_t QuotedSource = 0;
-    std::uint32_t QuotedDestination = 0;
+    std::array<std::uint8_t, 16> QuotedSource{};
+    std::array<std::uint8_t, 16> QuotedDestination{};
     int QuotedSourcePort = -1;
     int QuotedDestinationPort = -1;
+
+    // The address an ICMPv6 message is about: the target of a neighbour solicitation,
+    // advertisement or redirect, the group of a multicast listener message.
+    bool HasIcmpv6Address = false;
+    std::array<std::uint8_t, 16> Icmpv6Address{};
+    std::int64_t EspSpi = -1;
 
     int IgmpType = -1;
     std::int64_t IgmpGroup = -1; // the four bytes, the first in the top byte

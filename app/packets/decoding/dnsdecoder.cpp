@@ -283,7 +283,10 @@ public:
 private:
     bool Question(std::uint32_t &at, bool first);
     bool Record(std::uint32_t &at, bool answer, bool first);
-    void RecordData(unsigned type, std::uint32_t at, std::uint32_t length, std::string &summary);
+    // The record's data as fields; `summary` gets its text, made even when no fields are built
+    // if `wanted` (the first answer's, which the summary keeps).
+    void RecordData(
+        unsigned type, std::uint32_t at, std::uint32_t length, bool wanted, std::string &summary);
     // A name field; false, marked, when the name cannot be read.
     // Its text is made when fields are built or `wanted` (the summary's name).
     bool NameField(
@@ -354,10 +357,8 @@ bool TDnsReader::Question(std::uint32_t &at, bool first)
     return true;
 }
 
-void TDnsReader::RecordData(unsigned type,
-                            std::uint32_t at,
-                            std::uint32_t length,
-                            std::string &summary)
+void TDnsReader::RecordData(
+    unsigned type, std::uint32_t at, std::uint32_t length, bool wanted, std::string &summary)
 {
     TDnsName name;
     switch (type) {
@@ -384,7 +385,7 @@ void TDnsReader::RecordData(unsigned type,
         const char *caption = type == TypeCname ? "Nombre canónico"
                               : type == TypeNs  ? "Servidor de nombres"
                                                 : "Nombre";
-        if (NameField(key, caption, at, name))
+        if (NameField(key, caption, at, name, wanted))
             summary = name.Text;
         return;
     }
@@ -392,7 +393,7 @@ void TDnsReader::RecordData(unsigned type,
         if (length >= 3) {
             context_.AddNumber(TFieldKey::DnsMxPreference, "Preferencia", TFieldFormat::Decimal, at,
                                2);
-            if (NameField(TFieldKey::DnsMxExchange, "Servidor de correo", at + 2, name))
+            if (NameField(TFieldKey::DnsMxExchange, "Servidor de correo", at + 2, name, wanted))
                 summary = name.Text;
             return;
         }
@@ -470,7 +471,7 @@ bool TDnsReader::Record(std::uint32_t &at, bool answer, bool first)
         return false;
     }
     std::string shown;
-    RecordData(type, data, dataLength, shown);
+    RecordData(type, data, dataLength, answer && first, shown);
     if (TPacketField *field = context_.Field(node)) {
         field->Length = data + dataLength - at;
         field->Text = name.Text + ": tipo " + TypeText(type);

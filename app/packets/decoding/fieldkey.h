@@ -39,6 +39,60 @@
     X(IpOptionFlag, "ip.opt.flag")                                                                 \
     X(IpOptionTimestamp, "ip.opt.time_stamp")                                                      \
     X(IpOptionTimestampAddress, "ip.opt.time_stamp_addr")                                          \
+    X(Ipv6Version, "ipv6.version")                                                                 \
+    X(Ipv6TrafficClass, "ipv6.tclass")                                                             \
+    X(Ipv6Dscp, "ipv6.tclass.dscp")                                                                \
+    X(Ipv6Ecn, "ipv6.tclass.ecn")                                                                  \
+    X(Ipv6FlowLabel, "ipv6.flow")                                                                  \
+    X(Ipv6PayloadLength, "ipv6.plen")                                                              \
+    X(Ipv6NextHeader, "ipv6.nxt")                                                                  \
+    X(Ipv6HopLimit, "ipv6.hlim")                                                                   \
+    X(Ipv6Source, "ipv6.src")                                                                      \
+    X(Ipv6Destination, "ipv6.dst")                                                                 \
+    X(Ipv6HopByHopNext, "ipv6.hopopts.nxt")                                                        \
+    X(Ipv6HopByHopLength, "ipv6.hopopts.len")                                                      \
+    X(Ipv6HopByHopBytes, "ipv6.hopopts.len_oct")                                                   \
+    X(Ipv6DestinationOptionsNext, "ipv6.dstopts.nxt")                                              \
+    X(Ipv6DestinationOptionsLength, "ipv6.dstopts.len")                                            \
+    X(Ipv6DestinationOptionsBytes, "ipv6.dstopts.len_oct")                                         \
+    X(Ipv6OptionType, "ipv6.opt.type")                                                             \
+    X(Ipv6OptionAction, "ipv6.opt.type.action")                                                    \
+    X(Ipv6OptionChange, "ipv6.opt.type.change")                                                    \
+    X(Ipv6OptionRest, "ipv6.opt.type.rest")                                                        \
+    X(Ipv6OptionLength, "ipv6.opt.length")                                                         \
+    X(Ipv6OptionPadN, "ipv6.opt.padn")                                                             \
+    X(Ipv6OptionRouterAlert, "ipv6.opt.router_alert")                                              \
+    X(Ipv6OptionJumbo, "ipv6.opt.jumbo")                                                           \
+    X(Ipv6OptionExperimental, "ipv6.opt.experimental")                                             \
+    X(Ipv6OptionUnknown, "ipv6.opt.unknown")                                                       \
+    X(Ipv6RoutingNext, "ipv6.routing.nxt")                                                         \
+    X(Ipv6RoutingLength, "ipv6.routing.len")                                                       \
+    X(Ipv6RoutingBytes, "ipv6.routing.len_oct")                                                    \
+    X(Ipv6RoutingType, "ipv6.routing.type")                                                        \
+    X(Ipv6RoutingSegmentsLeft, "ipv6.routing.segleft")                                             \
+    X(Ipv6RoutingSourceReserved, "ipv6.routing.src.reserved")                                      \
+    X(Ipv6RoutingSourceAddress, "ipv6.routing.src.addr")                                           \
+    X(Ipv6RoutingMobileReserved, "ipv6.routing.mipv6.reserved")                                    \
+    X(Ipv6RoutingHomeAddress, "ipv6.routing.mipv6.home_address")                                   \
+    X(Ipv6RoutingSrhLastEntry, "ipv6.routing.srh.last_entry")                                      \
+    X(Ipv6RoutingSrhFlags, "ipv6.routing.srh.flags")                                               \
+    X(Ipv6RoutingSrhTag, "ipv6.routing.srh.tag")                                                   \
+    X(Ipv6RoutingSrhAddress, "ipv6.routing.srh.addr")                                              \
+    X(Ipv6RoutingData, "ipv6.routing.unknown_data")                                                \
+    X(Ipv6FragmentNext, "ipv6.fraghdr.nxt")                                                        \
+    X(Ipv6FragmentReservedOctet, "ipv6.fraghdr.reserved_octet")                                    \
+    X(Ipv6FragmentOffset, "ipv6.fraghdr.offset")                                                   \
+    X(Ipv6FragmentReservedBits, "ipv6.fraghdr.reserved_bits")                                      \
+    X(Ipv6FragmentMore, "ipv6.fraghdr.more")                                                       \
+    X(Ipv6FragmentId, "ipv6.fraghdr.ident")                                                        \
+    X(AhNextHeader, "ah.next_header")                                                              \
+    X(AhLength, "ah.length")                                                                       \
+    X(AhReserved, "ah.reserved")                                                                   \
+    X(AhSpi, "ah.spi")                                                                             \
+    X(AhSequence, "ah.sequence")                                                                   \
+    X(AhIcv, "ah.icv")                                                                             \
+    X(EspSpi, "esp.spi")                                                                           \
+    X(EspSequence, "esp.sequence")                                                                 \
     X(TcpSourcePort, "tcp.srcport")                                                                \
     X(TcpDestinationPort, "tcp.dstport")                                                           \
     X(TcpLength, "tcp.len")                                                                        \
@@ -87,6 +141,52 @@
     X(IcmpSeq, "icmp.seq")                                                                         \
     X(IcmpGateway, "icmp.redir_gw")                                                                \
     X(IcmpMtu, "icmp.mtu")                                                                         \
+    X(Icmpv6Type, "icmpv6.type")                                                                   \
+    X(Icmpv6Code, "icmpv6.code")                                                                   \
+    X(Icmpv6Checksum, "icmpv6.checksum")                                                           \
+    X(Icmpv6ChecksumStatus, "icmpv6.checksum.status")                                              \
+    X(Icmpv6Reserved, "icmpv6.reserved")                                                           \
+    X(Icmpv6Mtu, "icmpv6.mtu")                                                                     \
+    X(Icmpv6Pointer, "icmpv6.pointer")                                                             \
+    X(Icmpv6EchoId, "icmpv6.echo.identifier")                                                      \
+    X(Icmpv6EchoSeq, "icmpv6.echo.sequence_number")                                                \
+    X(Icmpv6MldDelay, "icmpv6.mld.maximum_response_delay")                                         \
+    X(Icmpv6MldAddress, "icmpv6.mld.multicast_address")                                            \
+    X(Icmpv6RaHopLimit, "icmpv6.nd.ra.cur_hop_limit")                                              \
+    X(Icmpv6RaFlags, "icmpv6.nd.ra.flag")                                                          \
+    X(Icmpv6RaManaged, "icmpv6.nd.ra.flag.m")                                                      \
+    X(Icmpv6RaOther, "icmpv6.nd.ra.flag.o")                                                        \
+    X(Icmpv6RaHomeAgent, "icmpv6.nd.ra.flag.h")                                                    \
+    X(Icmpv6RaPreference, "icmpv6.nd.ra.flag.prf")                                                 \
+    X(Icmpv6RaProxy, "icmpv6.nd.ra.flag.p")                                                        \
+    X(Icmpv6RaReserved, "icmpv6.nd.ra.flag.rsv")                                                   \
+    X(Icmpv6RaLifetime, "icmpv6.nd.ra.router_lifetime")                                            \
+    X(Icmpv6RaReachable, "icmpv6.nd.ra.reachable_time")                                            \
+    X(Icmpv6RaRetransmit, "icmpv6.nd.ra.retrans_timer")                                            \
+    X(Icmpv6NsTarget, "icmpv6.nd.ns.target_address")                                               \
+    X(Icmpv6NaFlags, "icmpv6.nd.na.flag")                                                          \
+    X(Icmpv6NaRouter, "icmpv6.nd.na.flag.r")                                                       \
+    X(Icmpv6NaSolicited, "icmpv6.nd.na.flag.s")                                                    \
+    X(Icmpv6NaOverride, "icmpv6.nd.na.flag.o")                                                     \
+    X(Icmpv6NaReserved, "icmpv6.nd.na.flag.rsv")                                                   \
+    X(Icmpv6NaTarget, "icmpv6.nd.na.target_address")                                               \
+    X(Icmpv6RedirectTarget, "icmpv6.nd.rd.target_address")                                         \
+    X(Icmpv6RedirectDestination, "icmpv6.rd.na.destination_address")                               \
+    X(Icmpv6OptionType, "icmpv6.opt.type")                                                         \
+    X(Icmpv6OptionLength, "icmpv6.opt.length")                                                     \
+    X(Icmpv6OptionLinkAddress, "icmpv6.opt.linkaddr")                                              \
+    X(Icmpv6OptionSourceLinkAddress, "icmpv6.opt.src_linkaddr")                                    \
+    X(Icmpv6OptionTargetLinkAddress, "icmpv6.opt.target_linkaddr")                                 \
+    X(Icmpv6PrefixLength, "icmpv6.opt.prefix.length")                                              \
+    X(Icmpv6PrefixFlags, "icmpv6.opt.prefix.flag")                                                 \
+    X(Icmpv6PrefixOnLink, "icmpv6.opt.prefix.flag.l")                                              \
+    X(Icmpv6PrefixAutonomous, "icmpv6.opt.prefix.flag.a")                                          \
+    X(Icmpv6PrefixRouter, "icmpv6.opt.prefix.flag.r")                                              \
+    X(Icmpv6PrefixReserved, "icmpv6.opt.prefix.flag.reserved")                                     \
+    X(Icmpv6PrefixValid, "icmpv6.opt.prefix.valid_lifetime")                                       \
+    X(Icmpv6PrefixPreferred, "icmpv6.opt.prefix.preferred_lifetime")                               \
+    X(Icmpv6Prefix, "icmpv6.opt.prefix")                                                           \
+    X(Icmpv6OptionMtu, "icmpv6.opt.mtu")                                                           \
     X(IgmpVersion, "igmp.version")                                                                 \
     X(IgmpType, "igmp.type")                                                                       \
     X(IgmpMaxResponse, "igmp.max_resp")                                                            \

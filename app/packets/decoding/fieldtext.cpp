@@ -72,8 +72,22 @@ void AppendBaseValue(std::string &out, const TPacketField &field, const TFieldTr
     case TFieldFormat::Text:
         out += field.Text;
         break;
-    case TFieldFormat::Bytes:
+    case TFieldFormat::LinkAddress:
         if (CoveredBytesHeld(field, tree)) {
+            static constexpr char Hex[] = "0123456789abcdef";
+            const std::uint8_t *bytes = tree.Bytes() + field.Offset;
+            for (std::uint32_t i = 0; i < field.Length; ++i) {
+                if (i > 0)
+                    out += ':';
+                out += Hex[bytes[i] >> 4];
+                out += Hex[bytes[i] & 0xF];
+            }
+        }
+        break;
+    case TFieldFormat::Bytes:
+        if (field.Length == 0) {
+            out += "<none>"; // as tshark writes a field of no bytes
+        } else if (CoveredBytesHeld(field, tree)) {
             static constexpr char Hex[] = "0123456789abcdef";
             const std::uint8_t *bytes = tree.Bytes() + field.Offset;
             for (std::uint32_t i = 0; i < field.Length; ++i) {

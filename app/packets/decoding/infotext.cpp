@@ -4,6 +4,7 @@
 #include "dnsdecoder.h"
 #include "fieldtext.h"
 #include "icmpdecoder.h"
+#include "icmpv6decoder.h"
 #include "igmpdecoder.h"
 #include "networklayer.h"
 
@@ -55,6 +56,25 @@ void AppendTcp(std::string &out, const TDatagramSummary &summary)
     }
 }
 
+// An address and its port: "10.0.0.1:53", "[2001:db8::1]:53"; the address alone without one.
+void AppendEnd(std::string &out, int version, const std::array<std::uint8_t, 16> &address, int port)
+{
+    if (version == 6) {
+        if (port >= 0)
+            out += '[';
+        AppendIPv6(out, address.data());
+        if (port >= 0)
+            out += ']';
+    } else {
+        AppendIPv4(out, std::uint32_t(address[0]) << 24 | std::uint32_t(address[1]) << 16
+                            | std::uint32_t(address[2]) << 8 | address[3]);
+    }
+    if (port >= 0) {
+        out += ':';
+        AppendDecimal(out, std::uint64_t(port));
+    }
+}
+
 void AppendQuoted(std::string &out, const TDatagramSummary &summary)
 {
     if (summary.QuotedProtocol < 0)
@@ -66,17 +86,9 @@ void AppendQuoted(std::string &out, const TDatagramSummary &summary)
     else
         AppendDecimal(out, std::uint64_t(summary.QuotedProtocol));
     out += ' ';
-    AppendIPv4(out, summary.QuotedSource);
-    if (summary.QuotedSourcePort >= 0) {
-        out += ':';
-        AppendDecimal(out, std::uint64_t(summary.QuotedSourcePort));
-    }
+    AppendEnd(out, summary.QuotedVersion, summary.QuotedSource, summary.QuotedSourcePort);
     out += " → ";
-    AppendIPv4(out, summary.QuotedDestination);
-    if (summary.QuotedDestinationPort >= 0) {
-        out += ':';
-        AppendDecimal(out, std::uint64_t(summary.QuotedDestinationPort));
-    }
+    AppendEnd(out, summary.QuotedVersion, summary.QuotedDestination, summary.QuotedDestinationPort);
     out += ')';
 }
 
@@ -99,6 +111,33 @@ void AppendIcmp(std::string &out, const TDatagramSummary &summary)
         AppendHex(out, std::uint32_t(summary.IcmpIdent), 4);
         out += " sec ";
         AppendDecimal(out, std::uint64_t(summary.IcmpSeq));
+    }
+    AppendQuoted(out, summary);
+}
+
+void AppendIcmpv6(std::string &out, const TDatagramSummary &summary)
+{
+    const unsigned type = unsigned(summary.IcmpType);
+    const char *meaning = Icmpv6TypeMeaning(type);
+    if (meaning != nullptr) {
+        out += meaning;
+    } else {
+        out += "ICMPv6 tipo ";
+        AppendDecimal(out, type);
+    }
+    if (const char *code = Icmpv6CodeMeaning(type, unsigned(summary.IcmpCode))) {
+        out += ": ";
+        out += code;
+    }
+    if (summary.IcmpIdent >= 0) {
+        out += " id ";
+        AppendHex(out, std::uint32_t(summary.IcmpIdent), 4);
+        out += " sec ";
+        AppendDecimal(out, std::uint64_t(summary.IcmpSeq));
+    }
+    if (summary.HasIcmpv6Address) {
+        out += ' ';
+        AppendIPv6(out, summary.Icmpv6Address.data());
     }
     AppendQuoted(out, summary);
 }
@@ -206,6 +245,11 @@ void AppendInfoText(std::string &info, const TDatagramSummary &summary)
         AppendIcmp(info, summary);
     } else if (summary.Transport == TTransport::Igmp && summary.IgmpType >= 0) {
         AppendIgmp(info, summary);
+    } else if (summary.Transport == TTransport::Icmpv6 && summary.IcmpType >= 0) {
+        AppendIcmpv6(info, summary);
+    } else if (summary.Transport == TTransport::Esp && summary.EspSpi >= 0) {
+        info += "ESP SPI ";
+        AppendHex(info, std::uint64_t(summary.EspSpi), 8);
     } else if (summary.Protocol >= 0) {
         if (const char *name = IpProtocolName(std::uint8_t(summary.Protocol)))
             info += name;

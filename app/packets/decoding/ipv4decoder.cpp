@@ -2,6 +2,7 @@
 #include "ipv4decoder.h"
 
 #include "decodecontext.h"
+#include "dsfield.h"
 #include "fieldtext.h"
 #include "internetchecksum.h"
 #include "ipv4options.h"
@@ -11,67 +12,6 @@
 #include <cstring>
 
 namespace {
-
-const char *DscpName(unsigned dscp)
-{
-    switch (dscp) {
-    case 0:
-        return "CS0, predeterminado";
-    case 1:
-        return "LE, menor esfuerzo";
-    case 8:
-        return "CS1";
-    case 10:
-        return "AF11";
-    case 12:
-        return "AF12";
-    case 14:
-        return "AF13";
-    case 16:
-        return "CS2";
-    case 18:
-        return "AF21";
-    case 20:
-        return "AF22";
-    case 22:
-        return "AF23";
-    case 24:
-        return "CS3";
-    case 26:
-        return "AF31";
-    case 28:
-        return "AF32";
-    case 30:
-        return "AF33";
-    case 32:
-        return "CS4";
-    case 34:
-        return "AF41";
-    case 36:
-        return "AF42";
-    case 38:
-        return "AF43";
-    case 40:
-        return "CS5";
-    case 44:
-        return "VOICE-ADMIT";
-    case 46:
-        return "EF, reenvío acelerado";
-    case 48:
-        return "CS6";
-    case 56:
-        return "CS7";
-    default:
-        return nullptr;
-    }
-}
-
-const char *EcnName(unsigned ecn)
-{
-    static const char *const Names[4]
-        = {"Not-ECT, sin ECN", "ECT(1)", "ECT(0)", "CE, congestión experimentada"};
-    return Names[ecn & 3];
-}
 
 const char *FlagsMeaning(unsigned flags)
 {
@@ -157,15 +97,8 @@ void AddDifferentiatedServices(TDecodeContext &context, std::uint32_t at)
     const std::uint8_t ds = context.U8(at);
     const int field = context.AddNumber(TFieldKey::IpDsField, "Servicios diferenciados",
                                         TFieldFormat::Hex, at, 1);
-    std::string text;
-    AppendHex(text, ds, 2);
     const char *dscp = DscpName(ds >> 2);
-    text += " (DSCP ";
-    text += dscp != nullptr ? std::string(dscp) : std::to_string(ds >> 2);
-    text += "; ECN ";
-    text += EcnName(ds & 3);
-    text += ')';
-    context.SetText(field, std::move(text));
+    context.SetText(field, DsFieldText(ds, 2));
     context.Nest();
     const int dscpField = context.AddNumber(TFieldKey::IpDscp,
                                             "Punto de código de servicios "
@@ -209,6 +142,8 @@ void DecodeIPv4(TDecodeContext &context, std::uint32_t offset)
 {
     TDatagramSummary &summary = context.Summary();
     const bool quoted = context.Quoted();
+    if (!quoted)
+        summary.Version = 4;
     const std::uint32_t received = std::uint32_t(context.Length() - offset);
     const std::uint32_t headerLength = std::uint32_t(context.U8(offset) & 0x0F) * 4;
     const int root
@@ -314,8 +249,9 @@ void DecodeIPv4(TDecodeContext &context, std::uint32_t offset)
         const std::uint32_t source = context.U32(offset + 12);
         const std::uint32_t destination = context.U32(offset + 16);
         if (quoted) {
-            summary.QuotedSource = source;
-            summary.QuotedDestination = destination;
+            summary.QuotedVersion = 4;
+            std::memcpy(summary.QuotedSource.data(), context.Bytes() + offset + 12, 4);
+            std::memcpy(summary.QuotedDestination.data(), context.Bytes() + offset + 16, 4);
         }
         if (context.Detailed())
             context.SetText(root, AddressText(source) + " → " + AddressText(destination));

@@ -2,9 +2,12 @@
 #include "networklayer.h"
 
 #include "decodecontext.h"
+#include "espdecoder.h"
 #include "icmpdecoder.h"
+#include "icmpv6decoder.h"
 #include "igmpdecoder.h"
 #include "ipv4decoder.h"
+#include "ipv6decoder.h"
 #include "tcpdecoder.h"
 #include "udpdecoder.h"
 
@@ -22,21 +25,29 @@ struct TNetworkEntry
     TNetworkDecoder Decode;
 };
 
+// Which network headers a protocol is decoded under: some numbers mean something only under
+// one version (ICMPv6's 58; ESP, which IPv4 shows as bytes).
+enum TFamilies : std::uint8_t { OverIPv4 = 1, OverIPv6 = 2, OverBoth = 3 };
+
 struct TTransportEntry
 {
     std::uint8_t Protocol;
+    std::uint8_t Families;
     TTransportDecoder Decode;
 };
 
-constexpr std::array<TNetworkEntry, 1> NetworkDecoders = {{
+constexpr std::array<TNetworkEntry, 2> NetworkDecoders = {{
     {4, DecodeIPv4},
+    {6, DecodeIPv6},
 }};
 
-constexpr std::array<TTransportEntry, 4> TransportDecoders = {{
-    {1, DecodeIcmp},
-    {2, DecodeIgmp},
-    {6, DecodeTcp},
-    {17, DecodeUdp},
+constexpr std::array<TTransportEntry, 6> TransportDecoders = {{
+    {1, OverIPv4, DecodeIcmp},
+    {2, OverIPv4, DecodeIgmp},
+    {6, OverBoth, DecodeTcp},
+    {17, OverBoth, DecodeUdp},
+    {50, OverIPv6, DecodeEsp},
+    {58, OverIPv6, DecodeIcmpv6},
 }};
 
 struct TProtocolEntry
@@ -75,14 +86,15 @@ void DecodeNetworkLayer(TDecodeContext &context, std::uint32_t offset)
                                   std::uint32_t(context.Length() - offset));
     context.AddNumber(TFieldKey::None, "Versión", TFieldFormat::Decimal, offset, 1, 0xF0);
     context.Problem(node, TFieldProblem::BadLength,
-                    "versión " + std::to_string(version) + ": no es un datagrama IPv4");
+                    "versión " + std::to_string(version) + ": no es un datagrama IPv4 ni IPv6");
     context.Close();
 }
 
 void DecodeTransport(TDecodeContext &context, const TNetworkPayload &payload)
 {
+    const std::uint8_t family = payload.Family == 6 ? OverIPv6 : OverIPv4;
     for (const TTransportEntry &entry : TransportDecoders) {
-        if (entry.Protocol == payload.Protocol) {
+        if (entry.Protocol == payload.Protocol && (entry.Families & family) != 0) {
             context.Limit(payload.Offset + payload.Available);
             entry.Decode(context, payload);
             context.Unlimit();

@@ -8,8 +8,9 @@ struct TNetworkPayload;
 
 // The decoders of network headers, chosen by the version in a header's first four bits, and
 // of what they carry, chosen by protocol number. Each protocol's decoder sits in a unit of its
-// own and is named in one of these tables; a new network header (IPv6) or protocol (ICMPv6, an
-// extension header) is one more entry.
+// own and is named in one of these tables; a new network header or protocol is one more entry.
+// IPv6's extension headers are walked by its own decoder (ipv6extensions.h) before the protocol
+// they carry is looked up here.
 
 // Decodes the network header that begins at `offset`, and what it carries.
 void DecodeNetworkLayer(TDecodeContext &context, std::uint32_t offset);

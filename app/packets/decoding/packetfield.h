@@ -8,14 +8,15 @@
 
 // How a field's value is kept, shown and exported.
 enum class TFieldFormat : std::uint8_t {
-    Node,    // a protocol or a group of fields; Text is its summary, and it exports nothing
-    Decimal, // Value in decimal
-    Hex,     // Value as "0x" and HexDigits lower-case digits
-    Boolean, // Value 0 or 1: shown "No"/"Sí" (or its Meaning), exported "0"/"1"
-    IPv4,    // Value holds the four bytes of an address, the first in the top byte
-    IPv6,    // the sixteen bytes the field covers
-    Text,    // Text, as it stands
-    Bytes,   // the bytes the field covers, exported as lower-case hex digits
+    Node,        // a protocol or a group of fields; Text is its summary, and it exports nothing
+    Decimal,     // Value in decimal
+    Hex,         // Value as "0x" and HexDigits lower-case digits
+    Boolean,     // Value 0 or 1: shown "No"/"Sí" (or its Meaning), exported "0"/"1"
+    IPv4,        // Value holds the four bytes of an address, the first in the top byte
+    IPv6,        // the sixteen bytes the field covers
+    Text,        // Text, as it stands
+    Bytes,       // the bytes the field covers, exported as lower-case hex digits
+    LinkAddress, // the bytes the field covers as pairs of hex digits joined by ':' (a MAC)
 };
 
 // What is wrong with a field, when something is.

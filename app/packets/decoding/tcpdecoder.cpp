@@ -9,6 +9,8 @@
 #include "tcpoptions.h"
 #include "transportchecksum.h"
 
+#include "capture/ipv6header.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -238,12 +240,7 @@ void DecodeTcp(TDecodeContext &context, const TNetworkPayload &payload)
 
 void LearnTcpFlow(const std::uint8_t *bytes, std::size_t length, TTcpFlowBases &flows)
 {
-    if (length < 20 || (bytes[0] >> 4) != 4 || bytes[9] != 6)
-        return;
-    if (((bytes[6] << 8 | bytes[7]) & 0x1FFF) != 0)
-        return; // a later fragment: no TCP header in it
-    const std::size_t at = std::size_t(bytes[0] & 0x0F) * 4;
-    if (at < 20 || at > length || length - at < 20)
+    if (length < 20)
         return;
     const auto u16 = [bytes](std::size_t offset) {
         return std::uint16_t(bytes[offset] << 8 | bytes[offset + 1]);
@@ -252,9 +249,29 @@ void LearnTcpFlow(const std::uint8_t *bytes, std::size_t length, TTcpFlowBases &
         return std::uint32_t(u16(offset)) << 16 | u16(offset + 2);
     };
     TTcpEndpoints ends;
-    ends.Family = 4;
-    std::memcpy(ends.Source.data(), bytes + 12, 4);
-    std::memcpy(ends.Destination.data(), bytes + 16, 4);
+    std::size_t at = 0;
+    if ((bytes[0] >> 4) == 4) {
+        if (bytes[9] != 6 || ((bytes[6] << 8 | bytes[7]) & 0x1FFF) != 0)
+            return; // not TCP, or a later fragment: no TCP header in it
+        at = std::size_t(bytes[0] & 0x0F) * 4;
+        if (at < 20)
+            return;
+        ends.Family = 4;
+        std::memcpy(ends.Source.data(), bytes + 12, 4);
+        std::memcpy(ends.Destination.data(), bytes + 16, 4);
+    } else if ((bytes[0] >> 4) == 6) {
+        const TIPv6Walk walk = WalkIPv6(bytes, length);
+        if (walk.Protocol != 6 || walk.LaterFragment())
+            return;
+        at = walk.UpperOffset;
+        ends.Family = 6;
+        std::memcpy(ends.Source.data(), bytes + ipv6header::SourceAddressOffset, 16);
+        std::memcpy(ends.Destination.data(), bytes + ipv6header::DestinationAddressOffset, 16);
+    } else {
+        return;
+    }
+    if (at > length || length - at < 20)
+        return;
     ends.SourcePort = u16(at);
     ends.DestinationPort = u16(at + 2);
     flows.Bases(ends, u32(at + 4), u32(at + 8), u16(at + 12) & 0x0FFF);

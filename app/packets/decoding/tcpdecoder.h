@@ -15,6 +15,7 @@ struct TNetworkPayload;
 void DecodeTcp(TDecodeContext &context, const TNetworkPayload &payload);
 
 // Lets the flows learn from a datagram without decoding it (the packet list as rows arrive):
-// a TCP segment of a first fragment or whole datagram, IPv4 header first, is passed to
-// `flows` as the decoder would pass it. Nothing for anything else.
+// a TCP segment of a first fragment or whole datagram, IPv4 or IPv6 header first (IPv6's
+// extension headers walked past), is passed to `flows` as the decoder would pass it. Nothing
+// for anything else.
 void LearnTcpFlow(const std::uint8_t *bytes, std::size_t length, TTcpFlowBases &flows);

@@ -55,6 +55,11 @@ void AddTransportChecksum(TDecodeContext &context,
     if (checksum.ZeroMeansNone && carried == 0) {
         status = 3;
         meaning = "ninguno";
+    } else if (checksum.ZeroIllegal && carried == 0) {
+        status = 4;
+        meaning = nullptr;
+        context.Problem(field, TFieldProblem::BadChecksum,
+                        "0 no es válido: sobre IPv6, UDP ha de llevar suma de control");
     } else if (payload.Fragmented) {
         meaning = "sin verificar: lo que cubre sigue en otros fragmentos";
     } else if (payload.Offloaded) {
@@ -95,8 +100,8 @@ void AddTransportChecksum(TDecodeContext &context,
         const int statusField
             = context.Add(checksum.StatusKey, "Estado del checksum", TFieldFormat::Decimal,
                           checksum.At, 0, std::uint64_t(status));
-        static const char *const Statuses[4]
-            = {"incorrecto", "correcto", "sin verificar", "ninguno"};
+        static const char *const Statuses[5]
+            = {"incorrecto", "correcto", "sin verificar", "ninguno", "no válido"};
         context.SetMeaning(statusField, Statuses[status]);
         context.Close();
     }

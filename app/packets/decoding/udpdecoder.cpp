@@ -68,6 +68,11 @@ void DecodeUdp(TDecodeContext &context, const TNetworkPayload &payload)
         const int field
             = context.AddNumber(TFieldKey::UdpLength, "Longitud", TFieldFormat::Decimal, at + 4, 2);
         context.SetUnit(field, "bytes");
+        // In an IPv6 jumbogram the field is 0 and the payload's length counts (RFC 2675).
+        if (length == 0 && payload.Family == 6 && payload.Length > 0xFFFF) {
+            length = payload.Length;
+            context.SetMeaning(field, "0 en un jumbograma: cuenta la longitud de la carga útil");
+        }
         // A first fragment holds only the start of what the length counts.
         lengthFits = length >= 8 && (length <= payload.Length || payload.Fragmented);
         if (length < 8)
@@ -89,6 +94,7 @@ void DecodeUdp(TDecodeContext &context, const TNetworkPayload &payload)
         // A length that does not fit covers what the IP header counts.
         check.SegmentLength = lengthFits ? length : payload.Length;
         check.ZeroMeansNone = payload.Family == 4;
+        check.ZeroIllegal = payload.Family == 6;
         AddTransportChecksum(context, payload, check);
     }
     context.Close();
