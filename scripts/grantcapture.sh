@@ -56,13 +56,10 @@ fi
 
 prefixed=()
 [ -n "$prefix" ] && prefixed=(--prefix "$prefix")
-# The group's number, from the database the changes go to; empty when there is no such group.
+# The group's number, from the local group database that groupadd writes (under --prefix, that
+# copy's); empty when there is no such group.
 group_id() {
-    if [ -n "$prefix" ]; then
-        awk -F: -v name="$group" '$1 == name { print $3 }' "$prefix/etc/group"
-    else
-        getent group "$group" | cut -d: -f3
-    fi
+    awk -F: -v name="$group" '$1 == name { print $3 }' "$prefix/etc/group"
 }
 
 if [ "$all_users" -eq 1 ]; then
