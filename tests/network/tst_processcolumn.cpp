@@ -50,6 +50,17 @@ constexpr int BoundPort = 47417;
 constexpr int WindowShortPort = 47418;
 constexpr std::uint16_t IcmpId = 0x4761;
 
+// A workload program that serves for the whole of a test: ended when the test leaves it.
+class TServerPeer : public QProcess
+{
+public:
+    ~TServerPeer() override
+    {
+        kill();
+        waitForFinished();
+    }
+};
+
 } // namespace
 
 class TestProcessColumn : public QObject
@@ -187,14 +198,10 @@ bool TestProcessColumn::AllNamed(int sourcePort, int destinationPort, const QStr
 // Both ends of a connection between two named programs, each by its own PID.
 void TestProcessColumn::tcpBothEnds()
 {
-    QProcess server;
+    TServerPeer server;
     const qint64 serverPid = StartPeer(server, QStringLiteral("vqt-tcpserver"),
                                        {QStringLiteral("tcp-server"), QString::number(TcpPort)});
     QVERIFY(serverPid > 0);
-    const auto stopServer = qScopeGuard([&server] {
-        server.kill();
-        server.waitForFinished();
-    });
     QTest::qWait(200);
     StartCapture(QStringLiteral("tcp port %1").arg(TcpPort));
     QProcess client;
@@ -215,14 +222,10 @@ void TestProcessColumn::tcpBothEnds()
 
 void TestProcessColumn::udpExchange()
 {
-    QProcess echo;
+    TServerPeer echo;
     const qint64 echoPid = StartPeer(echo, QStringLiteral("vqt-udpecho"),
                                      {QStringLiteral("udp-echo"), QString::number(UdpPort)});
     QVERIFY(echoPid > 0);
-    const auto stopEcho = qScopeGuard([&echo] {
-        echo.kill();
-        echo.waitForFinished();
-    });
     QTest::qWait(200);
     StartCapture(QStringLiteral("udp port %1").arg(UdpPort));
     QProcess chat;
@@ -246,14 +249,10 @@ void TestProcessColumn::udpExchange()
 // user alone.
 void TestProcessColumn::anotherUsersSocket()
 {
-    QProcess sink;
+    TServerPeer sink;
     QVERIFY(StartPeer(sink, QStringLiteral("vqt-udpserver"),
                       {QStringLiteral("udp-server"), QString::number(NobodyPort)})
             > 0);
-    const auto stopSink = qScopeGuard([&sink] {
-        sink.kill();
-        sink.waitForFinished();
-    });
     StartCapture(QStringLiteral("udp dst port %1").arg(NobodyPort));
     QProcess chat;
     QVERIFY(StartPeer(chat, QStringLiteral("vqt-udpchat"),
@@ -337,14 +336,10 @@ void TestProcessColumn::endedProcessKeepsItsName()
 // file brings the column back.
 void TestProcessColumn::pcapngBringsTheColumnBack()
 {
-    QProcess echo;
+    TServerPeer echo;
     const qint64 echoPid = StartPeer(echo, QStringLiteral("vqt-udpecho"),
                                      {QStringLiteral("udp-echo"), QString::number(UdpPort)});
     QVERIFY(echoPid > 0);
-    const auto stopEcho = qScopeGuard([&echo] {
-        echo.kill();
-        echo.waitForFinished();
-    });
     QTest::qWait(200);
     StartCapture(QStringLiteral("udp port %1").arg(UdpPort));
     QProcess chat;
@@ -405,14 +400,10 @@ void TestProcessColumn::consoleNamesShortLivedProcesses()
     QSKIP("the owners helper was not built (libbpf-dev and clang are needed)");
 #else
     EnsureCgroupV2();
-    QProcess sink;
+    TServerPeer sink;
     QVERIFY(StartPeer(sink, QStringLiteral("vqt-udpserver"),
                       {QStringLiteral("udp-server"), QString::number(ShortPort)})
             > 0);
-    const auto stopSink = qScopeGuard([&sink] {
-        sink.kill();
-        sink.waitForFinished();
-    });
     QProcess console;
     console.start(QStringLiteral(VQ_PROGRAM),
                   {QStringLiteral("--list"), QStringLiteral("--interface"),
@@ -454,21 +445,15 @@ void TestProcessColumn::consoleNamesShortLivedProcesses()
 // socket by its user alone, and drops a port that closes while it is shown.
 void TestProcessColumn::openPortsListsServers()
 {
-    QProcess server;
+    TServerPeer server;
     const qint64 serverPid = StartPeer(server, QStringLiteral("vqt-tcpserver"),
                                        {QStringLiteral("tcp-server"), QString::number(ListenPort)});
     QVERIFY(serverPid > 0);
-    QProcess sink;
+    TServerPeer sink;
     QVERIFY(StartPeer(sink, QStringLiteral("vqt-udpserver"),
                       {QStringLiteral("udp-server"), QString::number(BoundPort)},
                       QStringLiteral("nobody"))
             > 0);
-    const auto stop = qScopeGuard([&] {
-        for (QProcess *process : {&server, &sink}) {
-            process->kill();
-            process->waitForFinished();
-        }
-    });
     window->findChild<QAction *>(QStringLiteral("OpenPortsAction"))->trigger();
     auto *dialog = window->findChild<TOpenPortsDialog *>(QStringLiteral("OpenPortsDialog"));
     QVERIFY(dialog != nullptr && dialog->isVisible());
@@ -510,14 +495,10 @@ void TestProcessColumn::windowHelperNamesShortLivedProcesses()
     QVERIFY(helper != nullptr && helper->isCheckable());
     helper->trigger();
     QVERIFY2(helper->isChecked(), qPrintable(window->StatusText()));
-    QProcess sink;
+    TServerPeer sink;
     QVERIFY(StartPeer(sink, QStringLiteral("vqt-udpserver"),
                       {QStringLiteral("udp-server"), QString::number(WindowShortPort)})
             > 0);
-    const auto stopSink = qScopeGuard([&sink] {
-        sink.kill();
-        sink.waitForFinished();
-    });
     StartCapture(QStringLiteral("udp dst port %1").arg(WindowShortPort));
     QStringList names;
     for (int i = 0; i < 10; ++i) {
