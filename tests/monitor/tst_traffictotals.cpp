@@ -46,6 +46,23 @@ std::int64_t TimeOf(double atSeconds)
     return FirstSecond * 1000000 + std::int64_t(std::llround(atSeconds * 1e6));
 }
 
+// The UDP conversations between ports, by their ends as tshark's conv,udp names them
+// ("10.0.0.1:53 10.0.0.2:1025"); `count`: how many there are, two of the same ends included.
+QHash<QString, const TConversation *> UdpByEnds(const TTrafficTotals &totals, int &count)
+{
+    QHash<QString, const TConversation *> byEnds;
+    count = 0;
+    for (const TConversation &c : totals.PortConversations()) {
+        if (c.Protocol != 17)
+            continue;
+        ++count;
+        byEnds.insert(
+            QStringLiteral("%1:%2 %3:%4").arg(c.A.Text()).arg(c.PortA).arg(c.B.Text()).arg(c.PortB),
+            &c);
+    }
+    return byEnds;
+}
+
 TTrafficTotals TotalsOf(const QList<TTimedDatagram> &datagrams, int *uncounted = nullptr)
 {
     TTrafficTotals totals;
@@ -441,16 +458,8 @@ void TestTrafficTotals::filesAgainstTshark()
     const TSharkTables udp = RunTshark(file, QStringLiteral("udp"),
                                        tsharkArguments + QStringList{"-o", "ip.defragment:FALSE"});
     QVERIFY2(udp.Ran, qPrintable(udp.Error));
-    QHash<QString, const TConversation *> byEnds;
     int ourUdp = 0;
-    for (const TConversation &c : ours.PortConversations()) {
-        if (c.Protocol != 17)
-            continue;
-        ++ourUdp;
-        byEnds.insert(
-            QStringLiteral("%1:%2 %3:%4").arg(c.A.Text()).arg(c.PortA).arg(c.B.Text()).arg(c.PortB),
-            &c);
-    }
+    const QHash<QString, const TConversation *> byEnds = UdpByEnds(ours, ourUdp);
     QCOMPARE(ourUdp, int(udp.Conversations.size()));
     for (const TSharkConversation &t : udp.Conversations) {
         const TConversation *c = byEnds.value(t.A + u' ' + t.B);
@@ -550,16 +559,8 @@ void TestTrafficTotals::bothFamiliesAgainstTshark()
     const TSharkTables udp = RunTshark(
         file, QStringLiteral("udp"), {"-o", "ipv6.defragment:FALSE", "-o", "ip.defragment:FALSE"});
     QVERIFY2(udp.Ran, qPrintable(udp.Error));
-    QHash<QString, const TConversation *> byEnds;
     int ourUdp = 0;
-    for (const TConversation &c : ours.PortConversations()) {
-        if (c.Protocol != 17)
-            continue;
-        ++ourUdp;
-        byEnds.insert(
-            QStringLiteral("%1:%2 %3:%4").arg(c.A.Text()).arg(c.PortA).arg(c.B.Text()).arg(c.PortB),
-            &c);
-    }
+    const QHash<QString, const TConversation *> byEnds = UdpByEnds(ours, ourUdp);
     QCOMPARE(ourUdp, int(udp.Conversations.size()));
     QCOMPARE(ourUdp, 3);
     for (const TSharkConversation &t : udp.Conversations) {

@@ -28,6 +28,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <cstring>
 
 #include <arpa/inet.h>
 #include <netinet/ip_icmp.h>
@@ -89,6 +90,11 @@ private:
                      const QStringList &arguments,
                      const QString &asUser = QString());
     void StartCapture(const QString &filter);
+    // A server ("tcp": vqt-tcpserver, "udp": vqt-udpecho) given time to bind, the capture of the
+    // protocol's port, then a client (vqt-tcpchat, vqt-udpchat) sending `count` requests 100 ms
+    // apart; the two PIDs, -1 for one that did not start.
+    std::pair<qint64, qint64>
+    StartExchange(TServerPeer &server, QProcess &client, const char *protocol, int port, int count);
     // The rows with the port as source or destination, and their column "Proceso".
     QStringList Owners(int sourcePort, int destinationPort) const;
     bool AllNamed(int sourcePort, int destinationPort, const QString &text) const;
@@ -175,6 +181,24 @@ void TestProcessColumn::StartCapture(const QString &filter)
     QVERIFY(window->Capturing());
 }
 
+std::pair<qint64, qint64> TestProcessColumn::StartExchange(
+    TServerPeer &server, QProcess &client, const char *protocol, int port, int count)
+{
+    const bool tcp = std::strcmp(protocol, "tcp") == 0;
+    const qint64 serverPid = StartPeer(
+        server, tcp ? QStringLiteral("vqt-tcpserver") : QStringLiteral("vqt-udpecho"),
+        {tcp ? QStringLiteral("tcp-server") : QStringLiteral("udp-echo"), QString::number(port)});
+    if (serverPid <= 0)
+        return {serverPid, -1};
+    QTest::qWait(200);
+    StartCapture(QStringLiteral("%1 port %2").arg(QLatin1String(protocol)).arg(port));
+    const qint64 clientPid
+        = StartPeer(client, tcp ? QStringLiteral("vqt-tcpchat") : QStringLiteral("vqt-udpchat"),
+                    {tcp ? QStringLiteral("tcp-chat") : QStringLiteral("udp-chat"),
+                     QString::number(port), QString::number(count), QStringLiteral("100")});
+    return {serverPid, clientPid};
+}
+
 QStringList TestProcessColumn::Owners(int sourcePort, int destinationPort) const
 {
     const TPacketListModel &rows = *window->PacketList();
@@ -199,15 +223,9 @@ bool TestProcessColumn::AllNamed(int sourcePort, int destinationPort, const QStr
 void TestProcessColumn::tcpBothEnds()
 {
     TServerPeer server;
-    const qint64 serverPid = StartPeer(server, QStringLiteral("vqt-tcpserver"),
-                                       {QStringLiteral("tcp-server"), QString::number(TcpPort)});
-    QVERIFY(serverPid > 0);
-    QTest::qWait(200);
-    StartCapture(QStringLiteral("tcp port %1").arg(TcpPort));
     QProcess client;
-    const qint64 clientPid = StartPeer(client, QStringLiteral("vqt-tcpchat"),
-                                       {QStringLiteral("tcp-chat"), QString::number(TcpPort),
-                                        QStringLiteral("5"), QStringLiteral("100")});
+    const auto [serverPid, clientPid] = StartExchange(server, client, "tcp", TcpPort, 5);
+    QVERIFY(serverPid > 0);
     QVERIFY(clientPid > 0);
     QVERIFY(client.waitForFinished(10000));
     const QString clientText = QStringLiteral("vqt-tcpchat (%1)").arg(clientPid);
@@ -223,15 +241,9 @@ void TestProcessColumn::tcpBothEnds()
 void TestProcessColumn::udpExchange()
 {
     TServerPeer echo;
-    const qint64 echoPid = StartPeer(echo, QStringLiteral("vqt-udpecho"),
-                                     {QStringLiteral("udp-echo"), QString::number(UdpPort)});
-    QVERIFY(echoPid > 0);
-    QTest::qWait(200);
-    StartCapture(QStringLiteral("udp port %1").arg(UdpPort));
     QProcess chat;
-    const qint64 chatPid = StartPeer(chat, QStringLiteral("vqt-udpchat"),
-                                     {QStringLiteral("udp-chat"), QString::number(UdpPort),
-                                      QStringLiteral("5"), QStringLiteral("100")});
+    const auto [echoPid, chatPid] = StartExchange(echo, chat, "udp", UdpPort, 5);
+    QVERIFY(echoPid > 0);
     QVERIFY(chatPid > 0);
     // Asked while the sender still runs: its socket is in the table.
     QTRY_VERIFY_WITH_TIMEOUT(Owners(-1, UdpPort).size() == 5, RowTimeoutMs);
@@ -337,15 +349,10 @@ void TestProcessColumn::endedProcessKeepsItsName()
 void TestProcessColumn::pcapngBringsTheColumnBack()
 {
     TServerPeer echo;
-    const qint64 echoPid = StartPeer(echo, QStringLiteral("vqt-udpecho"),
-                                     {QStringLiteral("udp-echo"), QString::number(UdpPort)});
-    QVERIFY(echoPid > 0);
-    QTest::qWait(200);
-    StartCapture(QStringLiteral("udp port %1").arg(UdpPort));
     QProcess chat;
-    const qint64 chatPid = StartPeer(chat, QStringLiteral("vqt-udpchat"),
-                                     {QStringLiteral("udp-chat"), QString::number(UdpPort),
-                                      QStringLiteral("3"), QStringLiteral("100")});
+    const auto [echoPid, chatPid] = StartExchange(echo, chat, "udp", UdpPort, 3);
+    QVERIFY(echoPid > 0);
+    QVERIFY(chatPid > 0);
     QTRY_VERIFY_WITH_TIMEOUT(Owners(-1, -1).size() == 6 && !Owners(-1, -1).contains(QString()),
                              RowTimeoutMs);
     QVERIFY(chat.waitForFinished(10000));
