@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "icmpdecoder.h"
 
+#include "checksumfield.h"
 #include "decodecontext.h"
 #include "fieldtext.h"
-#include "internetchecksum.h"
 #include "networklayer.h"
 
 #include <algorithm>
@@ -152,43 +152,8 @@ void DecodeIcmp(TDecodeContext &context, const TNetworkPayload &payload)
     }
 
     // The checksum covers the whole message.
-    const std::uint16_t carried = context.U16(at + 2);
-    const int checksumField
-        = context.AddNumber(TFieldKey::IcmpChecksum, "Checksum", TFieldFormat::Hex, at + 2, 2);
-    int status = 2;
-    const char *meaning = payload.Fragmented ? "sin verificar: el mensaje sigue en otros fragmentos"
-                                             : "sin verificar: faltan bytes del mensaje";
-    if (!payload.Fragmented && context.Holds(at, payload.Length) && context.VerifiesChecksums()) {
-        std::uint64_t sum = OnesComplementAdd(0, context.Bytes() + at, 2);
-        sum = OnesComplementAdd(sum, context.Bytes() + at + 4, payload.Length - 4);
-        const std::uint16_t expected = ChecksumOf(sum);
-        if (expected == carried) {
-            status = 1;
-            meaning = "correcto";
-        } else {
-            status = 0;
-            meaning = nullptr;
-            std::string detail = "incorrecto, debería ser ";
-            AppendHex(detail, expected, 4);
-            if (context.Detailed()) {
-                std::string shown;
-                AppendHex(shown, carried, 4);
-                context.SetText(checksumField, shown + " (" + detail + ")");
-            }
-            context.Problem(checksumField, TFieldProblem::BadChecksum, detail);
-        }
-    }
-    context.SetMeaning(checksumField, meaning);
-    if (context.Detailed()) {
-        context.Nest();
-        const int statusField
-            = context.Add(TFieldKey::IcmpChecksumStatus, "Estado del checksum",
-                          TFieldFormat::Decimal, at + 2, 0, std::uint64_t(status));
-        context.SetMeaning(statusField, status == 1   ? "correcto"
-                                        : status == 0 ? "incorrecto"
-                                                      : "sin verificar");
-        context.Close();
-    }
+    AddMessageChecksum(context, payload, TFieldKey::IcmpChecksum, TFieldKey::IcmpChecksumStatus,
+                       "sin verificar: el mensaje sigue en otros fragmentos");
 
     const std::uint32_t end = at + payload.Available;
     if (HasIdentifier(type) && context.Holds(at + 4, 4)) {
