@@ -171,12 +171,11 @@ bool DecodeBody(TDecodeContext &context, unsigned type, std::uint32_t at, std::u
         context.AddNumber(TFieldKey::Icmpv6Pointer, "Puntero", TFieldFormat::Decimal, at + 4, 4);
         return true;
     case 128:
-    case 129: {
+    case 129:
         if (!fits(8))
             return false;
         AddIcmpEcho(context, Icmpv6Family, at);
         return true;
-    }
     case 130:
     case 131:
     case 132: {
