@@ -36,8 +36,8 @@ int AddChecksumField(TDecodeContext &context,
     if (context.Detailed()) {
         context.Nest();
         const int statusField
-            = context.Add(statusKey, "Estado de la suma de verificación", TFieldFormat::Decimal, at,
-                          0, std::uint64_t(verdict.Status));
+            = context.Add(statusKey, "Estado de la suma de control", TFieldFormat::Decimal, at, 0,
+                          std::uint64_t(verdict.Status));
         static const char *const Statuses[5]
             = {"incorrecto", "correcto", "sin verificar", "ninguno", "no válido"};
         context.SetMeaning(statusField, Statuses[std::size_t(verdict.Status)]);
@@ -61,5 +61,5 @@ void AddMessageChecksum(TDecodeContext &context,
             = OnesComplementAddAround(0, context.Bytes() + at, payload.Length, 2);
         verdict = CompareChecksums(context.U16(at + 2), ChecksumOf(sum));
     }
-    AddChecksumField(context, key, statusKey, "Suma de verificación", at + 2, verdict);
+    AddChecksumField(context, key, statusKey, "Suma de control", at + 2, verdict);
 }

@@ -63,7 +63,7 @@ void AddHeaderChecksum(TDecodeContext &context,
         verdict = CompareChecksums(carried, ChecksumOf(sum));
     }
     AddChecksumField(context, TFieldKey::IpChecksum, TFieldKey::IpChecksumStatus,
-                     "Suma de verificación de la cabecera", at, verdict);
+                     "Suma de control de la cabecera", at, verdict);
 }
 
 void AddDifferentiatedServices(TDecodeContext &context, std::uint32_t at)

@@ -73,8 +73,8 @@ void AddTransportChecksum(TDecodeContext &context,
                        "sin verificar: aún por calcular, solo lleva la suma de la "
                        "pseudocabecera (captura anterior a la descarga de la suma)"};
     }
-    const int field = AddChecksumField(context, checksum.Key, checksum.StatusKey,
-                                       "Suma de verificación", checksum.At, verdict);
+    const int field = AddChecksumField(context, checksum.Key, checksum.StatusKey, "Suma de control",
+                                       checksum.At, verdict);
     if (verdict.Status == TChecksumStatus::Illegal)
         context.Problem(field, TFieldProblem::BadChecksum,
                         "0 no es válido: sobre IPv6, UDP ha de llevar suma de control");
