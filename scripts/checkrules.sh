@@ -68,11 +68,15 @@ check_layer app/packets 1 platform capture owners packets
 check_layer app/packets/decoding 1 platform capture packets
 check_layer app/console 1 platform capture owners packets console
 check_layer app/window 0 platform hexview capture owners packets window
-check_layer app/helper 1 capture
+check_layer app/privileged 1 privileged
+if grep -n '^#include <Q' app/privileged/*.cpp app/privileged/*.h >/dev/null 2>&1; then
+    fail "the helpers' shared start-up includes Qt: $(grep -ln '^#include <Q' app/privileged/*)"
+fi
+check_layer app/helper 1 capture privileged
 if grep -n '^#include <Q' app/helper/*.cpp >/dev/null 2>&1; then
     fail "the capture helper includes Qt: $(grep -ln '^#include <Q' app/helper/*.cpp)"
 fi
-check_layer app/ownerhelper 1 owners
+check_layer app/ownerhelper 1 owners privileged
 if grep -n '^#include <Q' app/ownerhelper/*.cpp >/dev/null 2>&1; then
     fail "the owners helper includes Qt: $(grep -ln '^#include <Q' app/ownerhelper/*.cpp)"
 fi

@@ -3,12 +3,10 @@
 
 #include "captureprotocol.h"
 #include "helpergroup.h"
+#include "helperpath.h"
 #include "localaddresses.h"
 #include "packetcapture.h"
 #include "streaminput.h"
-
-#include <QFileInfo>
-#include <QStandardPaths>
 
 #include <cerrno>
 #include <cstring>
@@ -40,18 +38,7 @@ TCaptureSession::~TCaptureSession()
 
 QString TCaptureSession::HelperProgram()
 {
-    if (!HelperOverride().isEmpty())
-        return HelperOverride();
-    const QString name = QString::fromLatin1(CaptureProtocol::HelperName);
-    const QFileInfo self(QStringLiteral("/proc/self/exe"));
-    const QFileInfo beside(QFileInfo(self.canonicalFilePath()).absolutePath() + u'/' + name);
-    // The helper beside the program belongs to it: when there is one, no other is tried, even
-    // when it cannot be run, so that the reason it gives is its own and a program of the same
-    // name elsewhere on PATH never speaks in its place.
-    if (beside.exists() || beside.isSymLink())
-        return beside.filePath();
-    const QString onPath = QStandardPaths::findExecutable(name);
-    return onPath.isEmpty() ? name : onPath;
+    return HelperOverride().isEmpty() ? HelperPath(CaptureProtocol::HelperName) : HelperOverride();
 }
 
 void TCaptureSession::SetHelperProgram(const QString &path)

@@ -32,17 +32,25 @@ void TPacketStaging::Append(const TStagedDatagram &datagram)
     ++batchCount_;
 }
 
-void TPacketStaging::Append(const std::uint8_t *bytes,
-                            std::uint32_t length,
-                            std::int64_t timestampUs,
-                            std::uint32_t frameLength)
+TStagedDatagram TStagedDatagram::Carrying(const std::uint8_t *bytes,
+                                          std::uint32_t length,
+                                          std::int64_t timestampUs,
+                                          std::uint32_t frameLength)
 {
     TStagedDatagram datagram;
     datagram.Bytes = bytes;
     datagram.Carried = datagram.Length = datagram.OriginalLength = length;
     datagram.TimestampUs = timestampUs;
     datagram.FrameLength = frameLength;
-    Append(datagram);
+    return datagram;
+}
+
+void TPacketStaging::Append(const std::uint8_t *bytes,
+                            std::uint32_t length,
+                            std::int64_t timestampUs,
+                            std::uint32_t frameLength)
+{
+    Append(TStagedDatagram::Carrying(bytes, length, timestampUs, frameLength));
 }
 
 bool TPacketStaging::HandOver()

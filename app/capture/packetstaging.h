@@ -25,6 +25,11 @@ struct TStagedDatagram
     std::uint32_t FrameLength = 0;
 
     bool Whole() const { return FileOffset < 0; }
+    // A datagram whose bytes are all carried and all captured.
+    static TStagedDatagram Carrying(const std::uint8_t *bytes,
+                                    std::uint32_t length,
+                                    std::int64_t timestampUs,
+                                    std::uint32_t frameLength);
 };
 
 // Datagrams on their way from the thread that reads the capture to the window's thread, in

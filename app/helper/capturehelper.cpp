@@ -5,9 +5,9 @@
 // before anything is opened, and every capability dropped as soon as the capture is open.
 // The protocol with its reader is described in captureprotocol.h.
 #include "capture/captureprotocol.h"
+#include "privileged/privilegedprocess.h"
 
 #include <pcap/pcap.h>
-#include <sys/capability.h>
 
 #include <cerrno>
 #include <csignal>
@@ -24,9 +24,7 @@
 #include <poll.h>
 #include <stdio_ext.h>
 #include <sys/ioctl.h>
-#include <sys/prctl.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -82,33 +80,17 @@ void RestoreOutputFlags()
     std::_Exit(status);
 }
 
-// The process starts from what its caller left it: an environment, a signal mask, signal
-// dispositions, open descriptors, a working folder and a umask. None of it is used.
-void ForgetInheritedState()
+// The process starts clean (see ForgetInheritedState), with standard output and error there:
+// nothing else is opened in their place.
+void StartClean()
 {
-    clearenv();
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    for (int signal = 1; signal < NSIG; ++signal) {
-        if (signal != SIGKILL && signal != SIGSTOP)
-            std::signal(signal, SIG_DFL);
-    }
-    std::signal(SIGPIPE, SIG_IGN); // a reader that went away is seen as a failed write
-    close_range(3, ~0U, 0);
-    umask(077);
-    if (chdir("/") != 0)
+    if (!ForgetInheritedState())
         std::_Exit(Failed);
-    // Standard output and error must be there: nothing else is opened in their place.
     outputFlags = fcntl(STDOUT_FILENO, F_GETFL);
     errorFlags = fcntl(STDERR_FILENO, F_GETFL);
     if (outputFlags < 0 || errorFlags < 0)
         std::_Exit(Failed);
-    struct sigaction stop = {};
-    stop.sa_handler = RequestStop; // no SA_RESTART: a blocked write returns and the loop ends
-    sigfillset(&stop.sa_mask);
-    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
-        sigaction(signal, &stop, nullptr);
+    CatchStopSignals(RequestStop); // a blocked write returns and the loop ends
 }
 
 struct Arguments
@@ -175,19 +157,8 @@ pcap_t *OpenCapture(const char *interfaceName)
 // capability at all and cannot gain one.
 void DropCapabilities()
 {
-    cap_t none = cap_init();
-    const bool dropped = none != nullptr && cap_set_proc(none) == 0;
-    cap_free(none);
-    prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL, 0, 0, 0);
-    if (!dropped || prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
-        Fail(Failed, std::string("cannot drop capabilities: ") + std::strerror(errno));
-    cap_t now = cap_get_proc();
-    cap_t empty = cap_init();
-    const bool empty_now = now != nullptr && empty != nullptr && cap_compare(now, empty) == 0;
-    cap_free(now);
-    cap_free(empty);
-    if (!empty_now)
-        Fail(Failed, "capabilities still held after dropping them");
+    if (const std::string failure = DropAllCapabilities(); !failure.empty())
+        Fail(Failed, failure);
 }
 
 // On the loopback device every datagram passes the capture twice, leaving and arriving; the
@@ -385,7 +356,7 @@ int Run(pcap_t *handle)
 
 int main(int argc, char *argv[])
 {
-    ForgetInheritedState();
+    StartClean();
     const Arguments arguments = CheckArguments(argc, argv);
     pcap_t *handle = OpenCapture(arguments.Interface);
     DropCapabilities();

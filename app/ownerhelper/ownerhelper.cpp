@@ -5,10 +5,10 @@
 // arguments, no environment, no path taken, and every capability dropped as soon as its eBPF
 // programs are attached. The protocol with its reader is described in ownerprotocol.h.
 #include "owners/ownerprotocol.h"
+#include "privileged/privilegedprocess.h"
 
 #include <bpf/bpf.h>
 #include <bpf/libbpf.h>
-#include <sys/capability.h>
 
 #include <cerrno>
 #include <csignal>
@@ -19,8 +19,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/prctl.h>
-#include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
@@ -47,30 +45,14 @@ void RequestStop(int)
     std::_Exit(status);
 }
 
-// The process starts from what its caller left it: an environment, a signal mask, signal
-// dispositions, open descriptors, a working folder and a umask. None of it is used.
-void ForgetInheritedState()
+// The process starts clean (see ForgetInheritedState), with standard output and error there.
+void StartClean()
 {
-    clearenv();
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    for (int signal = 1; signal < NSIG; ++signal) {
-        if (signal != SIGKILL && signal != SIGSTOP)
-            std::signal(signal, SIG_DFL);
-    }
-    std::signal(SIGPIPE, SIG_IGN); // a reader that went away is seen as a failed write
-    close_range(3, ~0U, 0);
-    umask(077);
-    if (chdir("/") != 0)
+    if (!ForgetInheritedState())
         std::_Exit(Failed);
     if (fcntl(STDOUT_FILENO, F_GETFL) < 0 || fcntl(STDERR_FILENO, F_GETFL) < 0)
         std::_Exit(Failed);
-    struct sigaction stop = {};
-    stop.sa_handler = RequestStop;
-    sigfillset(&stop.sa_mask);
-    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
-        sigaction(signal, &stop, nullptr);
+    CatchStopSignals(RequestStop);
 }
 
 // The root of the cgroup v2 hierarchy, from the kernel's own list of this process's mounts:
@@ -176,19 +158,8 @@ TLoaded LoadAndAttach(int cgroupFd)
 // gain one.
 void DropCapabilities()
 {
-    cap_t none = cap_init();
-    const bool dropped = none != nullptr && cap_set_proc(none) == 0;
-    cap_free(none);
-    prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL, 0, 0, 0);
-    if (!dropped || prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
-        Fail(Failed, std::string("cannot drop capabilities: ") + std::strerror(errno));
-    cap_t now = cap_get_proc();
-    cap_t empty = cap_init();
-    const bool emptyNow = now != nullptr && empty != nullptr && cap_compare(now, empty) == 0;
-    cap_free(now);
-    cap_free(empty);
-    if (!emptyNow)
-        Fail(Failed, "capabilities still held after dropping them");
+    if (const std::string failure = DropAllCapabilities(); !failure.empty())
+        Fail(Failed, failure);
 }
 
 int Run(ring_buffer *records)
@@ -215,7 +186,7 @@ int Run(ring_buffer *records)
 
 int main(int argc, char *[])
 {
-    ForgetInheritedState();
+    StartClean();
     if (argc != 1)
         Fail(BadArguments, std::string("usage: ") + HelperName + " (no arguments)");
     const int cgroupFd = OpenCgroupRoot();

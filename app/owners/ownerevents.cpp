@@ -4,8 +4,7 @@
 #include "ownerprotocol.h"
 #include "ownertracker.h"
 
-#include <QFileInfo>
-#include <QStandardPaths>
+#include "capture/helperpath.h"
 
 #include <cerrno>
 #include <chrono>
@@ -66,16 +65,7 @@ TOwnerEvents::~TOwnerEvents()
 
 QString TOwnerEvents::HelperProgram()
 {
-    if (!HelperOverride().isEmpty())
-        return HelperOverride();
-    const QString name = QString::fromLatin1(OwnerProtocol::HelperName);
-    const QFileInfo self(QStringLiteral("/proc/self/exe"));
-    const QFileInfo beside(QFileInfo(self.canonicalFilePath()).absolutePath() + u'/' + name);
-    // As for the capture helper: the one beside the program is the only one tried.
-    if (beside.exists() || beside.isSymLink())
-        return beside.filePath();
-    const QString onPath = QStandardPaths::findExecutable(name);
-    return onPath.isEmpty() ? name : onPath;
+    return HelperOverride().isEmpty() ? HelperPath(OwnerProtocol::HelperName) : HelperOverride();
 }
 
 void TOwnerEvents::SetHelperProgram(const QString &path)

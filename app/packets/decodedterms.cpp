@@ -94,6 +94,24 @@ bool EqualsInAnyCase(const std::string &text, const std::string &lowered)
     return text.size() == lowered.size() && ContainsInAnyCase(text, lowered);
 }
 
+// The rows of one ICMP version's messages of one type, by number or by one of the names.
+template<std::size_t N>
+TRowTest ReadIcmpTypeTerm(TFilterComparison comparison,
+                          QStringView value,
+                          const TNamedNumber (&names)[N],
+                          TDatagramSummary::TTransport transport)
+{
+    if (comparison != TFilterComparison::Equal)
+        return {};
+    const int type = ReadNamedType(value, names);
+    if (type < 0)
+        return {};
+    return [type, transport](const TFilterRow &row) {
+        const TDatagramSummary &summary = row.Summary();
+        return summary.Transport == transport && summary.IcmpType == type;
+    };
+}
+
 } // namespace
 
 TRowTest ReadTtlTerm(TFilterComparison comparison, QStringView value)
@@ -141,29 +159,13 @@ TRowTest ReadTcpFlagsTerm(TFilterComparison comparison, QStringView value)
 
 TRowTest ReadIcmpTerm(TFilterComparison comparison, QStringView value)
 {
-    if (comparison != TFilterComparison::Equal)
-        return {};
-    const int type = ReadNamedType(value, IcmpTypeNames);
-    if (type < 0)
-        return {};
-    return [type](const TFilterRow &row) {
-        const TDatagramSummary &summary = row.Summary();
-        return summary.Transport == TDatagramSummary::TTransport::Icmp && summary.IcmpType == type;
-    };
+    return ReadIcmpTypeTerm(comparison, value, IcmpTypeNames, TDatagramSummary::TTransport::Icmp);
 }
 
 TRowTest ReadIcmpv6Term(TFilterComparison comparison, QStringView value)
 {
-    if (comparison != TFilterComparison::Equal)
-        return {};
-    const int type = ReadNamedType(value, Icmpv6TypeNames);
-    if (type < 0)
-        return {};
-    return [type](const TFilterRow &row) {
-        const TDatagramSummary &summary = row.Summary();
-        return summary.Transport == TDatagramSummary::TTransport::Icmpv6
-               && summary.IcmpType == type;
-    };
+    return ReadIcmpTypeTerm(comparison, value, Icmpv6TypeNames,
+                            TDatagramSummary::TTransport::Icmpv6);
 }
 
 TRowTest ReadDnsTerm(TFilterComparison comparison, QStringView value)

@@ -100,12 +100,7 @@ void TPacketListModel::Stage(const std::uint8_t *bytes,
                              std::int64_t timestampUs,
                              std::uint32_t frameLength)
 {
-    TStagedDatagram datagram;
-    datagram.Bytes = bytes;
-    datagram.Carried = datagram.Length = datagram.OriginalLength = length;
-    datagram.TimestampUs = timestampUs;
-    datagram.FrameLength = frameLength;
-    Stage(datagram);
+    Stage(TStagedDatagram::Carrying(bytes, length, timestampUs, frameLength));
 }
 
 void TPacketListModel::Stage(const TStagedDatagram &datagram)

@@ -82,12 +82,7 @@ void TPacketStore::Append(const std::uint8_t *bytes,
                           std::int64_t timestampUs,
                           std::uint32_t frameLength)
 {
-    TStagedDatagram datagram;
-    datagram.Bytes = bytes;
-    datagram.Carried = datagram.Length = datagram.OriginalLength = length;
-    datagram.TimestampUs = timestampUs;
-    datagram.FrameLength = frameLength;
-    Append(datagram);
+    Append(TStagedDatagram::Carrying(bytes, length, timestampUs, frameLength));
 }
 
 void TPacketStore::Append(const TStagedDatagram &datagram, std::uint32_t tag)

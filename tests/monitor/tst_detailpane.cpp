@@ -274,7 +274,8 @@ void TestDetailPane::badChecksumIsMarked()
     const QModelIndex checksum = FieldIndex("ip.checksum");
     QVERIFY(checksum.isValid());
     const QString tip = checksum.data(Qt::ToolTipRole).toString();
-    QVERIFY2(tip.startsWith(QStringLiteral("Checksum de la cabecera: incorrecto, debería ser 0x")),
+    QVERIFY2(tip.startsWith(
+                 QStringLiteral("Suma de control de la cabecera: incorrecto, debería ser 0x")),
              qPrintable(tip));
     QVERIFY(checksum.siblingAtColumn(1).data().toString().contains(QStringLiteral("incorrecto")));
     // Painted pale red behind it; the protocol holding it says so too.

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "icmpdecoder.h"
 
+#include "checksumfield.h"
 #include "decodecontext.h"
-#include "fieldtext.h"
-#include "internetchecksum.h"
+#include "icmpmessage.h"
 #include "networklayer.h"
 
 #include <algorithm>
@@ -106,16 +106,6 @@ bool HasIdentifier(unsigned type)
     return type == 0 || type == 8 || (type >= 13 && type <= 18) || type == 42 || type == 43;
 }
 
-std::string DecimalAndHex(std::uint32_t value)
-{
-    std::string text;
-    AppendDecimal(text, value);
-    text += " (";
-    AppendHex(text, value, 4);
-    text += ')';
-    return text;
-}
-
 } // namespace
 
 void DecodeIcmp(TDecodeContext &context, const TNetworkPayload &payload)
@@ -134,76 +124,17 @@ void DecodeIcmp(TDecodeContext &context, const TNetworkPayload &payload)
         context.Close();
         return;
     }
+    AddIcmpTypeAndCode(context, IcmpFamily, root, at);
     const unsigned type = context.U8(at);
     const unsigned code = context.U8(at + 1);
-    const int typeField
-        = context.AddNumber(TFieldKey::IcmpType, "Tipo", TFieldFormat::Decimal, at, 1);
-    context.SetMeaning(typeField, IcmpTypeMeaning(type));
-    const int codeField
-        = context.AddNumber(TFieldKey::IcmpCode, "Código", TFieldFormat::Decimal, at + 1, 1);
-    context.SetMeaning(codeField, IcmpCodeMeaning(type, code));
-    if (context.Detailed()) {
-        const char *meaning = IcmpTypeMeaning(type);
-        context.SetText(root, meaning != nullptr ? meaning : "tipo " + std::to_string(type));
-    }
-    if (!quoted) {
-        summary.IcmpType = int(type);
-        summary.IcmpCode = int(code);
-    }
 
     // The checksum covers the whole message.
-    const std::uint16_t carried = context.U16(at + 2);
-    const int checksumField
-        = context.AddNumber(TFieldKey::IcmpChecksum, "Checksum", TFieldFormat::Hex, at + 2, 2);
-    int status = 2;
-    const char *meaning = payload.Fragmented ? "sin verificar: el mensaje sigue en otros fragmentos"
-                                             : "sin verificar: faltan bytes del mensaje";
-    if (!payload.Fragmented && context.Holds(at, payload.Length) && context.VerifiesChecksums()) {
-        std::uint64_t sum = OnesComplementAdd(0, context.Bytes() + at, 2);
-        sum = OnesComplementAdd(sum, context.Bytes() + at + 4, payload.Length - 4);
-        const std::uint16_t expected = ChecksumOf(sum);
-        if (expected == carried) {
-            status = 1;
-            meaning = "correcto";
-        } else {
-            status = 0;
-            meaning = nullptr;
-            std::string detail = "incorrecto, debería ser ";
-            AppendHex(detail, expected, 4);
-            if (context.Detailed()) {
-                std::string shown;
-                AppendHex(shown, carried, 4);
-                context.SetText(checksumField, shown + " (" + detail + ")");
-            }
-            context.Problem(checksumField, TFieldProblem::BadChecksum, detail);
-        }
-    }
-    context.SetMeaning(checksumField, meaning);
-    if (context.Detailed()) {
-        context.Nest();
-        const int statusField
-            = context.Add(TFieldKey::IcmpChecksumStatus, "Estado del checksum",
-                          TFieldFormat::Decimal, at + 2, 0, std::uint64_t(status));
-        context.SetMeaning(statusField, status == 1   ? "correcto"
-                                        : status == 0 ? "incorrecto"
-                                                      : "sin verificar");
-        context.Close();
-    }
+    AddMessageChecksum(context, payload, TFieldKey::IcmpChecksum, TFieldKey::IcmpChecksumStatus,
+                       "sin verificar: el mensaje sigue en otros fragmentos");
 
     const std::uint32_t end = at + payload.Available;
     if (HasIdentifier(type) && context.Holds(at + 4, 4)) {
-        const int ident = context.AddNumber(TFieldKey::IcmpIdent, "Identificador",
-                                            TFieldFormat::Decimal, at + 4, 2);
-        if (context.Detailed())
-            context.SetText(ident, DecimalAndHex(context.U16(at + 4)));
-        const int seq = context.AddNumber(TFieldKey::IcmpSeq, "Número de secuencia",
-                                          TFieldFormat::Decimal, at + 6, 2);
-        if (context.Detailed())
-            context.SetText(seq, DecimalAndHex(context.U16(at + 6)));
-        if (!quoted) {
-            summary.IcmpIdent = context.U16(at + 4);
-            summary.IcmpSeq = context.U16(at + 6);
-        }
+        AddIcmpEcho(context, IcmpFamily, at);
         if (end > at + 8)
             context.Add(TFieldKey::None, "Datos", TFieldFormat::Bytes, at + 8, end - at - 8, 0);
     } else if (IsError(type) && context.Holds(at + 4, 4)) {

@@ -2,7 +2,7 @@
 #include "icmpv6decoder.h"
 
 #include "decodecontext.h"
-#include "fieldtext.h"
+#include "icmpmessage.h"
 #include "ndoptions.h"
 #include "networklayer.h"
 #include "transportchecksum.h"
@@ -81,16 +81,6 @@ namespace {
 bool IsError(unsigned type)
 {
     return type >= 1 && type <= 4;
-}
-
-std::string DecimalAndHex(std::uint32_t value)
-{
-    std::string text;
-    AppendDecimal(text, value);
-    text += " (";
-    AppendHex(text, value, 4);
-    text += ')';
-    return text;
 }
 
 void AddTarget(TDecodeContext &context, TFieldKey key, const char *name, std::uint32_t at)
@@ -181,23 +171,11 @@ bool DecodeBody(TDecodeContext &context, unsigned type, std::uint32_t at, std::u
         context.AddNumber(TFieldKey::Icmpv6Pointer, "Puntero", TFieldFormat::Decimal, at + 4, 4);
         return true;
     case 128:
-    case 129: {
+    case 129:
         if (!fits(8))
             return false;
-        const int ident = context.AddNumber(TFieldKey::Icmpv6EchoId, "Identificador",
-                                            TFieldFormat::Hex, at + 4, 2);
-        if (context.Detailed())
-            context.SetText(ident, DecimalAndHex(context.U16(at + 4)));
-        const int seq = context.AddNumber(TFieldKey::Icmpv6EchoSeq, "Número de secuencia",
-                                          TFieldFormat::Decimal, at + 6, 2);
-        if (context.Detailed())
-            context.SetText(seq, DecimalAndHex(context.U16(at + 6)));
-        if (!context.Quoted()) {
-            context.Summary().IcmpIdent = context.U16(at + 4);
-            context.Summary().IcmpSeq = context.U16(at + 6);
-        }
+        AddIcmpEcho(context, Icmpv6Family, at);
         return true;
-    }
     case 130:
     case 131:
     case 132: {
@@ -287,22 +265,8 @@ void DecodeIcmpv6(TDecodeContext &context, const TNetworkPayload &payload)
         context.Close();
         return;
     }
+    AddIcmpTypeAndCode(context, Icmpv6Family, root, at);
     const unsigned type = context.U8(at);
-    const unsigned code = context.U8(at + 1);
-    const int typeField
-        = context.AddNumber(TFieldKey::Icmpv6Type, "Tipo", TFieldFormat::Decimal, at, 1);
-    context.SetMeaning(typeField, Icmpv6TypeMeaning(type));
-    const int codeField
-        = context.AddNumber(TFieldKey::Icmpv6Code, "Código", TFieldFormat::Decimal, at + 1, 1);
-    context.SetMeaning(codeField, Icmpv6CodeMeaning(type, code));
-    if (context.Detailed()) {
-        const char *meaning = Icmpv6TypeMeaning(type);
-        context.SetText(root, meaning != nullptr ? meaning : "tipo " + std::to_string(type));
-    }
-    if (!quoted) {
-        summary.IcmpType = int(type);
-        summary.IcmpCode = int(code);
-    }
     // The checksum covers the pseudo-header and the whole message.
     TTransportChecksum check;
     check.Key = TFieldKey::Icmpv6Checksum;

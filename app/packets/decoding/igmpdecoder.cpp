@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "igmpdecoder.h"
 
+#include "checksumfield.h"
 #include "decodecontext.h"
 #include "fieldtext.h"
-#include "internetchecksum.h"
 
 #include <string>
 
@@ -77,46 +77,6 @@ std::uint32_t TimeCodeValue(std::uint8_t code)
     if (code < 128)
         return code;
     return std::uint32_t((code & 0x0F) | 0x10) << (((code >> 4) & 0x07) + 3);
-}
-
-void AddChecksum(TDecodeContext &context, std::uint32_t at, std::uint32_t length, bool fragmented)
-{
-    const std::uint16_t carried = context.U16(at + 2);
-    const int field
-        = context.AddNumber(TFieldKey::IgmpChecksum, "Checksum", TFieldFormat::Hex, at + 2, 2);
-    int status = 2;
-    const char *meaning = "sin verificar: faltan bytes del mensaje";
-    if (!fragmented && context.Holds(at, length) && context.VerifiesChecksums()) {
-        std::uint64_t sum = OnesComplementAdd(0, context.Bytes() + at, 2);
-        sum = OnesComplementAdd(sum, context.Bytes() + at + 4, length - 4);
-        const std::uint16_t expected = ChecksumOf(sum);
-        if (expected == carried) {
-            status = 1;
-            meaning = "correcto";
-        } else {
-            status = 0;
-            meaning = nullptr;
-            std::string detail = "incorrecto, debería ser ";
-            AppendHex(detail, expected, 4);
-            if (context.Detailed()) {
-                std::string shown;
-                AppendHex(shown, carried, 4);
-                context.SetText(field, shown + " (" + detail + ")");
-            }
-            context.Problem(field, TFieldProblem::BadChecksum, detail);
-        }
-    }
-    context.SetMeaning(field, meaning);
-    if (context.Detailed()) {
-        context.Nest();
-        const int statusField
-            = context.Add(TFieldKey::IgmpChecksumStatus, "Estado del checksum",
-                          TFieldFormat::Decimal, at + 2, 0, std::uint64_t(status));
-        context.SetMeaning(statusField, status == 1   ? "correcto"
-                                        : status == 0 ? "incorrecto"
-                                                      : "sin verificar");
-        context.Close();
-    }
 }
 
 void AddSources(TDecodeContext &context, std::uint32_t at, std::uint32_t end, unsigned count)
@@ -218,7 +178,8 @@ void DecodeIgmp(TDecodeContext &context, const TNetworkPayload &payload)
             1, version == 3 ? TimeCodeValue(std::uint8_t(maxResponse)) : maxResponse);
         context.SetUnit(field, "décimas de segundo");
     }
-    AddChecksum(context, at, payload.Length, payload.Fragmented);
+    AddMessageChecksum(context, payload, TFieldKey::IgmpChecksum, TFieldKey::IgmpChecksumStatus,
+                       "sin verificar: faltan bytes del mensaje");
     const bool hasGroup = type != ReportV3;
     if (hasGroup) {
         context.AddNumber(TFieldKey::IgmpGroup, "Grupo", TFieldFormat::IPv4, at + 4, 4);

@@ -3,8 +3,7 @@
 
 #include "dnsdecoder.h"
 #include "fieldtext.h"
-#include "icmpdecoder.h"
-#include "icmpv6decoder.h"
+#include "icmpmessage.h"
 #include "igmpdecoder.h"
 #include "networklayer.h"
 
@@ -92,40 +91,20 @@ void AppendQuoted(std::string &out, const TDatagramSummary &summary)
     out += ')';
 }
 
-void AppendIcmp(std::string &out, const TDatagramSummary &summary)
+// An ICMP or ICMPv6 message: its type and code, an echo's identifier and sequence, the address
+// an ICMPv6 neighbour discovery message names, and the datagram an error quotes.
+void AppendIcmp(std::string &out, const TDatagramSummary &summary, const TIcmpFamily &family)
 {
     const unsigned type = unsigned(summary.IcmpType);
-    const char *meaning = IcmpTypeMeaning(type);
+    const char *meaning = family.TypeMeaning(type);
     if (meaning != nullptr) {
         out += meaning;
     } else {
-        out += "ICMP tipo ";
+        out += family.Name;
+        out += " tipo ";
         AppendDecimal(out, type);
     }
-    if (const char *code = IcmpCodeMeaning(type, unsigned(summary.IcmpCode))) {
-        out += ": ";
-        out += code;
-    }
-    if (summary.IcmpIdent >= 0) {
-        out += " id ";
-        AppendHex(out, std::uint32_t(summary.IcmpIdent), 4);
-        out += " sec ";
-        AppendDecimal(out, std::uint64_t(summary.IcmpSeq));
-    }
-    AppendQuoted(out, summary);
-}
-
-void AppendIcmpv6(std::string &out, const TDatagramSummary &summary)
-{
-    const unsigned type = unsigned(summary.IcmpType);
-    const char *meaning = Icmpv6TypeMeaning(type);
-    if (meaning != nullptr) {
-        out += meaning;
-    } else {
-        out += "ICMPv6 tipo ";
-        AppendDecimal(out, type);
-    }
-    if (const char *code = Icmpv6CodeMeaning(type, unsigned(summary.IcmpCode))) {
+    if (const char *code = family.CodeMeaning(type, unsigned(summary.IcmpCode))) {
         out += ": ";
         out += code;
     }
@@ -242,11 +221,11 @@ void AppendInfoText(std::string &info, const TDatagramSummary &summary)
         if (summary.PayloadLength >= 0)
             AppendBytes(info, summary.PayloadLength);
     } else if (summary.Transport == TTransport::Icmp && summary.IcmpType >= 0) {
-        AppendIcmp(info, summary);
+        AppendIcmp(info, summary, IcmpFamily);
     } else if (summary.Transport == TTransport::Igmp && summary.IgmpType >= 0) {
         AppendIgmp(info, summary);
     } else if (summary.Transport == TTransport::Icmpv6 && summary.IcmpType >= 0) {
-        AppendIcmpv6(info, summary);
+        AppendIcmp(info, summary, Icmpv6Family);
     } else if (summary.Transport == TTransport::Esp && summary.EspSpi >= 0) {
         info += "ESP SPI ";
         AppendHex(info, std::uint64_t(summary.EspSpi), 8);

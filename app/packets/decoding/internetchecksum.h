@@ -11,6 +11,17 @@
 // and its segment, each piece but the last of even length.
 std::uint64_t OnesComplementAdd(std::uint64_t sum, const std::uint8_t *bytes, std::size_t length);
 
+// OnesComplementAdd over `length` bytes but the two at `skip` (the checksum field itself, summed
+// as zero); `skip` is even.
+inline std::uint64_t OnesComplementAddAround(std::uint64_t sum,
+                                             const std::uint8_t *bytes,
+                                             std::size_t length,
+                                             std::size_t skip)
+{
+    sum = OnesComplementAdd(sum, bytes, skip);
+    return OnesComplementAdd(sum, bytes + skip + 2, length - skip - 2);
+}
+
 // The sum folded to 16 bits.
 std::uint16_t FoldSum(std::uint64_t sum);
 

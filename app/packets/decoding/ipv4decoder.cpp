@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ipv4decoder.h"
 
+#include "checksumfield.h"
 #include "decodecontext.h"
 #include "dsfield.h"
 #include "fieldtext.h"
@@ -51,45 +52,18 @@ void AddHeaderChecksum(TDecodeContext &context,
 {
     const std::uint32_t at = offset + 10;
     const std::uint16_t carried = context.U16(at);
-    const int field = context.AddNumber(TFieldKey::IpChecksum, "Checksum de la cabecera",
-                                        TFieldFormat::Hex, at, 2);
-    int status = 2;
-    const char *meaning = "sin verificar";
+    TChecksumVerdict verdict;
     if (offloaded && carried == 0) {
-        meaning = "sin verificar: aún por calcular, descarga de la tarjeta de red";
+        verdict.Meaning = "sin verificar: aún por calcular, descarga de la tarjeta de red";
     } else if (!context.Holds(offset, headerLength)) {
-        meaning = "sin verificar: faltan bytes de la cabecera";
+        verdict.Meaning = "sin verificar: faltan bytes de la cabecera";
     } else if (context.VerifiesChecksums()) {
-        const std::uint8_t *header = context.Bytes() + offset;
-        std::uint64_t sum = OnesComplementAdd(0, header, 10);
-        sum = OnesComplementAdd(sum, header + 12, headerLength - 12);
-        const std::uint16_t expected = ChecksumOf(sum);
-        if (expected == carried) {
-            status = 1;
-            meaning = "correcto";
-        } else {
-            status = 0;
-            meaning = nullptr;
-            std::string detail = "incorrecto, debería ser ";
-            AppendHex(detail, expected, 4);
-            if (context.Detailed()) {
-                std::string shown;
-                AppendHex(shown, carried, 4);
-                context.SetText(field, shown + " (" + detail + ")");
-            }
-            context.Problem(field, TFieldProblem::BadChecksum, detail);
-        }
+        const std::uint64_t sum
+            = OnesComplementAddAround(0, context.Bytes() + offset, headerLength, 10);
+        verdict = CompareChecksums(carried, ChecksumOf(sum));
     }
-    context.SetMeaning(field, meaning);
-    if (context.Detailed()) {
-        context.Nest();
-        const int statusField = context.Add(TFieldKey::IpChecksumStatus, "Estado del checksum",
-                                            TFieldFormat::Decimal, at, 0, std::uint64_t(status));
-        context.SetMeaning(statusField, status == 1   ? "correcto"
-                                        : status == 0 ? "incorrecto"
-                                                      : "sin verificar");
-        context.Close();
-    }
+    AddChecksumField(context, TFieldKey::IpChecksum, TFieldKey::IpChecksumStatus,
+                     "Suma de control de la cabecera", at, verdict);
 }
 
 void AddDifferentiatedServices(TDecodeContext &context, std::uint32_t at)

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "transportchecksum.h"
 
+#include "checksumfield.h"
 #include "decodecontext.h"
-#include "fieldtext.h"
 #include "internetchecksum.h"
 
 namespace {
@@ -48,61 +48,34 @@ void AddTransportChecksum(TDecodeContext &context,
                           const TTransportChecksum &checksum)
 {
     const std::uint16_t carried = context.U16(checksum.At);
-    const int field
-        = context.AddNumber(checksum.Key, "Checksum", TFieldFormat::Hex, checksum.At, 2);
-    int status = 2;
-    const char *meaning = "sin verificar";
+    TChecksumVerdict verdict;
     if (checksum.ZeroMeansNone && carried == 0) {
-        status = 3;
-        meaning = "ninguno";
+        verdict = {TChecksumStatus::None, "ninguno"};
     } else if (checksum.ZeroIllegal && carried == 0) {
-        status = 4;
-        meaning = nullptr;
-        context.Problem(field, TFieldProblem::BadChecksum,
-                        "0 no es válido: sobre IPv6, UDP ha de llevar suma de control");
+        verdict = {TChecksumStatus::Illegal, nullptr};
     } else if (payload.Fragmented) {
-        meaning = "sin verificar: lo que cubre sigue en otros fragmentos";
+        verdict.Meaning = "sin verificar: lo que cubre sigue en otros fragmentos";
     } else if (payload.Offloaded) {
-        meaning = "sin verificar: descarga de segmentación, la tarjeta de red lo calcula";
+        verdict.Meaning = "sin verificar: descarga de segmentación, la tarjeta de red lo calcula";
     } else if (!context.Holds(payload.Offset, checksum.SegmentLength)) {
-        meaning = "sin verificar: faltan bytes de lo que cubre";
+        verdict.Meaning = "sin verificar: faltan bytes de lo que cubre";
     } else if (context.VerifiesChecksums()) {
         const std::uint64_t pseudo = PseudoHeaderSum(payload, checksum.SegmentLength);
-        const std::uint8_t *segment = context.Bytes() + payload.Offset;
-        const std::uint32_t before = checksum.At - payload.Offset;
-        std::uint64_t sum = OnesComplementAdd(pseudo, segment, before);
-        sum = OnesComplementAdd(sum, segment + before + 2, checksum.SegmentLength - before - 2);
+        const std::uint64_t sum
+            = OnesComplementAddAround(pseudo, context.Bytes() + payload.Offset,
+                                      checksum.SegmentLength, checksum.At - payload.Offset);
         std::uint16_t expected = ChecksumOf(sum);
         if (checksum.ZeroMeansNone && expected == 0)
             expected = 0xFFFF; // UDP sends a computed 0 as all ones
-        if (expected == carried) {
-            status = 1;
-            meaning = "correcto";
-        } else if (carried == FoldSum(pseudo)) {
-            meaning = "sin verificar: aún por calcular, solo lleva la suma de la "
-                      "pseudocabecera (captura anterior a la descarga de la suma)";
-        } else {
-            status = 0;
-            meaning = nullptr;
-            std::string detail = "incorrecto, debería ser ";
-            AppendHex(detail, expected, 4);
-            if (context.Detailed()) {
-                std::string shown;
-                AppendHex(shown, carried, 4);
-                context.SetText(field, shown + " (" + detail + ")");
-            }
-            context.Problem(field, TFieldProblem::BadChecksum, detail);
-        }
+        verdict = CompareChecksums(carried, expected);
+        if (verdict.Status == TChecksumStatus::Incorrect && carried == FoldSum(pseudo))
+            verdict = {TChecksumStatus::Unverified,
+                       "sin verificar: aún por calcular, solo lleva la suma de la "
+                       "pseudocabecera (captura anterior a la descarga de la suma)"};
     }
-    context.SetMeaning(field, meaning);
-    if (context.Detailed()) {
-        context.Nest();
-        const int statusField
-            = context.Add(checksum.StatusKey, "Estado del checksum", TFieldFormat::Decimal,
-                          checksum.At, 0, std::uint64_t(status));
-        static const char *const Statuses[5]
-            = {"incorrecto", "correcto", "sin verificar", "ninguno", "no válido"};
-        context.SetMeaning(statusField, Statuses[status]);
-        context.Close();
-    }
+    const int field = AddChecksumField(context, checksum.Key, checksum.StatusKey, "Suma de control",
+                                       checksum.At, verdict);
+    if (verdict.Status == TChecksumStatus::Illegal)
+        context.Problem(field, TFieldProblem::BadChecksum,
+                        "0 no es válido: sobre IPv6, UDP ha de llevar suma de control");
 }
