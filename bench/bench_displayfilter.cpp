@@ -7,6 +7,7 @@
 //   bench_displayfilter [ROWS]        (default 1000000; no root needed)
 //
 // Build in Release (build-bench) for figures that mean anything.
+#include "benchlist.h"
 #include "packets/displayfilter.h"
 #include "packets/packetlistmodel.h"
 #include "platform/shell.h"
@@ -23,8 +24,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int BatchRows = 4096; // what one read event takes at most
 
 // The n-th datagram: mostly 32-byte UDP datagrams between a few hundred loopback-like
 // addresses and ports, every tenth one TCP, every hundredth ICMP; one per millisecond.
@@ -49,13 +48,6 @@ std::vector<std::uint8_t> Datagram(int n, std::int64_t &timestampUs)
     return bytes;
 }
 
-// Lets the window lay out and paint what the last change left it.
-void Settle()
-{
-    for (int round = 0; round < 3; ++round)
-        QCoreApplication::processEvents();
-}
-
 struct Timing
 {
     double ModelMs = 1e9; // SetDisplayFilter alone
@@ -78,16 +70,12 @@ int main(int argc, char *argv[])
 
     QElapsedTimer fill;
     fill.start();
-    for (int n = 0; n < rows; ++n) {
+    StageInBatches(*model, rows, [model](int n) {
         std::int64_t timestampUs = 0;
         const std::vector<std::uint8_t> bytes = Datagram(n, timestampUs);
         model->Stage(bytes.data(), std::uint32_t(bytes.size()), timestampUs,
                      std::uint32_t(bytes.size()));
-        if ((n + 1) % BatchRows == 0 || n + 1 == rows) {
-            model->CommitStaged();
-            QCoreApplication::processEvents();
-        }
-    }
+    });
     std::printf("%d rows in the list (filled in %.1f s); heap of the rows %.1f MiB\n\n",
                 model->TotalRows(), double(fill.elapsed()) / 1000,
                 double(model->AllocatedBytes()) / (1 << 20));

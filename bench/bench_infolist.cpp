@@ -11,6 +11,7 @@
 //   bench_infolist [ROWS]        (default 1000000; no root needed)
 //
 // Build in Release (build-bench) for figures that mean anything.
+#include "benchlist.h"
 #include "mixedtraffic.h"
 
 #include "packets/displayfilter.h"
@@ -31,14 +32,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int BatchRows = 4096; // what one read event takes at most
-
-void Settle()
-{
-    for (int round = 0; round < 3; ++round)
-        QCoreApplication::processEvents();
-}
 
 // Best and median of full repaints of the list's viewport, in ms.
 std::pair<double, double> Repaints(QWidget *viewport, int count)
@@ -73,16 +66,12 @@ int main(int argc, char *argv[])
 
     QElapsedTimer fill;
     fill.start();
-    for (int n = 0; n < rows; ++n) {
+    StageInBatches(*model, rows, [model](int n) {
         std::int64_t timestampUs = 0;
         const std::vector<std::uint8_t> bytes = MixedDatagram(n, timestampUs);
         model->Stage(bytes.data(), std::uint32_t(bytes.size()), timestampUs,
                      std::uint32_t(bytes.size()));
-        if ((n + 1) % BatchRows == 0 || n + 1 == rows) {
-            model->CommitStaged();
-            QCoreApplication::processEvents();
-        }
-    }
+    });
     Settle();
     std::printf("%d rows in the list (filled in %.1f s); heap of the rows %.1f MiB\n\n",
                 model->TotalRows(), double(fill.elapsed()) / 1000,

@@ -9,6 +9,7 @@
 //
 // Build without sanitizers for figures that mean anything: AddressSanitizer brings its own
 // allocator, which keeps freed memory in quarantine.
+#include "benchlist.h"
 #include "packets/packetlistmodel.h"
 #include "platform/shell.h"
 #include "window/mainwindow.h"
@@ -29,7 +30,6 @@ namespace {
 // Row sizes repeated in turn: an ACK, a small segment, a name query, the classic minimum MTU
 // and a full Ethernet frame; 453.6 bytes on average.
 constexpr int Sizes[] = {40, 60, 92, 576, 1500};
-constexpr int BatchRows = 4096; // what one read event takes at most
 
 struct Memory
 {
@@ -94,16 +94,11 @@ qint64 Fill(TPacketListModel &list, int rows)
     QElapsedTimer elapsed;
     elapsed.start();
     const std::int64_t start = 1700000000LL * 1000000;
-    for (int row = 0; row < rows;) {
-        for (int taken = 0; taken < BatchRows && row < rows; ++taken, ++row) {
-            const std::vector<std::uint8_t> &datagram
-                = datagrams[std::size_t(row) % datagrams.size()];
-            list.Stage(datagram.data(), std::uint32_t(datagram.size()), start + row,
-                       std::uint32_t(datagram.size()));
-        }
-        list.CommitStaged();
-        QApplication::processEvents();
-    }
+    StageInBatches(list, rows, [&](int row) {
+        const std::vector<std::uint8_t> &datagram = datagrams[std::size_t(row) % datagrams.size()];
+        list.Stage(datagram.data(), std::uint32_t(datagram.size()), start + row,
+                   std::uint32_t(datagram.size()));
+    });
     return elapsed.elapsed();
 }
 

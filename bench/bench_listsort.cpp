@@ -8,6 +8,7 @@
 //   bench_listsort [ROWS]        (default 1000000; no root needed)
 //
 // Build in Release (build-bench) for figures that mean anything.
+#include "benchlist.h"
 #include "packets/packetlistmodel.h"
 #include "packets/packettexts.h"
 #include "platform/shell.h"
@@ -25,8 +26,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int BatchRows = 4096; // what one read event takes at most
 
 // A small deterministic generator, so that every run sorts the same rows.
 struct TNumbers
@@ -66,12 +65,6 @@ std::vector<std::uint8_t> Datagram(TNumbers &numbers, int n, std::int64_t &times
     return bytes;
 }
 
-void Settle()
-{
-    for (int round = 0; round < 3; ++round)
-        QCoreApplication::processEvents();
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -89,16 +82,12 @@ int main(int argc, char *argv[])
     TNumbers numbers;
     int made = 0;
     const auto addRows = [&](int count) {
-        for (int n = 0; n < count; ++n, ++made) {
+        StageInBatches(*model, count, [&](int) {
             std::int64_t timestampUs = 0;
-            const std::vector<std::uint8_t> bytes = Datagram(numbers, made, timestampUs);
+            const std::vector<std::uint8_t> bytes = Datagram(numbers, made++, timestampUs);
             model->Stage(bytes.data(), std::uint32_t(bytes.size()), timestampUs,
                          std::uint32_t(bytes.size()) + 14);
-            if ((n + 1) % BatchRows == 0 || n + 1 == count) {
-                model->CommitStaged();
-                QCoreApplication::processEvents();
-            }
-        }
+        });
     };
     QElapsedTimer fill;
     fill.start();

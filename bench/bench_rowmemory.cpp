@@ -12,6 +12,7 @@
 //
 // Target: at most 40 bytes a row, plus a fixed cache (the spill file's write buffer and the
 // read cache, 1 MiB each). Build in Release (build-bench): sanitizers bring their own allocator.
+#include "benchlist.h"
 #include "benchmemory.h"
 #include "packets/packetlistmodel.h"
 #include "platform/shell.h"
@@ -33,8 +34,6 @@
 #include <malloc.h>
 
 namespace {
-
-constexpr int BatchRows = 4096; // what one read event takes at most
 
 // A UDP datagram of the given size between two loopback ports, numbered.
 std::vector<std::uint8_t> Datagram(int size, std::uint32_t number)
@@ -67,7 +66,8 @@ int RunCase(const char *mode, int size, int rows)
     const QString path = dir.filePath(QStringLiteral("rows.pcap"));
     const bool fromFile = std::strcmp(mode, "file") == 0;
     if (fromFile
-        && !udpflood::WriteCapture(QFile::encodeName(path).constData(), 40000, 40001, rows, size)) {
+        && !udpflood::WriteCapture(udpflood::Family::IPv4, QFile::encodeName(path).constData(),
+                                   40000, 40001, rows, size)) {
         std::fprintf(stderr, "bench_rowmemory: cannot write %s\n", qPrintable(path));
         return 1;
     }
@@ -81,15 +81,11 @@ int RunCase(const char *mode, int size, int rows)
             QApplication::processEvents(QEventLoop::AllEvents, 50);
     } else {
         std::vector<std::uint8_t> datagram = Datagram(size, 0);
-        for (int row = 0; row < rows;) {
-            for (int taken = 0; taken < BatchRows && row < rows; ++taken, ++row) {
-                datagram[31] = std::uint8_t(row);
-                list.Stage(datagram.data(), std::uint32_t(datagram.size()),
-                           1765000000LL * 1000000 + row);
-            }
-            list.CommitStaged();
-            QApplication::processEvents();
-        }
+        StageInBatches(list, rows, [&](int row) {
+            datagram[31] = std::uint8_t(row);
+            list.Stage(datagram.data(), std::uint32_t(datagram.size()),
+                       1765000000LL * 1000000 + row);
+        });
     }
     const qint64 fillMs = elapsed.elapsed();
     // A page of rows painted and a few rows read back, as a user would look at them.

@@ -19,7 +19,6 @@
 #include "packets/traffickeeper.h"
 #include "platform/shell.h"
 #include "udpflood.h"
-#include "udpflood6.h"
 #include "window/mainwindow.h"
 #include "window/trafficstatistics.h"
 
@@ -54,7 +53,8 @@ int CountFloodRows(const TPacketListModel &rows,
                    std::uint16_t destinationPort,
                    bool ipv6)
 {
-    const std::uint32_t size = ipv6 ? udpflood6::DatagramSize : udpflood::DatagramSize;
+    const std::uint32_t size
+        = udpflood::DatagramSize(ipv6 ? udpflood::Family::IPv6 : udpflood::Family::IPv4);
     const std::uint32_t ports = ipv6 ? 40 : 20;
     int count = 0;
     for (int row = 0; row < rows.rowCount(); ++row) {
@@ -100,10 +100,11 @@ int main(int argc, char *argv[])
         return 2;
     }
 
+    const udpflood::Family family = ipv6 ? udpflood::Family::IPv6 : udpflood::Family::IPv4;
     std::uint16_t senderPort = 0;
     std::uint16_t receiverPort = 0;
-    const auto bound = [ipv6](std::uint16_t &port) {
-        return ipv6 ? udpflood6::BoundSocket(port) : udpflood::BoundSocket(port);
+    const auto bound = [family](std::uint16_t &port) {
+        return udpflood::BoundSocket(family, port);
     };
     const int sender = bound(senderPort);
     const int receiver = bound(receiverPort);
@@ -148,8 +149,7 @@ int main(int argc, char *argv[])
     QElapsedTimer wall;
     wall.start();
     std::thread flood([&] {
-        sent = ipv6 ? udpflood6::Send(sender, receiverPort, total)
-                    : udpflood::Send(sender, receiverPort, total);
+        sent = udpflood::Send(family, sender, receiverPort, total);
         sending = false;
     });
 
@@ -188,7 +188,7 @@ int main(int argc, char *argv[])
     close(sender);
     close(receiver);
 
-    const std::uint32_t datagramSize = ipv6 ? udpflood6::DatagramSize : udpflood::DatagramSize;
+    const std::uint32_t datagramSize = udpflood::DatagramSize(family);
     std::printf("flood                 %s\n", ipv6 ? "IPv6, ::1" : "IPv4, 127.0.0.1");
     std::printf("following the newest  %s\n", follow ? "yes" : "no");
     std::printf("statistics window     %s\n", statistics ? "open" : "closed");

@@ -9,7 +9,6 @@
 //   udpflood send6 PORT COUNT, sink6, pcap6 FILE COUNT
 //                                       the same over IPv6, between ports of ::1
 #include "udpflood.h"
-#include "udpflood6.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,8 +23,9 @@ int main(int argc, char *argv[])
     // The IPv6 flood's commands end in 6.
     const bool six
         = argc >= 2 && std::strlen(argv[1]) > 1 && argv[1][std::strlen(argv[1]) - 1] == '6';
-    const auto bound = [six](std::uint16_t &port) {
-        return six ? udpflood6::BoundSocket(port) : BoundSocket(port);
+    const Family family = six ? Family::IPv6 : Family::IPv4;
+    const auto bound = [family](std::uint16_t &port) {
+        return BoundSocket(family, port);
     };
     if (argc == 4 && (std::strcmp(argv[1], "send") == 0 || std::strcmp(argv[1], "send6") == 0)) {
         std::uint16_t port = 0;
@@ -35,7 +35,7 @@ int main(int argc, char *argv[])
         timespec end{};
         clock_gettime(CLOCK_MONOTONIC, &start);
         const auto to = std::uint16_t(std::atoi(argv[2]));
-        const int sent = six ? udpflood6::Send(socket, to, count) : Send(socket, to, count);
+        const int sent = Send(family, socket, to, count);
         clock_gettime(CLOCK_MONOTONIC, &end);
         const double seconds
             = double(end.tv_sec - start.tv_sec) + double(end.tv_nsec - start.tv_nsec) / 1e9;
@@ -52,10 +52,10 @@ int main(int argc, char *argv[])
             pause();
     }
     if (argc == 4 && std::strcmp(argv[1], "pcap6") == 0)
-        return udpflood6::WriteCapture(argv[2], 40000, 40001, std::atoi(argv[3])) ? 0 : 1;
+        return WriteCapture(Family::IPv6, argv[2], 40000, 40001, std::atoi(argv[3])) ? 0 : 1;
     if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "pcap") == 0)
-        return WriteCapture(argv[2], 40000, 40001, std::atoi(argv[3]),
-                            argc == 5 ? std::atoi(argv[4]) : int(DatagramSize))
+        return WriteCapture(Family::IPv4, argv[2], 40000, 40001, std::atoi(argv[3]),
+                            argc == 5 ? std::atoi(argv[4]) : 0)
                    ? 0
                    : 1;
     std::fprintf(stderr, "usage: udpflood send PORT COUNT | sink | pcap FILE COUNT [SIZE] (send6, "

@@ -3,25 +3,6 @@
 
 #include "datagrambuilder.h"
 
-namespace {
-
-QByteArray Make(std::uint8_t protocol,
-                const char *source,
-                const char *destination,
-                const QByteArray &transport,
-                std::uint16_t fragmentWord = 0)
-{
-    DatagramFields fields;
-    fields.Protocol = protocol;
-    fields.Source = source;
-    fields.Destination = destination;
-    fields.Transport = transport;
-    fields.FragmentWord = fragmentWord;
-    return BuildDatagram(fields);
-}
-
-} // namespace
-
 QByteArray UdpHeader(std::uint16_t source, std::uint16_t destination, int payload)
 {
     QByteArray bytes = Ports(source, destination, 4 + payload);
@@ -47,19 +28,19 @@ QList<QPair<QByteArray, int>> CraftedTrafficFrames()
     DatagramFields shortHeader;
     shortHeader.HeaderWords = 4;
     shortHeader.Transport = Ports(1, 2, 16);
-    const QByteArray big = Make(17, "10.0.0.1", "10.0.0.7", UdpHeader(4000, 4001, 1446));
+    const QByteArray big = MakeDatagram(17, "10.0.0.1", "10.0.0.7", UdpHeader(4000, 4001, 1446));
     return {
-        {EthernetFrame(Make(6, "10.0.0.1", "10.0.0.2", Ports(1025, 80, 36))), -1},
-        {EthernetFrame(Make(6, "10.0.0.2", "10.0.0.1", Ports(80, 1025, 100))), -1},
-        {EthernetFrame(Make(17, "10.0.0.1", "10.0.0.2", UdpHeader(53, 53, 36))), -1},
-        {EthernetFrame(Make(17, "10.0.0.2", "10.0.0.1", UdpHeader(53, 53, 196))), -1},
-        {EthernetFrame(Make(17, "10.0.0.1", "10.0.0.2", Ports(0, 0, 60), 185)), -1},
-        {EthernetFrame(Make(1, "192.168.1.9", "10.0.0.1", QByteArray(56, 'p'))), -1},
-        {EthernetFrame(Make(17, "127.0.0.1", "127.0.0.1", UdpHeader(47001, 47002, 4))), -1},
-        {EthernetFrame(Make(41, "10.0.0.3", "10.0.0.4", QByteArray(40, 'x'))), -1},
+        {EthernetFrame(MakeDatagram(6, "10.0.0.1", "10.0.0.2", Ports(1025, 80, 36))), -1},
+        {EthernetFrame(MakeDatagram(6, "10.0.0.2", "10.0.0.1", Ports(80, 1025, 100))), -1},
+        {EthernetFrame(MakeDatagram(17, "10.0.0.1", "10.0.0.2", UdpHeader(53, 53, 36))), -1},
+        {EthernetFrame(MakeDatagram(17, "10.0.0.2", "10.0.0.1", UdpHeader(53, 53, 196))), -1},
+        {EthernetFrame(MakeDatagram(17, "10.0.0.1", "10.0.0.2", Ports(0, 0, 60), 185)), -1},
+        {EthernetFrame(MakeDatagram(1, "192.168.1.9", "10.0.0.1", QByteArray(56, 'p'))), -1},
+        {EthernetFrame(MakeDatagram(17, "127.0.0.1", "127.0.0.1", UdpHeader(47001, 47002, 4))), -1},
+        {EthernetFrame(MakeDatagram(41, "10.0.0.3", "10.0.0.4", QByteArray(40, 'x'))), -1},
         {EthernetFrame(big), 14 + 34},
         {EthernetFrame(BuildDatagram(shortLength)), -1},
         {EthernetFrame(BuildDatagram(shortHeader)), -1},
-        {EthernetFrame(Make(6, "10.0.0.2", "10.0.0.1", Ports(80, 1025, 36))), -1},
+        {EthernetFrame(MakeDatagram(6, "10.0.0.2", "10.0.0.1", Ports(80, 1025, 36))), -1},
     };
 }

@@ -40,6 +40,21 @@ QByteArray BuildDatagram(const DatagramFields &fields)
     return bytes;
 }
 
+QByteArray MakeDatagram(std::uint8_t protocol,
+                        const char *source,
+                        const char *destination,
+                        const QByteArray &transport,
+                        std::uint16_t fragmentWord)
+{
+    DatagramFields fields;
+    fields.Protocol = protocol;
+    fields.Source = source;
+    fields.Destination = destination;
+    fields.Transport = transport;
+    fields.FragmentWord = fragmentWord;
+    return BuildDatagram(fields);
+}
+
 QByteArray Ports(std::uint16_t source, std::uint16_t destination, int rest)
 {
     QByteArray bytes(4 + rest, '\0');

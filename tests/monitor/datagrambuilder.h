@@ -21,6 +21,14 @@ struct DatagramFields
 
 QByteArray BuildDatagram(const DatagramFields &fields);
 
+// The datagram of the protocol between the addresses, carrying `transport`, its other fields
+// as DatagramFields has them.
+QByteArray MakeDatagram(std::uint8_t protocol,
+                        const char *source,
+                        const char *destination,
+                        const QByteArray &transport,
+                        std::uint16_t fragmentWord = 0);
+
 // A TCP or UDP header start: the two ports followed by `rest` zero bytes.
 QByteArray Ports(std::uint16_t source, std::uint16_t destination, int rest);
 

@@ -36,6 +36,21 @@ inline QStringList RowTexts(const TPacketListModel &rows, int row)
     return texts;
 }
 
+// The first row whose texts from "IP Origen" on match; a null expectation matches anything;
+// -1 when none does.
+inline int FindRow(const TPacketListModel *rows, const QStringList &expected)
+{
+    for (int row = 0; row < rows->rowCount(); ++row) {
+        const QStringList texts = RowTexts(*rows, row).mid(1);
+        bool match = true;
+        for (int i = 0; i < expected.size() && match; ++i)
+            match = expected[i].isNull() || texts[i] == expected[i];
+        if (match)
+            return row;
+    }
+    return -1;
+}
+
 // How the status line ends while a capture runs: " · 12.345 filas · 1 descartado por el
 // núcleo", in Spanish digits and with each word in its number.
 inline QString CaptureCountsText(quint64 rows, quint64 drops)

@@ -48,6 +48,19 @@ bool CatchesEndingSignals(qint64 pid)
     return (StatusMask(pid, "SigCgt").value_or(0) & wanted) == wanted;
 }
 
+// The arguments parsed as main() gets them, after the program's name.
+TCommandLine Parse(const QStringList &arguments)
+{
+    std::vector<QByteArray> storage{QByteArray("vantrel-quilvane")};
+    for (const QString &argument : arguments)
+        storage.push_back(argument.toLocal8Bit());
+    std::vector<const char *> argv;
+    for (const QByteArray &argument : storage)
+        argv.push_back(argument.constData());
+    argv.push_back(nullptr);
+    return TCommandLine::Parse(int(storage.size()), argv.data());
+}
+
 } // namespace
 
 class TestCommandLine : public QObject
@@ -129,15 +142,7 @@ void TestCommandLine::parse()
     QFETCH(TMode, mode);
     QFETCH(QString, file);
     QFETCH(QString, error);
-    std::vector<QByteArray> storage{QByteArray("vantrel-quilvane")};
-    for (const QString &argument : arguments)
-        storage.push_back(argument.toLocal8Bit());
-    std::vector<const char *> argv;
-    for (const QByteArray &argument : storage)
-        argv.push_back(argument.constData());
-    argv.push_back(nullptr);
-
-    const TCommandLine line = TCommandLine::Parse(int(storage.size()), argv.data());
+    const TCommandLine line = Parse(arguments);
     QCOMPARE(line.Mode(), mode);
     QCOMPARE(line.CaptureFile(), file);
     QCOMPARE(line.Error(), error);
@@ -192,15 +197,7 @@ void TestCommandLine::keepLimits()
     QFETCH(quint64, rows);
     QFETCH(quint64, bytes);
     QFETCH(QString, error);
-    std::vector<QByteArray> storage{QByteArray("vantrel-quilvane")};
-    for (const QString &argument : arguments)
-        storage.push_back(argument.toLocal8Bit());
-    std::vector<const char *> argv;
-    for (const QByteArray &argument : storage)
-        argv.push_back(argument.constData());
-    argv.push_back(nullptr);
-
-    const TCommandLine line = TCommandLine::Parse(int(storage.size()), argv.data());
+    const TCommandLine line = Parse(arguments);
     QCOMPARE(line.Mode(), mode);
     QCOMPARE(line.KeepLimit().Rows, rows);
     QCOMPARE(line.KeepLimit().Bytes, bytes);

@@ -8,6 +8,7 @@
 #include "datagrambuilder.h"
 #include "programrun.h"
 #include "rawcapturefile.h"
+#include "tsharkfilerows.h"
 #include "tsharktables.h"
 #include "udpendpoint.h"
 
@@ -92,21 +93,7 @@ private:
 
 void TestConsoleStats::sameLinesAsTshark_data()
 {
-    QTest::addColumn<QString>("file");
-    QTest::addColumn<QStringList>("tsharkArguments");
-    QTest::newRow("crafted") << QString() << QStringList{};
-    if (!QDir(QStringLiteral(VQ_CAPTURES_DIR)).exists()) {
-        QTest::newRow("shared captures") << QStringLiteral("absent") << QStringList{};
-        return;
-    }
-    const QDir captures(QStringLiteral(VQ_CAPTURES_DIR));
-    for (const QString &name : captures.entryList({QStringLiteral("*.pcap")}, QDir::Files)) {
-        // tshark counts the datagrams inside GRE once more; the list shows the outer ones.
-        const QStringList arguments = name.contains(QLatin1String("gre"))
-                                          ? QStringList{"--disable-protocol", "gre"}
-                                          : QStringList{};
-        QTest::newRow(qPrintable(name)) << captures.filePath(name) << arguments;
-    }
+    AddTsharkFileRows();
 }
 
 void TestConsoleStats::sameLinesAsTshark()

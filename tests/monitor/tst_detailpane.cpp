@@ -62,8 +62,6 @@ private slots:
     void appearsWithTheFirstDatagram();
     void fieldSelectsItsBytes_data();
     void fieldSelectsItsBytes();
-    void ipv6FieldSelectsItsBytes_data();
-    void ipv6FieldSelectsItsBytes();
     void hexCursorChoosesItsField_data();
     void hexCursorChoosesItsField();
     void badChecksumIsMarked();
@@ -186,24 +184,50 @@ void TestDetailPane::appearsWithTheFirstDatagram()
 
 void TestDetailPane::fieldSelectsItsBytes_data()
 {
+    QTest::addColumn<QString>("datagram"); // empty: the list's first row
     QTest::addColumn<QString>("field");
     QTest::addColumn<int>("first");
     QTest::addColumn<int>("last");
-    QTest::newRow("ttl") << "ip.ttl" << 8 << 8;
-    QTest::newRow("source address") << "ip.src" << 12 << 15;
-    QTest::newRow("a whole protocol") << "Protocolo de Internet versión 4" << 0 << 19;
-    QTest::newRow("tcp destination port") << "tcp.dstport" << 22 << 23;
-    QTest::newRow("a bit in the flags") << "tcp.flags.syn" << 33 << 33;
-    QTest::newRow("mss value, in a closed branch") << "tcp.options.mss_val" << 42 << 43;
-    QTest::newRow("a value worked out: its place") << "tcp.len" << 20 << 20;
+    QTest::newRow("ttl") << QString() << "ip.ttl" << 8 << 8;
+    QTest::newRow("source address") << QString() << "ip.src" << 12 << 15;
+    QTest::newRow("a whole protocol") << QString() << "Protocolo de Internet versión 4" << 0 << 19;
+    QTest::newRow("tcp destination port") << QString() << "tcp.dstport" << 22 << 23;
+    QTest::newRow("a bit in the flags") << QString() << "tcp.flags.syn" << 33 << 33;
+    QTest::newRow("mss value, in a closed branch")
+        << QString() << "tcp.options.mss_val" << 42 << 43;
+    QTest::newRow("a value worked out: its place") << QString() << "tcp.len" << 20 << 20;
+    // An IPv6 row past the chain of every extension header: hop-by-hop 40-47, routing 48-71,
+    // fragment 72-79, destination options 80-87, AH 88-111, TCP from 112.
+    const QString chain = QStringLiteral("chain of every extension header");
+    QTest::newRow("IPv6: the fixed header")
+        << chain << "Protocolo de Internet versión 6" << 0 << 111;
+    QTest::newRow("IPv6: hop limit") << chain << "ipv6.hlim" << 7 << 7;
+    QTest::newRow("IPv6: flow label's bits") << chain << "ipv6.flow" << 1 << 3;
+    QTest::newRow("IPv6: source address") << chain << "ipv6.src" << 8 << 23;
+    QTest::newRow("IPv6: hop-by-hop header") << chain << "Opciones salto a salto" << 40 << 47;
+    QTest::newRow("IPv6: router alert") << chain << "ipv6.opt.router_alert" << 44 << 45;
+    QTest::newRow("IPv6: routing address") << chain << "ipv6.routing.src.addr" << 56 << 71;
+    QTest::newRow("IPv6: fragment identification") << chain << "ipv6.fraghdr.ident" << 76 << 79;
+    QTest::newRow("IPv6: AH's SPI") << chain << "ah.spi" << 92 << 95;
+    QTest::newRow("IPv6: tcp after the chain") << chain << "tcp.dstport" << 114 << 115;
 }
 
+// A click on a field in the pane selects its bytes in the hex view.
 void TestDetailPane::fieldSelectsItsBytes()
 {
+    QFETCH(QString, datagram);
     QFETCH(QString, field);
     QFETCH(int, first);
     QFETCH(int, last);
-    ClickRow(0);
+    if (datagram.isEmpty()) {
+        ClickRow(0);
+    } else {
+        TPacketListModel *rows = window_->PacketList();
+        StageBytes(*rows, CaseBytes(qPrintable(datagram)), 1700000100000000);
+        rows->CommitStaged();
+        Settle();
+        ClickRow(rows->rowCount() - 1);
+    }
     const QModelIndex index = FieldIndex(field, TFieldTreeModel::ValueColumn);
     QVERIFY(index.isValid());
     const QRect rect = pane_->visualRect(index);
@@ -214,46 +238,6 @@ void TestDetailPane::fieldSelectsItsBytes()
     QCOMPARE(hex_->SelEnd(), last);
     // The hex view's cursor moved to the field's end, and the pane keeps the field chosen.
     QCOMPARE(pane_->Fields()->IndexOf(pane_->ChosenField()), index.siblingAtColumn(0));
-}
-
-void TestDetailPane::ipv6FieldSelectsItsBytes_data()
-{
-    QTest::addColumn<QString>("field");
-    QTest::addColumn<int>("first");
-    QTest::addColumn<int>("last");
-    // The chain of every extension header: hop-by-hop 40-47, routing 48-71, fragment 72-79,
-    // destination options 80-87, AH 88-111, TCP from 112.
-    QTest::newRow("the fixed header") << "Protocolo de Internet versión 6" << 0 << 111;
-    QTest::newRow("hop limit") << "ipv6.hlim" << 7 << 7;
-    QTest::newRow("flow label's bits") << "ipv6.flow" << 1 << 3;
-    QTest::newRow("source address") << "ipv6.src" << 8 << 23;
-    QTest::newRow("hop-by-hop header") << "Opciones salto a salto" << 40 << 47;
-    QTest::newRow("router alert") << "ipv6.opt.router_alert" << 44 << 45;
-    QTest::newRow("routing address") << "ipv6.routing.src.addr" << 56 << 71;
-    QTest::newRow("fragment identification") << "ipv6.fraghdr.ident" << 76 << 79;
-    QTest::newRow("AH's SPI") << "ah.spi" << 92 << 95;
-    QTest::newRow("tcp after the chain") << "tcp.dstport" << 114 << 115;
-}
-
-// An IPv6 row's fields in the pane select their bytes, past every extension header too.
-void TestDetailPane::ipv6FieldSelectsItsBytes()
-{
-    QFETCH(QString, field);
-    QFETCH(int, first);
-    QFETCH(int, last);
-    TPacketListModel *rows = window_->PacketList();
-    StageBytes(*rows, CaseBytes("chain of every extension header"), 1700000100000000);
-    rows->CommitStaged();
-    Settle();
-    ClickRow(rows->rowCount() - 1);
-    const QModelIndex index = FieldIndex(field, TFieldTreeModel::ValueColumn);
-    QVERIFY(index.isValid());
-    const QRect rect = pane_->visualRect(index);
-    QVERIFY(pane_->viewport()->rect().contains(rect.center()));
-    QTest::mouseClick(pane_->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
-    Settle();
-    QCOMPARE(hex_->SelStart(), first);
-    QCOMPARE(hex_->SelEnd(), last);
 }
 
 void TestDetailPane::hexCursorChoosesItsField_data()

@@ -8,6 +8,7 @@
 #include "platform/shell.h"
 #include "version.h"
 #include "window/mainwindow.h"
+#include "windowcontrol.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -84,10 +85,7 @@ private slots:
 private:
     template<typename T> T *Control(const char *name)
     {
-        T *control = window->findChild<T *>(QString::fromLatin1(name));
-        if (!control)
-            qFatal("no control %s", name);
-        return control;
+        return WindowControl<T>(window.get(), name);
     }
 
     std::unique_ptr<TformMenuPrincipal> window;

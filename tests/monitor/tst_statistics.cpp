@@ -47,34 +47,21 @@ namespace {
 
 constexpr std::int64_t T0 = 1700000000LL * 1000000;
 
-QByteArray Make(std::uint8_t protocol,
-                const char *source,
-                const char *destination,
-                const QByteArray &transport)
-{
-    DatagramFields fields;
-    fields.Protocol = protocol;
-    fields.Source = source;
-    fields.Destination = destination;
-    fields.Transport = transport;
-    return BuildDatagram(fields);
-}
-
 // Conversations both ways, one of an address with itself between two ports, ports met in both
 // orders, two protocols between the same pair, and one row with no header to count.
 QList<QPair<QByteArray, std::int64_t>> SampleRows()
 {
-    const QByteArray cut = Make(17, "10.0.0.1", "10.0.0.2", Ports(1, 2, 4)).left(12);
+    const QByteArray cut = MakeDatagram(17, "10.0.0.1", "10.0.0.2", Ports(1, 2, 4)).left(12);
     return {
-        {Make(6, "10.0.0.1", "10.0.0.2", Ports(1025, 80, 36)), T0},
-        {Make(6, "10.0.0.2", "10.0.0.1", Ports(80, 1025, 16)), T0 + 200000},
-        {Make(17, "10.0.0.1", "10.0.0.2", Ports(53, 53, 20)), T0 + 400000},
-        {Make(17, "10.0.0.2", "10.0.0.1", Ports(53, 53, 60)), T0 + 1500000},
-        {Make(17, "127.0.0.1", "127.0.0.1", Ports(47001, 47002, 4)), T0 + 1600000},
-        {Make(17, "127.0.0.1", "127.0.0.1", Ports(47002, 47001, 4)), T0 + 1700000},
-        {Make(1, "192.168.1.9", "10.0.0.1", QByteArray(36, 'p')), T0 + 2500000},
-        {Make(6, "10.0.0.1", "10.0.0.3", Ports(1026, 80, 16)), T0 + 3000000},
-        {Make(6, "10.0.0.1", "10.0.0.2", Ports(1025, 80, 16)), T0 + 3100000},
+        {MakeDatagram(6, "10.0.0.1", "10.0.0.2", Ports(1025, 80, 36)), T0},
+        {MakeDatagram(6, "10.0.0.2", "10.0.0.1", Ports(80, 1025, 16)), T0 + 200000},
+        {MakeDatagram(17, "10.0.0.1", "10.0.0.2", Ports(53, 53, 20)), T0 + 400000},
+        {MakeDatagram(17, "10.0.0.2", "10.0.0.1", Ports(53, 53, 60)), T0 + 1500000},
+        {MakeDatagram(17, "127.0.0.1", "127.0.0.1", Ports(47001, 47002, 4)), T0 + 1600000},
+        {MakeDatagram(17, "127.0.0.1", "127.0.0.1", Ports(47002, 47001, 4)), T0 + 1700000},
+        {MakeDatagram(1, "192.168.1.9", "10.0.0.1", QByteArray(36, 'p')), T0 + 2500000},
+        {MakeDatagram(6, "10.0.0.1", "10.0.0.3", Ports(1026, 80, 16)), T0 + 3000000},
+        {MakeDatagram(6, "10.0.0.1", "10.0.0.2", Ports(1025, 80, 16)), T0 + 3100000},
         {cut, T0 + 3200000},
     };
 }

@@ -14,6 +14,7 @@
 #include "packets/traffickeeper.h"
 #include "packets/traffictotals.h"
 #include "rawcapturefile.h"
+#include "tsharkfilerows.h"
 #include "tsharktables.h"
 
 #include <QDir>
@@ -45,19 +46,21 @@ std::int64_t TimeOf(double atSeconds)
     return FirstSecond * 1000000 + std::int64_t(std::llround(atSeconds * 1e6));
 }
 
-QByteArray Make(std::uint8_t protocol,
-                const char *source,
-                const char *destination,
-                const QByteArray &transport,
-                std::uint16_t fragmentWord = 0)
+// The UDP conversations between ports, by their ends as tshark's conv,udp names them
+// ("10.0.0.1:53 10.0.0.2:1025"); `count`: how many there are, two of the same ends included.
+QHash<QString, const TConversation *> UdpByEnds(const TTrafficTotals &totals, int &count)
 {
-    DatagramFields fields;
-    fields.Protocol = protocol;
-    fields.Source = source;
-    fields.Destination = destination;
-    fields.Transport = transport;
-    fields.FragmentWord = fragmentWord;
-    return BuildDatagram(fields);
+    QHash<QString, const TConversation *> byEnds;
+    count = 0;
+    for (const TConversation &c : totals.PortConversations()) {
+        if (c.Protocol != 17)
+            continue;
+        ++count;
+        byEnds.insert(
+            QStringLiteral("%1:%2 %3:%4").arg(c.A.Text()).arg(c.PortA).arg(c.B.Text()).arg(c.PortB),
+            &c);
+    }
+    return byEnds;
 }
 
 TTrafficTotals TotalsOf(const QList<TTimedDatagram> &datagrams, int *uncounted = nullptr)
@@ -179,8 +182,8 @@ void TestTrafficTotals::records_data()
     QTest::addColumn<QStringList>("endpoints");
     QTest::addColumn<QStringList>("protocols");
 
-    const QByteArray tcpOut = Make(6, "10.0.0.1", "10.0.0.2", Ports(1025, 80, 36));  // 60
-    const QByteArray tcpBack = Make(6, "10.0.0.2", "10.0.0.1", Ports(80, 1025, 16)); // 40
+    const QByteArray tcpOut = MakeDatagram(6, "10.0.0.1", "10.0.0.2", Ports(1025, 80, 36));  // 60
+    const QByteArray tcpBack = MakeDatagram(6, "10.0.0.2", "10.0.0.1", Ports(80, 1025, 16)); // 40
     QTest::newRow("a reply joins the conversation its request began")
         << QList<TTimedDatagram>{{tcpOut, 1.0, 74}, {tcpBack, 1.5, 54}, {tcpOut, 3.25, 74}}
         << QStringList{"ip 10.0.0.1 10.0.0.2 2/148 1/54 1.000..3.250"}
@@ -188,16 +191,18 @@ void TestTrafficTotals::records_data()
         << QStringList{"10.0.0.1 2/148 1/54 1.000..3.250", "10.0.0.2 1/54 2/148 1.000..3.250"}
         << QStringList{"6 3/202 1.000..3.250"};
 
-    const QByteArray self = Make(17, "127.0.0.1", "127.0.0.1", Ports(47001, 47002, 8)); // 32
-    const QByteArray selfBack = Make(17, "127.0.0.1", "127.0.0.1", Ports(47002, 47001, 8));
+    const QByteArray self
+        = MakeDatagram(17, "127.0.0.1", "127.0.0.1", Ports(47001, 47002, 8)); // 32
+    const QByteArray selfBack = MakeDatagram(17, "127.0.0.1", "127.0.0.1", Ports(47002, 47001, 8));
     QTest::newRow("to itself: A to B by address, by port between ports")
         << QList<TTimedDatagram>{{self, 0, -1}, {selfBack, 2, -1}, {self, 4, -1}}
         << QStringList{"ip 127.0.0.1 127.0.0.1 3/96 0/0 0.000..4.000"}
         << QStringList{"udp 127.0.0.1:47001 127.0.0.1:47002 2/64 1/32 0.000..4.000"}
         << QStringList{"127.0.0.1 3/96 3/96 0.000..4.000"} << QStringList{"17 3/96 0.000..4.000"};
 
-    const QByteArray first = Make(17, "10.0.0.1", "10.0.0.2", Ports(7001, 7000, 92));       // 116
-    const QByteArray later = Make(17, "10.0.0.1", "10.0.0.2", QByteArray(80, 'f'), 0x0017); // 100
+    const QByteArray first = MakeDatagram(17, "10.0.0.1", "10.0.0.2", Ports(7001, 7000, 92)); // 116
+    const QByteArray later
+        = MakeDatagram(17, "10.0.0.1", "10.0.0.2", QByteArray(80, 'f'), 0x0017); // 100
     QTest::newRow("a later fragment has no ports: address pair only")
         << QList<TTimedDatagram>{{first, 0, -1}, {later, 0.001, -1}}
         << QStringList{"ip 10.0.0.1 10.0.0.2 2/216 0/0 0.000..0.001"}
@@ -205,9 +210,9 @@ void TestTrafficTotals::records_data()
         << QStringList{"10.0.0.1 2/216 0/0 0.000..0.001", "10.0.0.2 0/0 2/216 0.000..0.001"}
         << QStringList{"17 2/216 0.000..0.001"};
 
-    const QByteArray tcp53 = Make(6, "10.0.0.1", "10.0.0.2", Ports(53, 53, 16));   // 40
-    const QByteArray udp53 = Make(17, "10.0.0.2", "10.0.0.1", Ports(53, 53, 4));   // 28
-    const QByteArray other = Make(17, "10.0.0.1", "10.0.0.2", Ports(1000, 53, 4)); // 28
+    const QByteArray tcp53 = MakeDatagram(6, "10.0.0.1", "10.0.0.2", Ports(53, 53, 16));   // 40
+    const QByteArray udp53 = MakeDatagram(17, "10.0.0.2", "10.0.0.1", Ports(53, 53, 4));   // 28
+    const QByteArray other = MakeDatagram(17, "10.0.0.1", "10.0.0.2", Ports(1000, 53, 4)); // 28
     QTest::newRow("ports apart by protocol and by number")
         << QList<TTimedDatagram>{{tcp53, 0, -1}, {udp53, 1, -1}, {other, 2, -1}, {udp53, 3, -1}}
         << QStringList{"ip 10.0.0.1 10.0.0.2 2/68 2/56 0.000..3.000"}
@@ -217,8 +222,8 @@ void TestTrafficTotals::records_data()
         << QStringList{"10.0.0.1 2/68 2/56 0.000..3.000", "10.0.0.2 2/56 2/68 0.000..3.000"}
         << QStringList{"6 1/40 0.000..0.000", "17 3/84 1.000..3.000"};
 
-    const QByteArray icmp = Make(1, "192.168.1.9", "10.0.0.1", QByteArray(8, 'p')); // 28
-    const QByteArray gre = Make(47, "10.0.0.3", "10.0.0.4", QByteArray(20, 'g'));   // 40
+    const QByteArray icmp = MakeDatagram(1, "192.168.1.9", "10.0.0.1", QByteArray(8, 'p')); // 28
+    const QByteArray gre = MakeDatagram(47, "10.0.0.3", "10.0.0.4", QByteArray(20, 'g'));   // 40
     QTest::newRow("flows taking turns, times out of order")
         << QList<TTimedDatagram>{{icmp, 5, -1},
                                  {gre, 2, -1},
@@ -255,7 +260,7 @@ void TestTrafficTotals::unsoundHeadersCountNowhere_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<bool>("counted");
-    const QByteArray sound = Make(17, "10.0.0.1", "10.0.0.2", Ports(1, 2, 4));
+    const QByteArray sound = MakeDatagram(17, "10.0.0.1", "10.0.0.2", Ports(1, 2, 4));
     QTest::newRow("sound") << sound << true;
     QTest::newRow("19 bytes") << sound.left(19) << false;
     QByteArray version6 = sound;
@@ -295,7 +300,7 @@ void TestTrafficTotals::unsoundHeadersCountNowhere()
 
 void TestTrafficTotals::historyCountsEachSecond()
 {
-    const QByteArray d = Make(17, "10.0.0.1", "10.0.0.2", Ports(1, 2, 4)); // 28
+    const QByteArray d = MakeDatagram(17, "10.0.0.1", "10.0.0.2", Ports(1, 2, 4)); // 28
     // Seconds 0, 0, 2, then an earlier one (1) and one before all (-1: before the epoch's
     // second boundary the floor goes down).
     const TTrafficTotals totals
@@ -318,8 +323,8 @@ void TestTrafficTotals::historyCountsEachSecond()
 void TestTrafficTotals::keeperFollowsTheList()
 {
     TPacketListModel list;
-    const QByteArray a = Make(17, "10.0.0.1", "10.0.0.2", Ports(1, 2, 4));
-    const QByteArray b = Make(6, "10.0.0.3", "10.0.0.1", Ports(80, 1025, 16));
+    const QByteArray a = MakeDatagram(17, "10.0.0.1", "10.0.0.2", Ports(1, 2, 4));
+    const QByteArray b = MakeDatagram(6, "10.0.0.3", "10.0.0.1", Ports(80, 1025, 16));
     StageBytes(list, a, TimeOf(0));
     list.CommitStaged();
     TTrafficKeeper keeper(list); // counts the rows already there
@@ -352,8 +357,8 @@ void TestTrafficTotals::keeperFollowsTheList()
 void TestTrafficTotals::keeperCountsTheShownRows()
 {
     TPacketListModel list;
-    const QByteArray udp = Make(17, "10.0.0.1", "10.0.0.2", Ports(1, 2, 4));     // 28
-    const QByteArray tcp = Make(6, "10.0.0.3", "10.0.0.1", Ports(80, 1025, 16)); // 40
+    const QByteArray udp = MakeDatagram(17, "10.0.0.1", "10.0.0.2", Ports(1, 2, 4));     // 28
+    const QByteArray tcp = MakeDatagram(6, "10.0.0.3", "10.0.0.1", Ports(80, 1025, 16)); // 40
     for (int i = 0; i < 4; ++i)
         StageBytes(list, i % 2 ? tcp : udp, TimeOf(i));
     list.CommitStaged();
@@ -389,21 +394,7 @@ void TestTrafficTotals::keeperCountsTheShownRows()
 
 void TestTrafficTotals::filesAgainstTshark_data()
 {
-    QTest::addColumn<QString>("file");
-    QTest::addColumn<QStringList>("tsharkArguments");
-    QTest::newRow("crafted") << QString() << QStringList{};
-    if (!QDir(QStringLiteral(VQ_CAPTURES_DIR)).exists()) {
-        QTest::newRow("shared captures") << QStringLiteral("absent") << QStringList{};
-        return;
-    }
-    const QDir captures(QStringLiteral(VQ_CAPTURES_DIR));
-    for (const QString &name : captures.entryList({QStringLiteral("*.pcap")}, QDir::Files)) {
-        // tshark counts the datagrams inside GRE once more; the list shows the outer ones.
-        const QStringList arguments = name.contains(QLatin1String("gre"))
-                                          ? QStringList{"--disable-protocol", "gre"}
-                                          : QStringList{};
-        QTest::newRow(qPrintable(name)) << captures.filePath(name) << arguments;
-    }
+    AddTsharkFileRows();
 }
 
 void TestTrafficTotals::filesAgainstTshark()
@@ -467,16 +458,8 @@ void TestTrafficTotals::filesAgainstTshark()
     const TSharkTables udp = RunTshark(file, QStringLiteral("udp"),
                                        tsharkArguments + QStringList{"-o", "ip.defragment:FALSE"});
     QVERIFY2(udp.Ran, qPrintable(udp.Error));
-    QHash<QString, const TConversation *> byEnds;
     int ourUdp = 0;
-    for (const TConversation &c : ours.PortConversations()) {
-        if (c.Protocol != 17)
-            continue;
-        ++ourUdp;
-        byEnds.insert(
-            QStringLiteral("%1:%2 %3:%4").arg(c.A.Text()).arg(c.PortA).arg(c.B.Text()).arg(c.PortB),
-            &c);
-    }
+    const QHash<QString, const TConversation *> byEnds = UdpByEnds(ours, ourUdp);
     QCOMPARE(ourUdp, int(udp.Conversations.size()));
     for (const TSharkConversation &t : udp.Conversations) {
         const TConversation *c = byEnds.value(t.A + u' ' + t.B);
@@ -576,16 +559,8 @@ void TestTrafficTotals::bothFamiliesAgainstTshark()
     const TSharkTables udp = RunTshark(
         file, QStringLiteral("udp"), {"-o", "ipv6.defragment:FALSE", "-o", "ip.defragment:FALSE"});
     QVERIFY2(udp.Ran, qPrintable(udp.Error));
-    QHash<QString, const TConversation *> byEnds;
     int ourUdp = 0;
-    for (const TConversation &c : ours.PortConversations()) {
-        if (c.Protocol != 17)
-            continue;
-        ++ourUdp;
-        byEnds.insert(
-            QStringLiteral("%1:%2 %3:%4").arg(c.A.Text()).arg(c.PortA).arg(c.B.Text()).arg(c.PortB),
-            &c);
-    }
+    const QHash<QString, const TConversation *> byEnds = UdpByEnds(ours, ourUdp);
     QCOMPARE(ourUdp, int(udp.Conversations.size()));
     QCOMPARE(ourUdp, 3);
     for (const TSharkConversation &t : udp.Conversations) {

@@ -10,6 +10,7 @@
 #include "ipv6packets.h"
 #include "packetrows.h"
 #include "packets/packetlistmodel.h"
+#include "pipedinput.h"
 #include "platform/messagebox.h"
 #include "rawcapturefile.h"
 #include "window/addressitemdelegate.h"
@@ -341,15 +342,8 @@ void TestWindowFiles::openRefusesWhatItCannotRead()
 // `producer | vantrel-quilvane -`: rows show as the stream brings them, not only at its end.
 void TestWindowFiles::standardInputShowsRowsAsTheyCome()
 {
-    int pipeFds[2];
-    QVERIFY(pipe2(pipeFds, O_CLOEXEC) == 0);
-    const int savedInput = dup(STDIN_FILENO);
-    QVERIFY(dup2(pipeFds[0], STDIN_FILENO) == STDIN_FILENO);
-    close(pipeFds[0]);
-    const bool opened = window_->OpenCaptureFile(QStringLiteral("-"));
-    dup2(savedInput, STDIN_FILENO);
-    close(savedInput);
-    QVERIFY(opened);
+    int writer = -1;
+    QVERIFY(OpenPipedInput(*window_, writer));
 
     // The stream another program would write, fed in two parts: two records, then two more.
     const QList<Row> rows = SampleRows();
@@ -362,8 +356,7 @@ void TestWindowFiles::standardInputShowsRowsAsTheyCome()
     const qsizetype firstPart = PcapFileHeaderSize + 2 * PcapRecordHeaderSize + rows[0].Bytes.size()
                                 + rows[1].Bytes.size();
     const auto feed = [&](const QByteArray &bytes) {
-        return write(pipeFds[1], bytes.constData(), std::size_t(bytes.size()))
-               == ssize_t(bytes.size());
+        return write(writer, bytes.constData(), std::size_t(bytes.size())) == ssize_t(bytes.size());
     };
     QVERIFY(feed(stream.left(firstPart)));
     QTRY_COMPARE(rows_->rowCount(), 2);
@@ -374,7 +367,7 @@ void TestWindowFiles::standardInputShowsRowsAsTheyCome()
     QCOMPARE(rows_->rowCount(), 2);
     QVERIFY(feed(stream.mid(firstPart)));
     QTRY_COMPARE(rows_->rowCount(), 4);
-    close(pipeFds[1]);
+    close(writer);
     QTRY_COMPARE(window_->StatusText(), QStringLiteral("Entrada estándar terminada · 4 filas"));
     QCOMPARE(BytesOf(rows_->Packet(3)), rows[4].Bytes);
     QCOMPARE(rows_->Packet(3).TimestampUs, rows[4].TimestampUs);

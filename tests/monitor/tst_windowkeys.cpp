@@ -15,6 +15,7 @@
 #include "window/mainwindow.h"
 #include "window/mnemonicbutton.h"
 #include "window/packetlistview.h"
+#include "windowcontrol.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -75,10 +76,7 @@ private slots:
 private:
     template<typename T> T *Control(const char *name)
     {
-        T *control = window_->findChild<T *>(QString::fromLatin1(name));
-        if (!control)
-            qFatal("no control %s", name);
-        return control;
+        return WindowControl<T>(window_.get(), name);
     }
     void StageRows(int count);
     QAction *Action(const char *name) { return Control<QAction>(name); }

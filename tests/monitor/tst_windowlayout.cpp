@@ -14,6 +14,7 @@
 #include "window/elidedlabel.h"
 #include "window/mainwindow.h"
 #include "window/packetlistview.h"
+#include "windowcontrol.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
@@ -62,10 +63,7 @@ private slots:
 private:
     template<typename T> T *Control(const char *name)
     {
-        T *control = window_->findChild<T *>(QString::fromLatin1(name));
-        if (!control)
-            qFatal("no control %s", name);
-        return control;
+        return WindowControl<T>(window_.get(), name);
     }
     void ClickRow(int row);
     void StageRows(int count);

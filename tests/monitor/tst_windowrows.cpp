@@ -12,6 +12,7 @@
 #include "packets/keeplimit.h"
 #include "packets/packetlistmodel.h"
 #include "packets/statustext.h"
+#include "pipedinput.h"
 #include "platform/messagebox.h"
 #include "rawcapturefile.h"
 #include "window/keepdialog.h"
@@ -317,15 +318,8 @@ void TestWindowRows::rowsAfterASaveAreUnsavedWhateverTheLimitDropped()
 // why, and the stream is closed for its writer to see.
 void TestWindowRows::streamStopsWhenTheDiskTakesNoMore()
 {
-    int pipeFds[2];
-    QVERIFY(pipe2(pipeFds, O_CLOEXEC) == 0);
-    const int savedInput = dup(STDIN_FILENO);
-    QVERIFY(dup2(pipeFds[0], STDIN_FILENO) == STDIN_FILENO);
-    close(pipeFds[0]);
-    const bool opened = window_->OpenCaptureFile(QStringLiteral("-"));
-    dup2(savedInput, STDIN_FILENO);
-    close(savedInput);
-    QVERIFY(opened);
+    int writer = -1;
+    QVERIFY(OpenPipedInput(*window_, writer));
     rows_->Store().Spill().FailWriteAfter(1);
 
     QList<QByteArray> datagrams;
@@ -342,14 +336,14 @@ void TestWindowRows::streamStopsWhenTheDiskTakesNoMore()
     waited.start();
     // Written in pieces, the window taking them between; a write fails once the reading ends.
     while (sent < stream.size() && waited.elapsed() < 20000) {
-        const ssize_t put = write(pipeFds[1], stream.constData() + sent,
+        const ssize_t put = write(writer, stream.constData() + sent,
                                   std::size_t(std::min<qsizetype>(65536, stream.size() - sent)));
         if (put < 0)
             break;
         sent += put;
         QTest::qWait(1);
     }
-    close(pipeFds[1]);
+    close(writer);
     QTRY_VERIFY(window_->StatusText().startsWith(
         QStringLiteral("La entrada de datagramas se ha detenido: no se pueden escribir los "
                        "datagramas en el archivo temporal de la lista en")));

@@ -49,6 +49,25 @@ bool WriteCapture(const QString &path,
                        [](int i) { return (1714979289 + std::int64_t(i)) * 1000000 + 10203; });
 }
 
+// Two streams on loopback for a capture that must keep one: "wanted" and "other" to two ports
+// of 127.0.0.1, a datagram of each every 50 ms, 100 of each at most, while the program runs.
+struct TWantedAndOther
+{
+    UdpEndpoint Sender{"127.0.0.1"};
+    UdpEndpoint Wanted{"127.0.0.1"};
+    UdpEndpoint Other{"127.0.0.1"};
+
+    bool IsOpen() const { return Sender.IsOpen() && Wanted.IsOpen() && Other.IsOpen(); }
+    void Send(const std::function<bool()> &running) const
+    {
+        for (int i = 0; i < 100 && running(); ++i) {
+            Sender.SendTo("127.0.0.1", Other.Port(), QByteArray("other"));
+            Sender.SendTo("127.0.0.1", Wanted.Port(), QByteArray("wanted"));
+            QTest::qWait(50);
+        }
+    }
+};
+
 } // namespace
 
 class TestConsoleMode : public QObject
@@ -393,26 +412,20 @@ void TestConsoleMode::filtersLiveCapture()
 {
     if (!HaveCaptureRights())
         QSKIP("live capture needs root or CAP_NET_RAW; run ./test.sh as root to include it");
-    UdpEndpoint sender("127.0.0.1");
-    UdpEndpoint wanted("127.0.0.1");
-    UdpEndpoint other("127.0.0.1");
-    QVERIFY(sender.IsOpen() && wanted.IsOpen() && other.IsOpen());
-    const auto send = [&](const std::function<bool()> &running) {
-        for (int i = 0; i < 100 && running(); ++i) {
-            sender.SendTo("127.0.0.1", other.Port(), QByteArray("other"));
-            sender.SendTo("127.0.0.1", wanted.Port(), QByteArray("wanted"));
-            QTest::qWait(50);
-        }
+    const TWantedAndOther traffic;
+    QVERIFY(traffic.IsOpen());
+    const auto send = [&traffic](const std::function<bool()> &running) {
+        traffic.Send(running);
     };
     const TProgramRun run
         = RunProgram({"--list", "--interface", "127.0.0.1", "--count", "3", "--filter",
-                      QStringLiteral("udp dst port %1").arg(wanted.Port())},
+                      QStringLiteral("udp dst port %1").arg(traffic.Wanted.Port())},
                      send);
     QVERIFY2(run.ExitCode == 0, run.Err.constData());
     const QList<QByteArray> lines = run.Out.trimmed().split('\n');
     QCOMPARE(lines.size(), 3);
     for (const QByteArray &line : lines)
-        QVERIFY2(line.endsWith('\t' + QByteArray::number(wanted.Port())), line.constData());
+        QVERIFY2(line.endsWith('\t' + QByteArray::number(traffic.Wanted.Port())), line.constData());
 }
 
 void TestConsoleMode::showsWhatTheDisplayFilterShows_data()
@@ -520,28 +533,24 @@ void TestConsoleMode::showsInALiveCapture()
 {
     if (!HaveCaptureRights())
         QSKIP("live capture needs root or CAP_NET_RAW; run ./test.sh as root to include it");
-    UdpEndpoint sender("127.0.0.1");
-    UdpEndpoint wanted("127.0.0.1");
-    UdpEndpoint other("127.0.0.1");
-    QVERIFY(sender.IsOpen() && wanted.IsOpen() && other.IsOpen());
-    const auto send = [&](const std::function<bool()> &running) {
-        for (int i = 0; i < 100 && running(); ++i) {
-            sender.SendTo("127.0.0.1", other.Port(), QByteArray("other"));
-            sender.SendTo("127.0.0.1", wanted.Port(), QByteArray("wanted"));
-            QTest::qWait(50);
-        }
+    const TWantedAndOther traffic;
+    QVERIFY(traffic.IsOpen());
+    const auto send = [&traffic](const std::function<bool()> &running) {
+        traffic.Send(running);
     };
     const TProgramRun run = RunProgram(
         {"--list", "--interface", "127.0.0.1", "--count", "2", "--filter",
-         QStringLiteral("udp port %1 or udp port %2").arg(wanted.Port()).arg(other.Port()),
-         "--show", QStringLiteral("dport=%1").arg(wanted.Port()), "--export", "json"},
+         QStringLiteral("udp port %1 or udp port %2")
+             .arg(traffic.Wanted.Port())
+             .arg(traffic.Other.Port()),
+         "--show", QStringLiteral("dport=%1").arg(traffic.Wanted.Port()), "--export", "json"},
         send);
     QVERIFY2(run.ExitCode == 0, run.Err.constData());
     const QList<QByteArray> lines = run.Out.trimmed().split('\n');
     QCOMPARE(lines.size(), 2);
     for (const QByteArray &line : lines) {
         const QJsonObject object = QJsonDocument::fromJson(line).object();
-        QCOMPARE(object.value("udp.dstport").toString(), QString::number(wanted.Port()));
+        QCOMPARE(object.value("udp.dstport").toString(), QString::number(traffic.Wanted.Port()));
         QCOMPARE(object.value("udp.length").toString(), QStringLiteral("14"));
     }
     QVERIFY2(run.Err.contains(" mostrados\n"), run.Err.constData());

@@ -39,20 +39,6 @@ namespace {
 
 constexpr int RowTimeoutMs = 5000;
 
-// The first row whose texts from "IP Origen" on match; a null expectation matches anything.
-int FindRow(const TPacketListModel *rows, const QStringList &expected)
-{
-    for (int row = 0; row < rows->rowCount(); ++row) {
-        const QStringList texts = RowTexts(*rows, row).mid(1);
-        bool match = true;
-        for (int i = 0; i < expected.size() && match; ++i)
-            match = expected[i].isNull() || texts[i] == expected[i];
-        if (match)
-            return row;
-    }
-    return -1;
-}
-
 sockaddr_in6 Loopback6(std::uint16_t port = 0)
 {
     sockaddr_in6 address{};

@@ -79,20 +79,6 @@ private:
     TformMenuPrincipal *window_;
 };
 
-// The first row whose texts from "IP Origen" on match; empty expectations match anything.
-int FindRow(const TPacketListModel *rows, const QStringList &expected)
-{
-    for (int row = 0; row < rows->rowCount(); ++row) {
-        const QStringList texts = RowTexts(*rows, row).mid(1);
-        bool match = true;
-        for (int i = 0; i < expected.size() && match; ++i)
-            match = expected[i].isNull() || texts[i] == expected[i];
-        if (match)
-            return row;
-    }
-    return -1;
-}
-
 std::uint16_t InternetChecksum(const QByteArray &bytes)
 {
     std::uint32_t sum = 0;

@@ -28,6 +28,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <cstring>
 
 #include <arpa/inet.h>
 #include <netinet/ip_icmp.h>
@@ -49,6 +50,17 @@ constexpr int ListenPort = 47416;
 constexpr int BoundPort = 47417;
 constexpr int WindowShortPort = 47418;
 constexpr std::uint16_t IcmpId = 0x4761;
+
+// A workload program that serves for the whole of a test: ended when the test leaves it.
+class TServerPeer : public QProcess
+{
+public:
+    ~TServerPeer() override
+    {
+        kill();
+        waitForFinished();
+    }
+};
 
 } // namespace
 
@@ -78,6 +90,11 @@ private:
                      const QStringList &arguments,
                      const QString &asUser = QString());
     void StartCapture(const QString &filter);
+    // A server ("tcp": vqt-tcpserver, "udp": vqt-udpecho) given time to bind, the capture of the
+    // protocol's port, then a client (vqt-tcpchat, vqt-udpchat) sending `count` requests 100 ms
+    // apart; the two PIDs, -1 for one that did not start.
+    std::pair<qint64, qint64>
+    StartExchange(TServerPeer &server, QProcess &client, const char *protocol, int port, int count);
     // The rows with the port as source or destination, and their column "Proceso".
     QStringList Owners(int sourcePort, int destinationPort) const;
     bool AllNamed(int sourcePort, int destinationPort, const QString &text) const;
@@ -164,6 +181,24 @@ void TestProcessColumn::StartCapture(const QString &filter)
     QVERIFY(window->Capturing());
 }
 
+std::pair<qint64, qint64> TestProcessColumn::StartExchange(
+    TServerPeer &server, QProcess &client, const char *protocol, int port, int count)
+{
+    const bool tcp = std::strcmp(protocol, "tcp") == 0;
+    const qint64 serverPid = StartPeer(
+        server, tcp ? QStringLiteral("vqt-tcpserver") : QStringLiteral("vqt-udpecho"),
+        {tcp ? QStringLiteral("tcp-server") : QStringLiteral("udp-echo"), QString::number(port)});
+    if (serverPid <= 0)
+        return {serverPid, -1};
+    QTest::qWait(200);
+    StartCapture(QStringLiteral("%1 port %2").arg(QLatin1String(protocol)).arg(port));
+    const qint64 clientPid
+        = StartPeer(client, tcp ? QStringLiteral("vqt-tcpchat") : QStringLiteral("vqt-udpchat"),
+                    {tcp ? QStringLiteral("tcp-chat") : QStringLiteral("udp-chat"),
+                     QString::number(port), QString::number(count), QStringLiteral("100")});
+    return {serverPid, clientPid};
+}
+
 QStringList TestProcessColumn::Owners(int sourcePort, int destinationPort) const
 {
     const TPacketListModel &rows = *window->PacketList();
@@ -187,20 +222,10 @@ bool TestProcessColumn::AllNamed(int sourcePort, int destinationPort, const QStr
 // Both ends of a connection between two named programs, each by its own PID.
 void TestProcessColumn::tcpBothEnds()
 {
-    QProcess server;
-    const qint64 serverPid = StartPeer(server, QStringLiteral("vqt-tcpserver"),
-                                       {QStringLiteral("tcp-server"), QString::number(TcpPort)});
-    QVERIFY(serverPid > 0);
-    const auto stopServer = qScopeGuard([&server] {
-        server.kill();
-        server.waitForFinished();
-    });
-    QTest::qWait(200);
-    StartCapture(QStringLiteral("tcp port %1").arg(TcpPort));
+    TServerPeer server;
     QProcess client;
-    const qint64 clientPid = StartPeer(client, QStringLiteral("vqt-tcpchat"),
-                                       {QStringLiteral("tcp-chat"), QString::number(TcpPort),
-                                        QStringLiteral("5"), QStringLiteral("100")});
+    const auto [serverPid, clientPid] = StartExchange(server, client, "tcp", TcpPort, 5);
+    QVERIFY(serverPid > 0);
     QVERIFY(clientPid > 0);
     QVERIFY(client.waitForFinished(10000));
     const QString clientText = QStringLiteral("vqt-tcpchat (%1)").arg(clientPid);
@@ -215,20 +240,10 @@ void TestProcessColumn::tcpBothEnds()
 
 void TestProcessColumn::udpExchange()
 {
-    QProcess echo;
-    const qint64 echoPid = StartPeer(echo, QStringLiteral("vqt-udpecho"),
-                                     {QStringLiteral("udp-echo"), QString::number(UdpPort)});
-    QVERIFY(echoPid > 0);
-    const auto stopEcho = qScopeGuard([&echo] {
-        echo.kill();
-        echo.waitForFinished();
-    });
-    QTest::qWait(200);
-    StartCapture(QStringLiteral("udp port %1").arg(UdpPort));
+    TServerPeer echo;
     QProcess chat;
-    const qint64 chatPid = StartPeer(chat, QStringLiteral("vqt-udpchat"),
-                                     {QStringLiteral("udp-chat"), QString::number(UdpPort),
-                                      QStringLiteral("5"), QStringLiteral("100")});
+    const auto [echoPid, chatPid] = StartExchange(echo, chat, "udp", UdpPort, 5);
+    QVERIFY(echoPid > 0);
     QVERIFY(chatPid > 0);
     // Asked while the sender still runs: its socket is in the table.
     QTRY_VERIFY_WITH_TIMEOUT(Owners(-1, UdpPort).size() == 5, RowTimeoutMs);
@@ -246,14 +261,10 @@ void TestProcessColumn::udpExchange()
 // user alone.
 void TestProcessColumn::anotherUsersSocket()
 {
-    QProcess sink;
+    TServerPeer sink;
     QVERIFY(StartPeer(sink, QStringLiteral("vqt-udpserver"),
                       {QStringLiteral("udp-server"), QString::number(NobodyPort)})
             > 0);
-    const auto stopSink = qScopeGuard([&sink] {
-        sink.kill();
-        sink.waitForFinished();
-    });
     StartCapture(QStringLiteral("udp dst port %1").arg(NobodyPort));
     QProcess chat;
     QVERIFY(StartPeer(chat, QStringLiteral("vqt-udpchat"),
@@ -337,20 +348,11 @@ void TestProcessColumn::endedProcessKeepsItsName()
 // file brings the column back.
 void TestProcessColumn::pcapngBringsTheColumnBack()
 {
-    QProcess echo;
-    const qint64 echoPid = StartPeer(echo, QStringLiteral("vqt-udpecho"),
-                                     {QStringLiteral("udp-echo"), QString::number(UdpPort)});
-    QVERIFY(echoPid > 0);
-    const auto stopEcho = qScopeGuard([&echo] {
-        echo.kill();
-        echo.waitForFinished();
-    });
-    QTest::qWait(200);
-    StartCapture(QStringLiteral("udp port %1").arg(UdpPort));
+    TServerPeer echo;
     QProcess chat;
-    const qint64 chatPid = StartPeer(chat, QStringLiteral("vqt-udpchat"),
-                                     {QStringLiteral("udp-chat"), QString::number(UdpPort),
-                                      QStringLiteral("3"), QStringLiteral("100")});
+    const auto [echoPid, chatPid] = StartExchange(echo, chat, "udp", UdpPort, 3);
+    QVERIFY(echoPid > 0);
+    QVERIFY(chatPid > 0);
     QTRY_VERIFY_WITH_TIMEOUT(Owners(-1, -1).size() == 6 && !Owners(-1, -1).contains(QString()),
                              RowTimeoutMs);
     QVERIFY(chat.waitForFinished(10000));
@@ -405,14 +407,10 @@ void TestProcessColumn::consoleNamesShortLivedProcesses()
     QSKIP("the owners helper was not built (libbpf-dev and clang are needed)");
 #else
     EnsureCgroupV2();
-    QProcess sink;
+    TServerPeer sink;
     QVERIFY(StartPeer(sink, QStringLiteral("vqt-udpserver"),
                       {QStringLiteral("udp-server"), QString::number(ShortPort)})
             > 0);
-    const auto stopSink = qScopeGuard([&sink] {
-        sink.kill();
-        sink.waitForFinished();
-    });
     QProcess console;
     console.start(QStringLiteral(VQ_PROGRAM),
                   {QStringLiteral("--list"), QStringLiteral("--interface"),
@@ -454,21 +452,15 @@ void TestProcessColumn::consoleNamesShortLivedProcesses()
 // socket by its user alone, and drops a port that closes while it is shown.
 void TestProcessColumn::openPortsListsServers()
 {
-    QProcess server;
+    TServerPeer server;
     const qint64 serverPid = StartPeer(server, QStringLiteral("vqt-tcpserver"),
                                        {QStringLiteral("tcp-server"), QString::number(ListenPort)});
     QVERIFY(serverPid > 0);
-    QProcess sink;
+    TServerPeer sink;
     QVERIFY(StartPeer(sink, QStringLiteral("vqt-udpserver"),
                       {QStringLiteral("udp-server"), QString::number(BoundPort)},
                       QStringLiteral("nobody"))
             > 0);
-    const auto stop = qScopeGuard([&] {
-        for (QProcess *process : {&server, &sink}) {
-            process->kill();
-            process->waitForFinished();
-        }
-    });
     window->findChild<QAction *>(QStringLiteral("OpenPortsAction"))->trigger();
     auto *dialog = window->findChild<TOpenPortsDialog *>(QStringLiteral("OpenPortsDialog"));
     QVERIFY(dialog != nullptr && dialog->isVisible());
@@ -510,14 +502,10 @@ void TestProcessColumn::windowHelperNamesShortLivedProcesses()
     QVERIFY(helper != nullptr && helper->isCheckable());
     helper->trigger();
     QVERIFY2(helper->isChecked(), qPrintable(window->StatusText()));
-    QProcess sink;
+    TServerPeer sink;
     QVERIFY(StartPeer(sink, QStringLiteral("vqt-udpserver"),
                       {QStringLiteral("udp-server"), QString::number(WindowShortPort)})
             > 0);
-    const auto stopSink = qScopeGuard([&sink] {
-        sink.kill();
-        sink.waitForFinished();
-    });
     StartCapture(QStringLiteral("udp dst port %1").arg(WindowShortPort));
     QStringList names;
     for (int i = 0; i < 10; ++i) {

@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// Rows put into the window's list as the capture's intake puts them: staged, each batch of
+// BatchRows committed, then one pass of the event loop, so that the list's timers and paints
+// run between batches as they do during a capture.
+#include "packets/packetlistmodel.h"
+
+#include <QCoreApplication>
+
+constexpr int BatchRows = 4096; // what one read event takes at most
+
+// Lets the window handle what a change posted: the model's signals, the layout, the paint.
+inline void Settle()
+{
+    for (int round = 0; round < 3; ++round)
+        QCoreApplication::processEvents();
+}
+
+// Stages `count` rows in batches; `stageRow(n)` stages the n-th of them.
+template<typename StageRow>
+void StageInBatches(TPacketListModel &model, int count, StageRow stageRow)
+{
+    for (int n = 0; n < count; ++n) {
+        stageRow(n);
+        if ((n + 1) % BatchRows == 0 || n + 1 == count) {
+            model.CommitStaged();
+            QCoreApplication::processEvents();
+        }
+    }
+}
