@@ -34,7 +34,11 @@ TOpenPortsDialog::TOpenPortsDialog(QWidget *parent)
     PortsTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     PortsTable->setSelectionBehavior(QAbstractItemView::SelectRows);
     PortsTable->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Each column as wide as its texts, the last one (the user) taking the rest of the width.
+    PortsTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     PortsTable->horizontalHeader()->setStretchLastSection(true);
+    // Rows as high as a line of the list's text, as in the window's list.
+    PortsTable->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     layout->addWidget(PortsTable, 1);
     SummaryLabel = new QLabel(this);
     SummaryLabel->setObjectName(QStringLiteral("OpenPortsSummary"));
@@ -91,7 +95,6 @@ void TOpenPortsDialog::Refresh()
     }
     if (keptRow >= 0)
         PortsTable->selectRow(keptRow);
-    PortsTable->resizeColumnsToContents();
     const auto count = [this](const char *protocol) {
         return quint64(std::count_if(ports_.begin(), ports_.end(), [protocol](const TOpenPort &p) {
             return p.Protocol == QLatin1String(protocol);

@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -483,6 +484,8 @@ void TestProcessColumn::openPortsListsServers()
     QTRY_COMPARE_WITH_TIMEOUT(
         rowOf("UDP", BoundPort),
         (QStringList{"UDP", "127.0.0.1", QString::number(BoundPort), "", "", "nobody"}), 3000);
+    // The columns fill the table's width, the last one taking what the others leave.
+    QCOMPARE(table->horizontalHeader()->length(), table->viewport()->width());
     server.kill();
     QVERIFY(server.waitForFinished(5000));
     QTRY_VERIFY_WITH_TIMEOUT(rowOf("TCP", ListenPort).isEmpty(), 3 * TOpenPortsDialog::RefreshMs);
