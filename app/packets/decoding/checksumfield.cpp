@@ -49,13 +49,13 @@ int AddChecksumField(TDecodeContext &context,
 void AddMessageChecksum(TDecodeContext &context,
                         const TNetworkPayload &payload,
                         TFieldKey key,
-                        TFieldKey statusKey,
-                        const char *fragmented)
+                        TFieldKey statusKey)
 {
     const std::uint32_t at = payload.Offset;
     TChecksumVerdict verdict{TChecksumStatus::Unverified,
-                             payload.Fragmented ? fragmented
-                                                : "sin verificar: faltan bytes del mensaje"};
+                             payload.Fragmented
+                                 ? "sin verificar: el mensaje sigue en otros fragmentos"
+                                 : "sin verificar: faltan bytes del mensaje"};
     if (!payload.Fragmented && context.Holds(at, payload.Length) && context.VerifiesChecksums()) {
         const std::uint64_t sum
             = OnesComplementAddAround(0, context.Bytes() + at, payload.Length, 2);

@@ -40,10 +40,9 @@ int AddChecksumField(TDecodeContext &context,
                      const TChecksumVerdict &verdict);
 
 // The checksum of a message that covers the whole message and nothing else (ICMP, IGMP), in
-// its bytes 2 and 3. Verified when all of it was received; `fragmented` says why not in a first
-// fragment.
+// its bytes 2 and 3. Verified when all of it was received; in a first fragment, it says that the
+// message goes on in other fragments.
 void AddMessageChecksum(TDecodeContext &context,
                         const TNetworkPayload &payload,
                         TFieldKey key,
-                        TFieldKey statusKey,
-                        const char *fragmented);
+                        TFieldKey statusKey);

@@ -129,8 +129,7 @@ void DecodeIcmp(TDecodeContext &context, const TNetworkPayload &payload)
     const unsigned code = context.U8(at + 1);
 
     // The checksum covers the whole message.
-    AddMessageChecksum(context, payload, TFieldKey::IcmpChecksum, TFieldKey::IcmpChecksumStatus,
-                       "sin verificar: el mensaje sigue en otros fragmentos");
+    AddMessageChecksum(context, payload, TFieldKey::IcmpChecksum, TFieldKey::IcmpChecksumStatus);
 
     const std::uint32_t end = at + payload.Available;
     if (HasIdentifier(type) && context.Holds(at + 4, 4)) {

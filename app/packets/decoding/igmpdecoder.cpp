@@ -178,8 +178,7 @@ void DecodeIgmp(TDecodeContext &context, const TNetworkPayload &payload)
             1, version == 3 ? TimeCodeValue(std::uint8_t(maxResponse)) : maxResponse);
         context.SetUnit(field, "décimas de segundo");
     }
-    AddMessageChecksum(context, payload, TFieldKey::IgmpChecksum, TFieldKey::IgmpChecksumStatus,
-                       "sin verificar: faltan bytes del mensaje");
+    AddMessageChecksum(context, payload, TFieldKey::IgmpChecksum, TFieldKey::IgmpChecksumStatus);
     const bool hasGroup = type != ReportV3;
     if (hasGroup) {
         context.AddNumber(TFieldKey::IgmpGroup, "Grupo", TFieldFormat::IPv4, at + 4, 4);
