@@ -132,18 +132,3 @@ void TDecodeContext::Problem(int index, TFieldProblem problem, const std::string
         field.Detail += "; ";
     field.Detail += detail;
 }
-
-void TDecodeContext::Limit(std::size_t end)
-{
-    limits_.push_back(length_);
-    if (end < length_)
-        length_ = end;
-}
-
-void TDecodeContext::Unlimit()
-{
-    if (limits_.empty())
-        return;
-    length_ = limits_.back();
-    limits_.pop_back();
-}

@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 class TTcpFlowBases;
 
@@ -70,11 +69,17 @@ public:
     // Whether checksums are worked out (always when fields are built).
     bool VerifiesChecksums() const { return tree_ != nullptr || verify_; }
     void SetVerifiesChecksums(bool verify) { verify_ = verify; }
-    // Reads stop at `end` (or where they stopped before, if sooner) until the matching
-    // Unlimit: a protocol's decoder sees only the bytes its header hands it, not a link
-    // layer's padding after them.
-    void Limit(std::size_t end);
-    void Unlimit();
+    // Reads stop at `end` (or where they stopped before, if sooner) until Unlimit is given the
+    // length Limit returned: a protocol's decoder sees only the bytes its header hands it, not
+    // a link layer's padding after them.
+    std::size_t Limit(std::size_t end)
+    {
+        const std::size_t before = length_;
+        if (end < length_)
+            length_ = end;
+        return before;
+    }
+    void Unlimit(std::size_t before) { length_ = before; }
     // Inside the datagram an ICMP error quotes: its fields are the quoted datagram's, and the
     // summary's own values are not theirs.
     bool Quoted() const { return quoted_ > 0; }
@@ -121,5 +126,4 @@ private:
     TTcpFlowBases *flows_;
     bool verify_ = true;
     int quoted_ = 0;
-    std::vector<std::size_t> limits_; // the length before each Limit
 };

@@ -142,9 +142,9 @@ void DecodeIPv6(TDecodeContext &context, std::uint32_t offset)
     payload.Length = payloadLength;
     payload.Available = end - HeaderLength;
     // The extension headers read only the payload's bytes, not a link layer's padding after it.
-    context.Limit(offset + end);
+    const std::size_t whole = context.Limit(offset + end);
     const TIPv6Chain chain = DecodeIPv6Extensions(context, payload);
-    context.Unlimit();
+    context.Unlimit(whole);
     if (TPacketField *header = context.Field(root))
         header->Length = std::min(payload.Offset, offset + end) - offset;
     context.Close();
