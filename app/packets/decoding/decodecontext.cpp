@@ -63,11 +63,9 @@ int TDecodeContext::AddNumberField(TFieldKey key,
 
 int TDecodeContext::OpenField(const char *name, std::uint32_t offset, std::uint32_t length)
 {
-    TPacketField &field = tree_->Open();
-    field.Name = name;
-    field.Offset = offset;
-    field.Length = length;
-    return tree_->Count() - 1;
+    const int index = AddField(TFieldKey::None, name, TFieldFormat::Node, offset, length, 0);
+    tree_->Nest();
+    return index;
 }
 
 void TDecodeContext::Problem(int index, TFieldProblem problem, const std::string &detail)
