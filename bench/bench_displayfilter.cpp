@@ -10,10 +10,8 @@
 #include "benchlist.h"
 #include "packets/displayfilter.h"
 #include "packets/packetlistmodel.h"
-#include "platform/shell.h"
 #include "window/mainwindow.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QtEndian>
 
@@ -58,14 +56,9 @@ struct Timing
 
 int main(int argc, char *argv[])
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("TZ", "UTC");
     const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
-    QApplication app(argc, argv);
-    RegisterFontSubstitutes();
-    TformMenuPrincipal window;
-    window.resize(1000, 700);
-    window.show();
+    TListBench bench(argc, argv, 1000, 700);
+    TformMenuPrincipal &window = bench.Window();
     TPacketListModel *model = window.PacketList();
 
     QElapsedTimer fill;

@@ -5,8 +5,12 @@
 // BatchRows committed, then one pass of the event loop, so that the list's timers and paints
 // run between batches as they do during a capture.
 #include "packets/packetlistmodel.h"
+#include "platform/shell.h"
+#include "window/mainwindow.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+
+#include <optional>
 
 constexpr int BatchRows = 4096; // what one read event takes at most
 
@@ -29,3 +33,33 @@ void StageInBatches(TPacketListModel &model, int count, StageRow stageRow)
         }
     }
 }
+
+// The application and the window of a benchmark on the window's list: drawn offscreen, times in
+// UTC (the Time column's texts alike on every machine), the fonts the list paints in registered
+// before the window is made, and the window shown at the size given.
+class TListBench
+{
+public:
+    TListBench(int &argc, char **argv, int width, int height)
+        : app_(Prepared(argc), argv)
+    {
+        RegisterFontSubstitutes();
+        window_.emplace();
+        window_->resize(width, height);
+        window_->show();
+    }
+
+    TformMenuPrincipal &Window() { return *window_; }
+
+private:
+    // The environment the application reads when it is made.
+    static int &Prepared(int &argc)
+    {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qputenv("TZ", "UTC");
+        return argc;
+    }
+
+    QApplication app_;
+    std::optional<TformMenuPrincipal> window_;
+};
