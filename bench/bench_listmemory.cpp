@@ -72,14 +72,7 @@ void Print(const char *step, const Memory &memory)
 // IPv4 datagrams of the given size, UDP from 10.0.0.1 to 10.0.0.2, the payload numbered.
 std::vector<std::uint8_t> Datagram(int size, int number)
 {
-    std::vector<std::uint8_t> bytes(std::size_t(size), 0);
-    bytes[0] = 0x45;
-    bytes[2] = std::uint8_t(size >> 8);
-    bytes[3] = std::uint8_t(size);
-    bytes[8] = 64;
-    bytes[9] = 17;
-    const std::uint8_t addresses[] = {10, 0, 0, 1, 10, 0, 0, 2};
-    std::copy(std::begin(addresses), std::end(addresses), bytes.begin() + 12);
+    std::vector<std::uint8_t> bytes = Ipv4Datagram(size, 17, {10, 0, 0, 1, 10, 0, 0, 2});
     for (std::size_t i = 28; i < bytes.size(); ++i)
         bytes[i] = std::uint8_t(number + int(i));
     return bytes;

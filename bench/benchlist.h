@@ -10,9 +10,28 @@
 
 #include <QApplication>
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 constexpr int BatchRows = 4096; // what one read event takes at most
+
+// A datagram of `size` bytes: an IPv4 header (20 bytes, time to live 64) of the protocol
+// between the addresses (the source's 4 bytes, then the destination's), then zeros.
+inline std::vector<std::uint8_t>
+Ipv4Datagram(int size, std::uint8_t protocol, const std::array<std::uint8_t, 8> &addresses)
+{
+    std::vector<std::uint8_t> bytes(std::size_t(size), 0);
+    bytes[0] = 0x45;
+    bytes[2] = std::uint8_t(size >> 8);
+    bytes[3] = std::uint8_t(size);
+    bytes[8] = 64;
+    bytes[9] = protocol;
+    std::copy(addresses.begin(), addresses.end(), bytes.begin() + 12);
+    return bytes;
+}
 
 // Lets the window handle what a change posted: the model's signals, the layout, the paint.
 inline void Settle()
