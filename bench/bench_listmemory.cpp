@@ -10,13 +10,13 @@
 // Build without sanitizers for figures that mean anything: AddressSanitizer brings its own
 // allocator, which keeps freed memory in quarantine.
 #include "benchlist.h"
+#include "benchmemory.h"
 #include "packets/packetlistmodel.h"
 #include "platform/shell.h"
 #include "window/mainwindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QPushButton>
 
 #include <cstdio>
@@ -41,20 +41,10 @@ struct Memory
     double HeapFreeHeldMiB = 0;
 };
 
-double KiBLine(const QByteArray &status, const char *key)
-{
-    const int at = int(status.indexOf(key));
-    if (at < 0)
-        return 0;
-    return status.mid(at + int(qstrlen(key))).trimmed().split(' ').first().toDouble();
-}
-
 Memory Measure()
 {
     Memory memory;
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly))
-        memory.RssMiB = KiBLine(status.readAll(), "VmRSS:") / 1024;
+    memory.RssMiB = ResidentMiB();
     const struct mallinfo2 info = mallinfo2();
     constexpr double MiB = 1 << 20;
     memory.HeapInUseMiB = double(info.uordblks + info.hblkhd) / MiB;
