@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The program's console mode, run as a user would run it, on capture files the test writes.
 #include "capturerights.h"
+#include "consolerun.h"
 #include "datagrambuilder.h"
-#include "programrun.h"
 #include "rawcapturefile.h"
 #include "udpendpoint.h"
 
@@ -18,16 +18,6 @@
 #include <pcap/pcap.h>
 
 namespace {
-
-// Runs the program in UTC to its end; whileRunning, if given, is called once it has started
-// and gets a test of whether it still runs.
-TProgramRun RunProgram(const QStringList &arguments,
-                       const std::function<void(const std::function<bool()> &)> &whileRunning = {})
-{
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
-    return RunToEnd(QStringLiteral(VQ_PROGRAM), arguments, environment, 30000, whileRunning);
-}
 
 const QByteArray Macs = QByteArray::fromHex("00112233445566778899aabb");
 
