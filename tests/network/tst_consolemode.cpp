@@ -48,13 +48,16 @@ struct TWantedAndOther
     UdpEndpoint Other{"127.0.0.1"};
 
     bool IsOpen() const { return Sender.IsOpen() && Wanted.IsOpen() && Other.IsOpen(); }
-    void Send(const std::function<bool()> &running) const
+    // The sending, as RunProgram calls it while the program runs.
+    std::function<void(const std::function<bool()> &)> Sending() const
     {
-        for (int i = 0; i < 100 && running(); ++i) {
-            Sender.SendTo("127.0.0.1", Other.Port(), QByteArray("other"));
-            Sender.SendTo("127.0.0.1", Wanted.Port(), QByteArray("wanted"));
-            QTest::qWait(50);
-        }
+        return [this](const std::function<bool()> &running) {
+            for (int i = 0; i < 100 && running(); ++i) {
+                Sender.SendTo("127.0.0.1", Other.Port(), QByteArray("other"));
+                Sender.SendTo("127.0.0.1", Wanted.Port(), QByteArray("wanted"));
+                QTest::qWait(50);
+            }
+        };
     }
 };
 
@@ -404,13 +407,10 @@ void TestConsoleMode::filtersLiveCapture()
         QSKIP("live capture needs root or CAP_NET_RAW; run ./test.sh as root to include it");
     const TWantedAndOther traffic;
     QVERIFY(traffic.IsOpen());
-    const auto send = [&traffic](const std::function<bool()> &running) {
-        traffic.Send(running);
-    };
     const TProgramRun run
         = RunProgram({"--list", "--interface", "127.0.0.1", "--count", "3", "--filter",
                       QStringLiteral("udp dst port %1").arg(traffic.Wanted.Port())},
-                     send);
+                     traffic.Sending());
     QVERIFY2(run.ExitCode == 0, run.Err.constData());
     const QList<QByteArray> lines = run.Out.trimmed().split('\n');
     QCOMPARE(lines.size(), 3);
@@ -525,16 +525,13 @@ void TestConsoleMode::showsInALiveCapture()
         QSKIP("live capture needs root or CAP_NET_RAW; run ./test.sh as root to include it");
     const TWantedAndOther traffic;
     QVERIFY(traffic.IsOpen());
-    const auto send = [&traffic](const std::function<bool()> &running) {
-        traffic.Send(running);
-    };
     const TProgramRun run = RunProgram(
         {"--list", "--interface", "127.0.0.1", "--count", "2", "--filter",
          QStringLiteral("udp port %1 or udp port %2")
              .arg(traffic.Wanted.Port())
              .arg(traffic.Other.Port()),
          "--show", QStringLiteral("dport=%1").arg(traffic.Wanted.Port()), "--export", "json"},
-        send);
+        traffic.Sending());
     QVERIFY2(run.ExitCode == 0, run.Err.constData());
     const QList<QByteArray> lines = run.Out.trimmed().split('\n');
     QCOMPARE(lines.size(), 2);
