@@ -68,7 +68,7 @@ public:
     // past the end.
     void RemoveRange(int first, int endPos, int col, int row)
     {
-        const auto place = e.d_->PlaceOf(col, row);
+        const auto place = e.d_->PlaceOf(col);
         const int start = LineStart(row);
         Control().RemoveRange(first, endPos,
                               THexCursor{start + place.Offset, place.CharArea, place.Digit});
