@@ -79,7 +79,6 @@ public:
     }
 
     // Internal operations.
-    int CaretPosition() { return Control().CaretPosition(); }
     bool SeekCaret(int offset, int origin, bool strict)
     {
         return Control().SeekCaret(offset, origin, strict);
