@@ -3,7 +3,6 @@
 // tells the view, and the public calls the control answers.
 #include "hexeditor_p.h"
 
-#include "platform/exception.h"
 #include "platform/keyboard.h"
 
 #include <QFrame>
