@@ -213,7 +213,7 @@ int THexEditControl::SelLength() const
 {
     if (!HasSelection(selAnchor_, selFirst_, selLast_))
         return 0;
-    return std::max(selFirst_, selLast_) - std::min(selFirst_, selLast_) + 1;
+    return selLast_ - selFirst_ + 1;
 }
 
 bool THexEditControl::IsSelected(int position) const
@@ -489,7 +489,7 @@ QByteArray THexEditControl::CopiedBytes(int &position) const
     if (DataSize() == 0)
         return QByteArray();
     if (SelLength() > 0) {
-        position = std::min(selFirst_, selLast_);
+        position = selFirst_;
         return document_.Read(position, SelLength());
     }
     position = cursor_.Position;

@@ -7,8 +7,6 @@
 
 #include <QFrame>
 
-#include <algorithm>
-
 THexEditor::Private::Private(THexEditor *view)
     : q(view)
     , colors(std::make_unique<TColors>(view))
@@ -413,8 +411,8 @@ void THexEditor::Private::ReportState()
     int first = -1;
     int last = -1;
     if (control.SelLength() > 0) {
-        first = std::min(control.SelFirst(), control.SelLast());
-        last = std::max(control.SelFirst(), control.SelLast());
+        first = control.SelFirst();
+        last = control.SelLast();
     }
     if (first != reportedFirst || last != reportedLast) {
         reportedFirst = first;
