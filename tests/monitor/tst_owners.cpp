@@ -9,6 +9,7 @@
 #include "ipv6packets.h"
 #include "owners/flowkey.h"
 #include "owners/flowowner.h"
+#include "owners/ownerevents.h"
 #include "owners/ownerresolver.h"
 #include "owners/ownertracker.h"
 #include "owners/sockettable.h"
@@ -154,6 +155,7 @@ private slots:
     void filterTerms_data();
     void filterTerms();
     void pcapngRoundTrip();
+    void helperStartsAgainAfterEnding();
 
 private:
     QTemporaryDir dir;
@@ -595,6 +597,29 @@ void TestOwners::pcapngRoundTrip()
     QCOMPARE(run.exitCode(), 0);
     QCOMPARE(QString::fromUtf8(run.readAllStandardOutput()).split(u'\n'),
              (QStringList{comments[0], QString(), comments[2], QString()}));
+}
+
+// An owners helper that ends by itself (a crash, a kill) can be started again: the reading
+// thread it leaves is joined and its process reaped first, instead of a second thread taking
+// the place of one still running. A stand-in says it is ready and ends at once.
+void TestOwners::helperStartsAgainAfterEnding()
+{
+    const QString helper = dir.filePath(QStringLiteral("ready-then-gone"));
+    QFile script(helper);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\necho ready >&2\n");
+    script.close();
+    QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    TOwnerEvents::SetHelperProgram(helper);
+    TOwnerTracker tracker;
+    {
+        TOwnerEvents events(tracker);
+        for (int start = 0; start < 3; ++start) {
+            QVERIFY2(events.Start(), qPrintable(events.FailureText()));
+            QTRY_VERIFY_WITH_TIMEOUT(!events.Running(), 5000);
+        }
+    }
+    TOwnerEvents::SetHelperProgram(QString());
 }
 
 QTEST_GUILESS_MAIN(TestOwners)
