@@ -278,8 +278,6 @@ void TformMenuPrincipal::CreateListView()
     new TListSorting(ListView1);
 }
 
-// The menu's actions stand for the buttons where there is one, so that both take the same
-// road; the keys that move the focus between the areas come with it.
 // The owners' entries, at the end of "Captura": "Puertos abiertos…" (also in the list's
 // menu) and the owners helper, which the user turns on.
 void TformMenuPrincipal::CreateOwnerActions()
@@ -310,6 +308,8 @@ void TformMenuPrincipal::CreateOwnerActions()
     });
 }
 
+// The menu's actions stand for the buttons where there is one, so that both take the same
+// road; the keys that move the focus between the areas come with it.
 void TformMenuPrincipal::CreateMenu()
 {
     MainMenu1 = new TMainMenu(this);
