@@ -145,8 +145,6 @@ namespace {
 TConsoleOptions ReadConsoleOptions(int argc, const char *const argv[])
 {
     TConsoleOptions options;
-    bool list = false;
-    bool countGiven = false;
     const auto refuse = [&options](const QString &error) {
         options.Error = error;
         return options;
@@ -155,7 +153,6 @@ TConsoleOptions ReadConsoleOptions(int argc, const char *const argv[])
         const std::string_view argument = argv[i];
         const QString name = QString::fromLocal8Bit(argv[i]);
         if (argument == "--list") {
-            list = true;
             options.List = true;
             continue;
         }
@@ -208,14 +205,14 @@ TConsoleOptions ReadConsoleOptions(int argc, const char *const argv[])
             if (!ok || options.Count == 0)
                 return refuse(QStringLiteral("--count necesita un número entero positivo, no «%1»")
                                   .arg(value));
-            countGiven = true;
         }
     }
-    if (!list && options.Stats == 0)
+    if (!options.List && options.Stats == 0)
         return refuse(QStringLiteral("falta --list (o --stats)"));
     if (options.Interface.isEmpty() == options.File.isEmpty())
         return refuse(QStringLiteral("indique exactamente uno de --interface y --read"));
-    if (countGiven && !options.File.isEmpty())
+    // A count given is above 0: 0 stands for none.
+    if (options.Count != 0 && !options.File.isEmpty())
         return refuse(QStringLiteral("--count solo vale con --interface"));
     if (options.Detail && options.ExportJson)
         return refuse(QStringLiteral("--detail y --export json no van juntos"));

@@ -150,8 +150,6 @@ bool Write(const std::string &text)
     return fwrite_unlocked(text.data(), 1, text.size(), stdout) == text.size();
 }
 
-// A live capture: datagrams taken and the kernel's drops; a file: datagrams read; and, with a
-// display filter, how many of them it showed.
 // A live capture's frames left out, when there were any: "; sin listar: 3 IPv6 (--ipv6 los
 // lista), 2 ARP, 1 de otro tipo". A file's summary stays as it was.
 QString LeftOutSummary(const TPacketSource &source)
@@ -168,6 +166,8 @@ QString LeftOutSummary(const TPacketSource &source)
     return kinds.isEmpty() ? QString() : QStringLiteral("; sin listar: ") + kinds.join(", ");
 }
 
+// A live capture: datagrams taken and the kernel's drops; a file: datagrams read; and, with a
+// display filter, how many of them it showed.
 void PrintSummary(
     quint64 taken, bool live, quint64 dropped, bool filtered, quint64 shown, const QString &leftOut)
 {

@@ -32,7 +32,8 @@ bool TConsolePrinter::Append(std::string &out,
             LearnTcpFlow(bytes, length, flows_);
         return false;
     }
-    const PacketFields fields = DecodeFields(bytes, length, timestampUs);
+    // The fields the filter's terms decoded, when they did: a datagram is decoded once.
+    const PacketFields &fields = row_.Fields();
     switch (output_) {
     case TOutput::Lines:
         AppendLine(out, fields, bytes, length, timestampUs);

@@ -85,8 +85,17 @@ std::string TConsoleStats::Text(const TAddressText &address, const TPortText &po
         return port ? port(protocol, value) : Number(value);
     };
     const std::int64_t origin = totals_.Span().FirstUs;
-    const auto times = [origin](const TTrafficSpan &span) {
-        return QStringList{Seconds(span.FirstUs - origin), Seconds(span.DurationUs())};
+    // Every record's line ends in its start, its duration and its rate.
+    const auto timing = [origin](const TTrafficSpan &span, std::uint64_t bytes) {
+        return QStringList{Seconds(span.FirstUs - origin), Seconds(span.DurationUs()),
+                           Rate(bytes, span)};
+    };
+    // A conversation's counts each way and both, then its timing.
+    const auto counts = [&timing](const TConversation &c) {
+        return QStringList{Number(c.AToB.Datagrams),    Number(c.AToB.Bytes),
+                           Number(c.BToA.Datagrams),    Number(c.BToA.Bytes),
+                           Number(c.Total().Datagrams), Number(c.Total().Bytes)}
+               + timing(c.Span, c.Total().Bytes);
     };
     QString text;
     const auto begin = [&text](const char *title, const QStringList &columns) {
@@ -111,11 +120,7 @@ std::string TConsoleStats::Text(const TAddressText &address, const TPortText &po
         for (const std::size_t at :
              Busiest(records, [](const TConversation &c) { return c.Total().Datagrams; })) {
             const TConversation &c = records[at];
-            AppendLine(text, QStringList{addressText(c.A), addressText(c.B),
-                                         Number(c.AToB.Datagrams), Number(c.AToB.Bytes),
-                                         Number(c.BToA.Datagrams), Number(c.BToA.Bytes),
-                                         Number(c.Total().Datagrams), Number(c.Total().Bytes)}
-                                 + times(c.Span) + QStringList{Rate(c.Total().Bytes, c.Span)});
+            AppendLine(text, QStringList{addressText(c.A), addressText(c.B)} + counts(c));
         }
     }
     if (tables_ & PortConversations) {
@@ -129,11 +134,8 @@ std::string TConsoleStats::Text(const TAddressText &address, const TPortText &po
             const TConversation &c = records[at];
             AppendLine(text, QStringList{QString::fromLatin1(ProtocolNameOf(c.Protocol, 6)),
                                          addressText(c.A), portText(c.Protocol, c.PortA),
-                                         addressText(c.B), portText(c.Protocol, c.PortB),
-                                         Number(c.AToB.Datagrams), Number(c.AToB.Bytes),
-                                         Number(c.BToA.Datagrams), Number(c.BToA.Bytes),
-                                         Number(c.Total().Datagrams), Number(c.Total().Bytes)}
-                                 + times(c.Span) + QStringList{Rate(c.Total().Bytes, c.Span)});
+                                         addressText(c.B), portText(c.Protocol, c.PortB)}
+                                 + counts(c));
         }
     }
     if (tables_ & Endpoints) {
@@ -148,7 +150,7 @@ std::string TConsoleStats::Text(const TAddressText &address, const TPortText &po
                                          Number(e.Total().Bytes), Number(e.Sent.Datagrams),
                                          Number(e.Sent.Bytes), Number(e.Received.Datagrams),
                                          Number(e.Received.Bytes)}
-                                 + times(e.Span) + QStringList{Rate(e.Total().Bytes, e.Span)});
+                                 + timing(e.Span, e.Total().Bytes));
         }
     }
     if (tables_ & Protocols) {
@@ -161,7 +163,7 @@ std::string TConsoleStats::Text(const TAddressText &address, const TPortText &po
             AppendLine(text, QStringList{QString::fromLatin1(ProtocolNameOf(p.Protocol, 6)),
                                          Number(p.Protocol), Number(p.Count.Datagrams),
                                          Number(p.Count.Bytes)}
-                                 + times(p.Span) + QStringList{Rate(p.Count.Bytes, p.Span)});
+                                 + timing(p.Span, p.Count.Bytes));
         }
     }
     return text.toStdString();

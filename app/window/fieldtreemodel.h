@@ -28,7 +28,6 @@ public:
     void Clear();
 
     const TFieldTree &Tree() const { return tree_; }
-    const QByteArray &Bytes() const { return bytes_; }
     // The field an index stands for (-1 for none), and the index of a field's name column.
     int FieldOf(const QModelIndex &index) const;
     QModelIndex IndexOf(int field, int column = NameColumn) const;

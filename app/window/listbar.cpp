@@ -61,10 +61,9 @@ TListBar::TListBar(QWidget *parent)
     connect(DisplayFilterEdit, &QLineEdit::textChanged, this, &TListBar::DisplayFilterTextChanged);
     bar->addWidget(DisplayFilterEdit, 1);
     bar->addSpacing(8);
-    FollowCheck = new QCheckBox(QStringLiteral("&Seguir"), this);
+    FollowCheck = new QCheckBox(this);
     FollowCheck->setObjectName(QStringLiteral("FollowCheck"));
-    FollowCheck->setToolTip(
-        QStringLiteral("Mantener a la vista la fila más reciente mientras llegan datagramas"));
+    SetFollowPaused(false); // its caption and tooltip
     connect(FollowCheck, &QCheckBox::toggled, this, &TListBar::FollowToggled);
     bar->addWidget(FollowCheck);
     MarkField(DisplayFilterEdit, QString(), DisplayFilterTip);

@@ -186,7 +186,8 @@ void TformMenuPrincipal::CreateControls()
     connect(feed_, &TPacketFeed::Started, this, &TformMenuPrincipal::SourceStarted);
     connect(feed_, &TPacketFeed::RowsAdded, ListView1, &TPacketListView::FollowNewRows);
     connect(feed_, &TPacketFeed::Ended, this, &TformMenuPrincipal::SourceEnded);
-    // Owners found may change which rows an owner's term shows: the chosen row stays chosen.
+    // A new display filter, or owners found that change which rows an owner's term shows: the
+    // chosen row stays chosen.
     connect(packetList_, &QAbstractItemModel::modelReset, ListView1,
             &TPacketListView::ShowChosenRow);
 
@@ -278,8 +279,6 @@ void TformMenuPrincipal::CreateListView()
     new TListSorting(ListView1);
 }
 
-// The menu's actions stand for the buttons where there is one, so that both take the same
-// road; the keys that move the focus between the areas come with it.
 // The owners' entries, at the end of "Captura": "Puertos abiertos…" (also in the list's
 // menu) and the owners helper, which the user turns on.
 void TformMenuPrincipal::CreateOwnerActions()
@@ -310,6 +309,8 @@ void TformMenuPrincipal::CreateOwnerActions()
     });
 }
 
+// The menu's actions stand for the buttons where there is one, so that both take the same
+// road; the keys that move the focus between the areas come with it.
 void TformMenuPrincipal::CreateMenu()
 {
     MainMenu1 = new TMainMenu(this);
@@ -449,13 +450,13 @@ void TformMenuPrincipal::CaptureFilterEdited()
               CaptureFilterTip);
 }
 
-// Applied as typed. The chosen row stays selected when it is still shown, and in view.
+// Applied as typed. The chosen row stays selected when it is still shown, and in view: the
+// list's reset chooses it again (ShowChosenRow).
 void TformMenuPrincipal::DisplayFilterEdited(const TDisplayFilter &filter)
 {
     if (filter.SameTerms(packetList_->DisplayFilter()))
         return;
     packetList_->SetDisplayFilter(filter);
-    ListView1->ShowChosenRow();
     // The hex view shows no row that the list does not.
     if (datagramEdits_->ShownRow() >= 0 && packetList_->ViewRow(datagramEdits_->ShownRow()) < 0)
         EmptyHexView();

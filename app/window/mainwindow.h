@@ -114,7 +114,6 @@ public:
     void CancelReading();
     // Shows "Puertos abiertos" (Ctrl+Mayús+P, and the list's menu), made the first time.
     void ShowOpenPorts();
-    TOpenPortsDialog *OpenPorts() const { return OpenPortsDialog; }
 
 protected:
     bool event(QEvent *event) override;

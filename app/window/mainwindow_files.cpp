@@ -80,7 +80,7 @@ bool TformMenuPrincipal::SaveToChosenFile(bool onlyShown)
 // "Guardar lo seleccionado…": the rows selected, in the list's order.
 void TformMenuPrincipal::SaveSelectedClick()
 {
-    if (ListView1->SelectedRows().empty())
+    if (ListView1->SelectedRow() < 0)
         return;
     const QString path = AskSavePath();
     if (!path.isEmpty())

@@ -11,7 +11,7 @@
 #include <QToolTip>
 
 TNamesDelegate::TNamesDelegate(const THostNames &names, QObject *parent)
-    : QStyledItemDelegate(parent)
+    : TEditedRowDelegate(parent)
     , names_(names)
 {}
 
@@ -47,7 +47,7 @@ QString TNamesDelegate::DisplayText(const QModelIndex &index) const
 
 void TNamesDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
 {
-    QStyledItemDelegate::initStyleOption(option, index);
+    TEditedRowDelegate::initStyleOption(option, index);
     const QString named = NamedText(index, false);
     if (!named.isEmpty())
         option->text = named;
@@ -60,7 +60,7 @@ bool TNamesDelegate::helpEvent(QHelpEvent *event,
 {
     const QString named = NamedText(index, true);
     if (event->type() != QEvent::ToolTip || named.isEmpty())
-        return QStyledItemDelegate::helpEvent(event, view, option, index);
+        return TEditedRowDelegate::helpEvent(event, view, option, index);
     const QString note = index.data(Qt::ToolTipRole).toString();
     QToolTip::showText(event->globalPos(), note.isEmpty() ? named : named + u'\n' + note, view);
     return true;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <QStyledItemDelegate>
+#include "editedrowdelegate.h"
 
 class THostNames;
 
@@ -9,8 +9,9 @@ class THostNames;
 // an address as its host name where known (the number until then, and for none), a TCP or UDP
 // port as its service; the tooltip shows both, before any note the row's own tooltip has. The
 // rows keep their numbers: only what is painted changes. Each address asked for is looked up
-// once, whatever is painted how often (THostNames keeps it).
-class TNamesDelegate : public QStyledItemDelegate
+// once, whatever is painted how often (THostNames keeps it). An edited row's cells keep the
+// colours TEditedRowDelegate gives the list's other cells.
+class TNamesDelegate : public TEditedRowDelegate
 {
     Q_OBJECT
 

@@ -81,8 +81,13 @@ int TPacketListView::SelectedRow() const
     const QModelIndex current = currentIndex();
     if (current.isValid() && selectionModel()->isRowSelected(current.row()))
         return current.row();
-    const std::vector<int> rows = SelectedRows();
-    return rows.empty() ? -1 : rows.front();
+    // The first row selected: the least top among the ranges, with no list of the rows made.
+    int first = -1;
+    for (const QItemSelectionRange &range : selectionModel()->selection()) {
+        if (first < 0 || range.top() < first)
+            first = range.top();
+    }
+    return first;
 }
 
 // From the selection's ranges, so that a selection of a million rows costs no index per row.

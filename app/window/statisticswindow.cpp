@@ -16,7 +16,6 @@
 #include <QClipboard>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
@@ -153,8 +152,8 @@ void TStatisticsWindow::SetLive(bool live)
 
 void TStatisticsWindow::ShowPorts(bool ports)
 {
-    ConversationsView->setModel(ports ? portConversations_ : conversations_);
     TConversationTable *model = ports ? portConversations_ : conversations_;
+    ConversationsView->setModel(model);
     if (model->SortColumn() < 0)
         ConversationsView->sortByColumn(model->DatagramsColumn(), Qt::DescendingOrder);
     model->Refresh();

@@ -3,14 +3,12 @@
 
 #include "elidedlabel.h"
 
-#include <QLabel>
-
-#include "capture/localaddresses.h"
 #include "packets/packetfeed.h"
 #include "packets/packetlistmodel.h"
 #include "packets/statustext.h"
 
 #include <QFileInfo>
+#include <QLabel>
 #include <QProgressBar>
 #include <QTimer>
 #include <QVBoxLayout>

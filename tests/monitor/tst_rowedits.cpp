@@ -8,6 +8,7 @@
 #include "modaldialogs.h"
 #include "packetrows.h"
 #include "packets/packetlistmodel.h"
+#include "packets/packettexts.h"
 #include "platform/messagebox.h"
 #include "platform/shell.h"
 #include "rawcapturefile.h"
@@ -151,8 +152,8 @@ void TestRowEdits::editStaysWithItsRow()
 
 void TestRowEdits::editedRowIsMarked()
 {
-    const auto cellPixels = [this](int row) {
-        const QRect cell = list_->visualRect(window_->PacketList()->index(row, 4));
+    const auto cellPixels = [this](int row, int column = 4) {
+        const QRect cell = list_->visualRect(window_->PacketList()->index(row, column));
         return list_->viewport()->grab(cell).toImage();
     };
     const auto changedBackground = [](const QImage &image) {
@@ -170,6 +171,13 @@ void TestRowEdits::editedRowIsMarked()
     const QImage marked = cellPixels(0);
     QVERIFY(changedBackground(marked) > marked.width() * marked.height() / 2);
     QCOMPARE(changedBackground(cellPixels(1)), 0);
+    // The address and port cells, drawn by the names' delegate, are marked alike.
+    for (const int column : {PacketTexts::SourceAddress, PacketTexts::DestinationPort}) {
+        const QImage cell = cellPixels(0, column);
+        QVERIFY2(changedBackground(cell) > cell.width() * cell.height() / 2,
+                 qPrintable(QStringLiteral("column %1").arg(column)));
+        QCOMPARE(changedBackground(cellPixels(1, column)), 0);
+    }
     QVERIFY(window_->PacketList()
                 ->data(window_->PacketList()->index(0, 0), Qt::ToolTipRole)
                 .toString()
