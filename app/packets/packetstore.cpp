@@ -199,23 +199,21 @@ std::uint32_t TPacketStore::Length(int index) const
     return CapturedLength(index);
 }
 
+std::uint32_t TPacketStore::CapturedOriginalLength(int index) const
+{
+    const TRow &row = rows_[std::size_t(index)];
+    return CapturedLength(index)
+           + (row.Shortfall != LongShortfall ? row.Shortfall : longShortfalls_.at(Serial(index)));
+}
+
 std::uint32_t TPacketStore::OriginalLength(int index) const
 {
-    if (IsEdited(index))
-        return Length(index);
-    const TRow &row = rows_[std::size_t(index)];
-    if (row.Shortfall != LongShortfall)
-        return CapturedLength(index) + row.Shortfall;
-    return CapturedLength(index) + longShortfalls_.at(Serial(index));
+    return IsEdited(index) ? Length(index) : CapturedOriginalLength(index);
 }
 
 std::uint32_t TPacketStore::FrameLength(int index) const
 {
-    const TRow &row = rows_[std::size_t(index)];
-    const std::uint32_t original
-        = CapturedLength(index)
-          + (row.Shortfall != LongShortfall ? row.Shortfall : longShortfalls_.at(Serial(index)));
-    return original + flows_.Key(row.Flow).FrameExtra;
+    return CapturedOriginalLength(index) + flows_.Key(rows_[std::size_t(index)].Flow).FrameExtra;
 }
 
 PacketCopy TPacketStore::Unreadable(std::int64_t timestampUs, const QString &reason) const

@@ -185,6 +185,8 @@ private:
               std::uint64_t offset,
               bool inFile);
     std::uint32_t CapturedLength(int index) const;
+    // The length on the wire of the datagram as captured, whatever its edit.
+    std::uint32_t CapturedOriginalLength(int index) const;
     void RemoveNewest();
     void Forget(std::uint64_t serial);
     const TFileRows *FileOf(std::uint64_t serial) const;
