@@ -2,14 +2,13 @@
 #include "filtervalues.h"
 
 #include "ipheader.h"
+#include "netaddress.h"
 
 #include <QList>
 
 #include <QtEndian>
 
 #include <algorithm>
-
-#include <arpa/inet.h>
 
 std::optional<std::int64_t> ReadFilterNumber(QStringView text, bool asShown)
 {
@@ -152,14 +151,11 @@ std::optional<TIpPrefix> ReadIpPrefix(QStringView text, bool shortForm)
     }
     const qsizetype slash = text.indexOf(u'/');
     const QStringView address = slash < 0 ? text : text.left(slash);
-    // inet_pton reads a C string: a NUL or a character outside ASCII would be read as another.
-    for (const QChar c : address) {
-        if (c.unicode() == 0 || c.unicode() >= 0x80)
-            return std::nullopt;
-    }
-    prefix.Version = 6;
-    if (inet_pton(AF_INET6, address.toLatin1().constData(), prefix.IPv6.data()) != 1)
+    const TNetAddress parsed = TNetAddress::FromText(address);
+    if (parsed.Family != TNetAddress::FamilyIPv6)
         return std::nullopt;
+    prefix.Version = 6;
+    prefix.IPv6 = parsed.Bytes;
     if (slash >= 0) {
         const auto length = ReadFilterNumber(text.mid(slash + 1), true);
         if (!length || *length > 128)
