@@ -51,10 +51,10 @@ int TConversationTable::RecordCount() const
     return int(Records().size());
 }
 
-QStringList TConversationTable::Captions() const
+QStringList TConversationTable::CaptionsOf(TKind kind)
 {
     QStringList captions;
-    if (kind_ == Addresses)
+    if (kind == Addresses)
         captions << QStringLiteral("Dirección A") << QStringLiteral("Dirección B");
     else
         captions << QStringLiteral("Protocolo") << QStringLiteral("Dirección A")
@@ -65,6 +65,13 @@ QStringList TConversationTable::Captions() const
                     << QStringLiteral("Datagramas B→A") << QStringLiteral("Bytes B→A")
                     << QStringLiteral("Inicio") << QStringLiteral("Duración (s)")
                     << QStringLiteral("Bytes/s");
+}
+
+const QStringList &TConversationTable::Captions() const
+{
+    static const QStringList addresses = CaptionsOf(Addresses);
+    static const QStringList ports = CaptionsOf(Ports);
+    return kind_ == Addresses ? addresses : ports;
 }
 
 std::vector<int> TConversationTable::AddressColumns() const

@@ -23,12 +23,13 @@ public:
 
 protected:
     int RecordCount() const override;
-    QStringList Captions() const override;
+    const QStringList &Captions() const override;
     QVariant Cell(int record, int column, int role) const override;
     std::vector<int> AddressColumns() const override;
 
 private:
     const std::vector<TConversation> &Records() const;
+    static QStringList CaptionsOf(TKind kind);
     static QString FilterOf(const TConversation &c, TKind kind);
 
     TKind kind_;

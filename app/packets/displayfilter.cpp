@@ -13,5 +13,6 @@ TDisplayFilter TDisplayFilter::Parse(const QString &text)
     filter.expression_ = std::move(parser.Expression());
     filter.unreadable_ = parser.Unreadable();
     filter.key_ = parser.Key();
+    filter.readsOwners_ = parser.ReadsOwners();
     return filter;
 }

@@ -36,6 +36,9 @@ public:
     // the same way, whatever their blanks, parentheses and unreadable parts. A field being typed
     // into is mostly in this state between keys.
     bool SameTerms(const TDisplayFilter &other) const { return key_ == other.key_; }
+    // Whether a term tests the rows' owners ("proc", "pid", "user"), so that owners found later
+    // may change which rows match.
+    bool ReadsOwners() const { return readsOwners_; }
 
     // Whether the row is shown. Not thread-safe: terms may keep caches between rows.
     bool Matches(const TFilterRow &row) const { return expression_.Matches(row); }
@@ -45,4 +48,5 @@ private:
     TFilterExpression expression_;
     QList<QPair<int, int>> unreadable_;
     QString key_;
+    bool readsOwners_ = false;
 };

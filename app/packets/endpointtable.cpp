@@ -8,13 +8,15 @@ int TEndpointTable::RecordCount() const
     return int(Totals().Endpoints().size());
 }
 
-QStringList TEndpointTable::Captions() const
+const QStringList &TEndpointTable::Captions() const
 {
-    return {QStringLiteral("Dirección"),       QStringLiteral("Datagramas"),
-            QStringLiteral("Bytes"),           QStringLiteral("Enviados"),
-            QStringLiteral("Bytes enviados"),  QStringLiteral("Recibidos"),
-            QStringLiteral("Bytes recibidos"), QStringLiteral("Inicio"),
-            QStringLiteral("Duración (s)"),    QStringLiteral("Bytes/s")};
+    static const QStringList captions
+        = {QStringLiteral("Dirección"),       QStringLiteral("Datagramas"),
+           QStringLiteral("Bytes"),           QStringLiteral("Enviados"),
+           QStringLiteral("Bytes enviados"),  QStringLiteral("Recibidos"),
+           QStringLiteral("Bytes recibidos"), QStringLiteral("Inicio"),
+           QStringLiteral("Duración (s)"),    QStringLiteral("Bytes/s")};
+    return captions;
 }
 
 QVariant TEndpointTable::Cell(int record, int column, int role) const

@@ -16,7 +16,7 @@ public:
 
 protected:
     int RecordCount() const override;
-    QStringList Captions() const override;
+    const QStringList &Captions() const override;
     QVariant Cell(int record, int column, int role) const override;
     std::vector<int> AddressColumns() const override { return {0}; }
 };

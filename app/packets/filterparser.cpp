@@ -186,6 +186,7 @@ TFilterParser::TResult TFilterParser::FieldTerm(const TFilterToken &name,
         LeaveOut(name.Start, value ? value->End() : comparison.End());
         return {std::nullopt, true};
     }
+    readsOwners_ = readsOwners_ || kind->ReadsOwner;
     int node = expression_.AddTest(std::move(test));
     if (negated)
         node = expression_.AddNot(node);

@@ -39,6 +39,8 @@ public:
     // The expression written out in one canonical form: equal for two texts that differ only in
     // blanks, parentheses, the case of names and words, and what was left out.
     const QString &Key() const { return key_; }
+    // Whether a term read tests the rows' owners (TFieldTermKind::ReadsOwner).
+    bool ReadsOwners() const { return readsOwners_; }
 
 private:
     using TKind = TFilterToken::TKind;
@@ -83,4 +85,5 @@ private:
     TFilterExpression expression_;
     QList<QPair<int, int>> unreadable_;
     QString key_;
+    bool readsOwners_ = false;
 };

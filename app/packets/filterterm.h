@@ -33,6 +33,8 @@ struct TFieldTermKind
 {
     const char *Name;
     TRowTest (*Read)(TFilterComparison comparison, QStringView value);
+    // Its test reads the row's owner (TFilterRow::Owner), which may be found after the row.
+    bool ReadsOwner = false;
 };
 
 // A kind of bare word ("udp", "10.0.0.1", "80"). A word may be read by several kinds; the term

@@ -27,9 +27,9 @@ constexpr TFieldTermKind FieldKinds[] = {
     {"dns", ReadDnsTerm},
     {"info", ReadInfoTerm},
     // The column "Proceso".
-    {"proc", ReadProcessTerm},
-    {"pid", ReadPidTerm},
-    {"user", ReadUserTerm},
+    {"proc", ReadProcessTerm, true},
+    {"pid", ReadPidTerm, true},
+    {"user", ReadUserTerm, true},
 };
 
 constexpr TWordTermKind WordKinds[] = {

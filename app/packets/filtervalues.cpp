@@ -2,14 +2,13 @@
 #include "filtervalues.h"
 
 #include "ipheader.h"
+#include "netaddress.h"
 
 #include <QList>
 
 #include <QtEndian>
 
 #include <algorithm>
-
-#include <arpa/inet.h>
 
 std::optional<std::int64_t> ReadFilterNumber(QStringView text, bool asShown)
 {
@@ -105,28 +104,39 @@ std::optional<TAddressPrefix> ReadAddressPrefix(QStringView text, bool shortForm
     return TAddressPrefix{qToBigEndian(hostOrder & mask), qToBigEndian(mask)};
 }
 
-bool TIpPrefix::ContainsSource(const PacketFields &fields) const
+namespace {
+
+// Whether an address of the row lies in the prefix: only one of the prefix's family does.
+bool PrefixHolds(const TIpPrefix &prefix,
+                 bool present,
+                 bool ipv6,
+                 std::uint32_t address,
+                 const std::array<std::uint8_t, 16> &address6)
 {
-    if (!fields.HasSource || fields.IsIPv6() != (Version == 6))
+    if (!present || ipv6 != (prefix.Version == 6))
         return false;
-    if (Version == 4)
-        return IPv4.Contains(fields.Source);
-    for (int bit = 0; bit < Bits; bit += 8) {
-        const int width = std::min(8, Bits - bit);
+    if (prefix.Version == 4)
+        return prefix.IPv4.Contains(address);
+    for (int bit = 0; bit < prefix.Bits; bit += 8) {
+        const int width = std::min(8, prefix.Bits - bit);
         const std::uint8_t mask = std::uint8_t(0xFF << (8 - width));
-        if ((fields.Source6[std::size_t(bit / 8)] & mask) != IPv6[std::size_t(bit / 8)])
+        if ((address6[std::size_t(bit / 8)] & mask) != prefix.IPv6[std::size_t(bit / 8)])
             return false;
     }
     return true;
 }
 
+} // namespace
+
+bool TIpPrefix::ContainsSource(const PacketFields &fields) const
+{
+    return PrefixHolds(*this, fields.HasSource, fields.IsIPv6(), fields.Source, fields.Source6);
+}
+
 bool TIpPrefix::ContainsDestination(const PacketFields &fields) const
 {
-    PacketFields flipped = fields;
-    flipped.HasSource = fields.HasDestination;
-    flipped.Source = fields.Destination;
-    flipped.Source6 = fields.Destination6;
-    return ContainsSource(flipped);
+    return PrefixHolds(*this, fields.HasDestination, fields.IsIPv6(), fields.Destination,
+                       fields.Destination6);
 }
 
 std::optional<TIpPrefix> ReadIpPrefix(QStringView text, bool shortForm)
@@ -141,14 +151,11 @@ std::optional<TIpPrefix> ReadIpPrefix(QStringView text, bool shortForm)
     }
     const qsizetype slash = text.indexOf(u'/');
     const QStringView address = slash < 0 ? text : text.left(slash);
-    // inet_pton reads a C string: a NUL or a character outside ASCII would be read as another.
-    for (const QChar c : address) {
-        if (c.unicode() == 0 || c.unicode() >= 0x80)
-            return std::nullopt;
-    }
-    prefix.Version = 6;
-    if (inet_pton(AF_INET6, address.toLatin1().constData(), prefix.IPv6.data()) != 1)
+    const TNetAddress parsed = TNetAddress::FromText(address);
+    if (parsed.Family != TNetAddress::FamilyIPv6)
         return std::nullopt;
+    prefix.Version = 6;
+    prefix.IPv6 = parsed.Bytes;
     if (slash >= 0) {
         const auto length = ReadFilterNumber(text.mid(slash + 1), true);
         if (!length || *length > 128)

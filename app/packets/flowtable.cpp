@@ -23,7 +23,7 @@ std::uint64_t TFlowTable::Hash(const TFlowFields &key)
 
 TFlowTable::TFlowId TFlowTable::Intern(const TFlowFields &key)
 {
-    if ((count_ + 1) * 2 > slots_.size())
+    if ((Count() + 1) * 2 > slots_.size())
         Grow();
     const std::size_t mask = slots_.size() - 1;
     std::size_t slot = std::size_t(Hash(key)) & mask;
@@ -46,7 +46,6 @@ TFlowTable::TFlowId TFlowTable::Intern(const TFlowFields &key)
         references_[id] = 1;
     }
     slots_[slot] = id;
-    ++count_;
     return id;
 }
 
@@ -55,7 +54,6 @@ void TFlowTable::Release(TFlowId id)
     if (--references_[id] != 0)
         return;
     Unlink(SlotOf(id));
-    --count_;
     free_.push_back(id);
     if (forgotten_)
         forgotten_(id);
@@ -67,7 +65,6 @@ void TFlowTable::Clear()
     std::deque<std::uint32_t>().swap(references_);
     std::vector<TFlowId>().swap(free_);
     std::vector<std::uint32_t>().swap(slots_);
-    count_ = 0;
 }
 
 std::size_t TFlowTable::SlotOf(TFlowId id) const

@@ -74,7 +74,7 @@ public:
     const TFlowFields &Key(TFlowId id) const { return keys_[id]; }
     std::uint32_t References(TFlowId id) const { return references_[id]; }
     // Flows alive now, and ids in use or free: no id reaches IdCapacity().
-    std::size_t Count() const { return count_; }
+    std::size_t Count() const { return keys_.size() - free_.size(); }
     std::size_t IdCapacity() const { return keys_.size(); }
 
     // Called with each flow forgotten by Release, before its id is reused.
@@ -96,6 +96,5 @@ private:
     std::deque<std::uint32_t> references_;
     std::vector<TFlowId> free_;        // ids of forgotten flows, to be reused
     std::vector<std::uint32_t> slots_; // open addressing with linear probing; Empty or an id
-    std::size_t count_ = 0;
     std::function<void(TFlowId)> forgotten_;
 };

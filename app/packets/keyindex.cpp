@@ -15,12 +15,6 @@ void TKeyIndex::Insert(std::uint32_t hash, std::uint32_t id)
     ++count_;
 }
 
-void TKeyIndex::Clear()
-{
-    std::vector<TSlot>().swap(slots_);
-    count_ = 0;
-}
-
 void TKeyIndex::Place(std::uint32_t hash, std::uint32_t idPlusOne)
 {
     const std::size_t mask = slots_.size() - 1;

@@ -9,7 +9,7 @@
 // entry's id under the entry's hash and finds it again by that hash and a test of the entry.
 // Open addressing with linear probing in one array of 8-byte slots kept at most three quarters
 // full, so that an entry costs about 11 bytes here whatever its key, and a lookup touches one
-// cache line in the common case. Ids are never removed, only all of them at once.
+// cache line in the common case. Ids are never removed; an index starts again as a new one.
 class TKeyIndex
 {
 public:
@@ -30,8 +30,6 @@ public:
 
     // Files a new id under its hash; the caller has made sure no entry of the same key is filed.
     void Insert(std::uint32_t hash, std::uint32_t id);
-    void Clear();
-    std::size_t Count() const { return count_; }
     std::size_t AllocatedBytes() const { return slots_.capacity() * sizeof(TSlot); }
 
 private:

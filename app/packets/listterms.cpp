@@ -12,14 +12,13 @@ namespace {
 constexpr std::int64_t LargestPort = 65535;
 constexpr std::int64_t LargestLength = 9999999999; // ten digits, as ReadFilterNumber takes
 
-bool SourceIn(const TIpPrefix &prefix, const PacketFields &fields)
+// Rows from or to an address of the prefix.
+TRowTest EitherAddressTest(const TIpPrefix &prefix)
 {
-    return prefix.ContainsSource(fields);
-}
-
-bool DestinationIn(const TIpPrefix &prefix, const PacketFields &fields)
-{
-    return prefix.ContainsDestination(fields);
+    return [prefix](const TFilterRow &row) {
+        const PacketFields &fields = row.Fields();
+        return prefix.ContainsSource(fields) || prefix.ContainsDestination(fields);
+    };
 }
 
 // A port of -1 (none) is in no range: the ranges hold no negative number.
@@ -41,12 +40,15 @@ bool IsIcmpv6Name(QStringView text)
     return text.compare(QLatin1String("icmpv6"), Qt::CaseInsensitive) == 0;
 }
 
-TRowTest ProtocolTest(std::int32_t protocol, bool icmpv6)
+TRowTest Icmpv6Test()
 {
-    if (icmpv6)
-        return [](const TFilterRow &row) {
-            return row.Fields().IsIPv6() && row.Fields().Protocol == 58;
-        };
+    return [](const TFilterRow &row) {
+        return row.Fields().IsIPv6() && row.Fields().Protocol == 58;
+    };
+}
+
+TRowTest ProtocolTest(std::int32_t protocol)
+{
     return [protocol](const TFilterRow &row) {
         return row.Fields().Protocol == protocol;
     };
@@ -60,7 +62,7 @@ TRowTest ReadSourceTerm(TFilterComparison comparison, QStringView value)
     if (!prefix)
         return {};
     return [prefix = *prefix](const TFilterRow &row) {
-        return SourceIn(prefix, row.Fields());
+        return prefix.ContainsSource(row.Fields());
     };
 }
 
@@ -70,7 +72,7 @@ TRowTest ReadDestinationTerm(TFilterComparison comparison, QStringView value)
     if (!prefix)
         return {};
     return [prefix = *prefix](const TFilterRow &row) {
-        return DestinationIn(prefix, row.Fields());
+        return prefix.ContainsDestination(row.Fields());
     };
 }
 
@@ -79,10 +81,7 @@ TRowTest ReadEitherAddressTerm(TFilterComparison comparison, QStringView value)
     const auto prefix = ReadAddressValue(comparison, value);
     if (!prefix)
         return {};
-    return [prefix = *prefix](const TFilterRow &row) {
-        const PacketFields &fields = row.Fields();
-        return SourceIn(prefix, fields) || DestinationIn(prefix, fields);
-    };
+    return EitherAddressTest(*prefix);
 }
 
 TRowTest ReadPortTerm(TFilterComparison comparison, QStringView value)
@@ -120,7 +119,7 @@ TRowTest ReadProtocolTerm(TFilterComparison comparison, QStringView value)
     if (comparison != TFilterComparison::Equal)
         return {};
     if (IsIcmpv6Name(value))
-        return ProtocolTest(58, true);
+        return Icmpv6Test();
     std::optional<std::int32_t> protocol = ReadProtocolName(value);
     if (!protocol) {
         const auto number = ReadFilterNumber(value, false);
@@ -128,9 +127,7 @@ TRowTest ReadProtocolTerm(TFilterComparison comparison, QStringView value)
             return {};
         protocol = std::int32_t(*number);
     }
-    return [protocol = *protocol](const TFilterRow &row) {
-        return row.Fields().Protocol == protocol;
-    };
+    return ProtocolTest(*protocol);
 }
 
 TRowTest ReadLengthTerm(TFilterComparison comparison, QStringView value)
@@ -147,11 +144,11 @@ TRowTest ReadLengthTerm(TFilterComparison comparison, QStringView value)
 TRowTest ReadProtocolWord(QStringView word)
 {
     if (IsIcmpv6Name(word))
-        return ProtocolTest(58, true);
+        return Icmpv6Test();
     const auto protocol = ReadProtocolName(word);
     if (!protocol)
         return {};
-    return ProtocolTest(*protocol, false);
+    return ProtocolTest(*protocol);
 }
 
 TRowTest ReadFamilyWord(QStringView word)
@@ -169,10 +166,7 @@ TRowTest ReadAddressWord(QStringView word)
     const auto prefix = ReadIpPrefix(word, false);
     if (!prefix)
         return {};
-    return [prefix = *prefix](const TFilterRow &row) {
-        const PacketFields &fields = row.Fields();
-        return SourceIn(prefix, fields) || DestinationIn(prefix, fields);
-    };
+    return EitherAddressTest(*prefix);
 }
 
 TRowTest ReadNumberWord(QStringView word)

@@ -9,8 +9,6 @@
 
 #include "owners/ownertracker.h"
 
-#include <QRegularExpression>
-
 #include <algorithm>
 #include <limits>
 
@@ -156,9 +154,7 @@ void TPacketListModel::OwnersChanged()
     // Rows filtered while their flow's owner was still looked for may match an owner's term
     // now (or no longer): the shown rows are worked out again, and the views reset only when
     // they differ.
-    static const QRegularExpression ownerTerm(QStringLiteral(R"(\b(proc|pid|user)\s*[=~!<>])"),
-                                              QRegularExpression::CaseInsensitiveOption);
-    if (Filtering() && ownerTerm.match(filter_.Text()).hasMatch()) {
+    if (filter_.ReadsOwners()) {
         std::deque<std::uint32_t> shown;
         FilterRows(0, committed_, shown);
         if (shown != shown_) {

@@ -176,9 +176,6 @@ public:
     // TPacketStore::WriteRecords).
     bool WriteRows(TCaptureRecordWriter &writer, bool onlyShown, QString &error);
 
-    // The rows' flows, for what other code keeps per flow.
-    const TFlowTable &Flows() const { return store_.Flows(); }
-    TFlowTable::TFlowId FlowOf(int row) const { return store_.FlowOf(SourceRow(row)); }
     const TPacketStore &Store() const { return store_; }
     TPacketStore &Store() { return store_; }
 

@@ -91,63 +91,44 @@ void TPacketStore::Append(const TStagedDatagram &datagram, std::uint32_t tag)
         return;
     const std::uint32_t length = std::min(datagram.Length, MaxLength);
     const std::uint32_t available = std::min(datagram.Carried, length);
-    // The fields of the bytes carried: the whole datagram, or enough of its start for every
-    // field (the transport header's ports lie within its first 64 bytes).
-    PacketFields fields = DecodeFields(datagram.Bytes, available, datagram.TimestampUs);
-    // IPv4's total length, or IPv6's payload length (the row's fields tell them apart).
-    const int lengthAt
-        = fields.IsIPv6() ? ipv6header::PayloadLengthOffset : ipheader::TotalLengthOffset;
-    const std::uint16_t totalLength = available >= std::uint32_t(lengthAt + 2)
-                                          ? qFromBigEndian<quint16>(datagram.Bytes + lengthAt)
-                                          : 0;
     const std::uint32_t original = std::max(datagram.OriginalLength, length);
-    const std::uint32_t frameExtra
-        = datagram.FrameLength > original ? datagram.FrameLength - original : 0;
-    const bool countable = HasCountableHeader(datagram.Bytes, available, length);
-    if (!datagram.Whole()) {
-        if (files_.empty() || std::uint64_t(datagram.FileOffset) + length > OffsetMask) {
+    // Where the bytes lie: in place in the file last used, or in the spill file.
+    const bool inFile = !datagram.Whole();
+    std::uint64_t offset = 0;
+    if (inFile) {
+        offset = std::uint64_t(datagram.FileOffset);
+        if (files_.empty() || offset + length > OffsetMask) {
             failure_ = QStringLiteral("no se puede leer en su sitio un datagrama a más de 8 TiB "
                                       "del principio del archivo");
             return;
         }
-        Keep(fields, countable, tag, frameExtra, totalLength, length, original,
-             std::uint64_t(datagram.FileOffset), true);
-        return;
-    }
-    std::uint64_t offset = 0;
-    if (!spill_.Append(datagram.Bytes, length, original, datagram.TimestampUs, offset)
-        || offset + length > OffsetMask) {
+    } else if (!spill_.Append(datagram.Bytes, length, original, datagram.TimestampUs, offset)
+               || offset + length > OffsetMask) {
         failure_ = spill_.Failed() ? spill_.Failure()
                                    : QStringLiteral("el archivo temporal de la lista está lleno");
         return;
     }
-    Keep(fields, countable, tag, frameExtra, totalLength, length, original, offset, false);
-}
-
-void TPacketStore::Keep(const PacketFields &fields,
-                        bool countable,
-                        std::uint32_t tag,
-                        std::uint32_t frameExtra,
-                        std::uint16_t totalLength,
-                        std::uint32_t length,
-                        std::uint32_t originalLength,
-                        std::uint64_t offset,
-                        bool inFile)
-{
+    // The fields of the bytes carried: the whole datagram, or enough of its start for every
+    // field (the transport header's ports lie within its first 64 bytes).
+    const PacketFields fields = DecodeFields(datagram.Bytes, available, datagram.TimestampUs);
     TRow row{};
-    row.TimestampUs = fields.TimestampUs;
+    row.TimestampUs = datagram.TimestampUs;
     row.Place = offset | (inFile ? InFileBit : 0) | (std::uint64_t(length) << LengthShift);
     TFlowFields flow = FlowFieldsOf(fields);
-    if (countable)
+    if (HasCountableHeader(datagram.Bytes, available, length))
         flow.Present |= TFlowFields::Countable;
     flow.Tag = tag;
-    flow.FrameExtra = frameExtra;
+    flow.FrameExtra = datagram.FrameLength > original ? datagram.FrameLength - original : 0;
     row.Flow = flows_.Intern(flow);
     // A new IPv6 flow may bring a longer address text than the list has shown so far.
     if (flow.Family == AF_INET6 && flows_.References(row.Flow) == 1)
         NoteIPv6Addresses(flow);
-    row.TotalLength = totalLength;
-    const std::uint32_t shortfall = originalLength - length;
+    // IPv4's total length, or IPv6's payload length (the row's fields tell them apart).
+    const int lengthAt
+        = fields.IsIPv6() ? ipv6header::PayloadLengthOffset : ipheader::TotalLengthOffset;
+    if (available >= std::uint32_t(lengthAt + 2))
+        row.TotalLength = qFromBigEndian<quint16>(datagram.Bytes + lengthAt);
+    const std::uint32_t shortfall = original - length;
     row.Shortfall = std::uint16_t(std::min<std::uint32_t>(shortfall, LongShortfall));
     if (shortfall >= LongShortfall)
         longShortfalls_[firstSerial_ + rows_.size()] = shortfall;
@@ -199,23 +180,21 @@ std::uint32_t TPacketStore::Length(int index) const
     return CapturedLength(index);
 }
 
+std::uint32_t TPacketStore::CapturedOriginalLength(int index) const
+{
+    const TRow &row = rows_[std::size_t(index)];
+    return CapturedLength(index)
+           + (row.Shortfall != LongShortfall ? row.Shortfall : longShortfalls_.at(Serial(index)));
+}
+
 std::uint32_t TPacketStore::OriginalLength(int index) const
 {
-    if (IsEdited(index))
-        return Length(index);
-    const TRow &row = rows_[std::size_t(index)];
-    if (row.Shortfall != LongShortfall)
-        return CapturedLength(index) + row.Shortfall;
-    return CapturedLength(index) + longShortfalls_.at(Serial(index));
+    return IsEdited(index) ? Length(index) : CapturedOriginalLength(index);
 }
 
 std::uint32_t TPacketStore::FrameLength(int index) const
 {
-    const TRow &row = rows_[std::size_t(index)];
-    const std::uint32_t original
-        = CapturedLength(index)
-          + (row.Shortfall != LongShortfall ? row.Shortfall : longShortfalls_.at(Serial(index)));
-    return original + flows_.Key(row.Flow).FrameExtra;
+    return CapturedOriginalLength(index) + flows_.Key(rows_[std::size_t(index)].Flow).FrameExtra;
 }
 
 PacketCopy TPacketStore::Unreadable(std::int64_t timestampUs, const QString &reason) const

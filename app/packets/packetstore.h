@@ -175,16 +175,9 @@ private:
     };
 
     void NoteIPv6Addresses(const TFlowFields &flow);
-    void Keep(const PacketFields &fields,
-              bool countable,
-              std::uint32_t tag,
-              std::uint32_t frameExtra,
-              std::uint16_t totalLength,
-              std::uint32_t length,
-              std::uint32_t originalLength,
-              std::uint64_t offset,
-              bool inFile);
     std::uint32_t CapturedLength(int index) const;
+    // The length on the wire of the datagram as captured, whatever its edit.
+    std::uint32_t CapturedOriginalLength(int index) const;
     void RemoveNewest();
     void Forget(std::uint64_t serial);
     const TFileRows *FileOf(std::uint64_t serial) const;

@@ -9,12 +9,13 @@ int TProtocolTable::RecordCount() const
     return int(Totals().Protocols().size());
 }
 
-QStringList TProtocolTable::Captions() const
+const QStringList &TProtocolTable::Captions() const
 {
-    return {
+    static const QStringList captions = {
         QStringLiteral("Protocolo"), QStringLiteral("Número"),       QStringLiteral("Datagramas"),
         QStringLiteral("Bytes"),     QStringLiteral("% datagramas"), QStringLiteral("% bytes"),
         QStringLiteral("Inicio"),    QStringLiteral("Duración (s)"), QStringLiteral("Bytes/s")};
+    return captions;
 }
 
 QVariant TProtocolTable::Cell(int record, int column, int role) const

@@ -65,11 +65,6 @@ TRowKey NumberKey(std::int64_t value)
 
 } // namespace
 
-TRowKey RowSortKey(int column, const PacketCopy &copy)
-{
-    return RowSortKey(column, DecodeFields(copy.Bytes, copy.Length, copy.TimestampUs));
-}
-
 TRowKey RowSortKey(int column, const PacketFields &fields)
 {
     switch (column) {

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "capture/packetcopy.h"
-
 #include <array>
 #include <cstdint>
 
@@ -22,6 +20,5 @@ struct PacketFields;
 
 // The key of a row's datagram in a column of the list (PacketTexts::Column); columns with no
 // key of their own give the same key for every row, which leaves them in capture order. From
-// the datagram's fields (the list keeps them without the bytes), or from its bytes.
+// the datagram's fields, which the list keeps without the bytes.
 TRowKey RowSortKey(int column, const PacketFields &fields);
-TRowKey RowSortKey(int column, const PacketCopy &copy);

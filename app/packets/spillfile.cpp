@@ -220,9 +220,10 @@ bool TSpillFile::StartSegment()
 {
     if (!Flush())
         return false;
+    // Every slot the file spans is in use or free: with none free, the new one is the next.
     std::uint64_t slot;
     if (freeSlots_.empty()) {
-        slot = slots_++;
+        slot = SpannedSlots();
     } else {
         slot = freeSlots_.back();
         freeSlots_.pop_back();
@@ -296,11 +297,10 @@ void TSpillFile::Clear()
 {
     if (fd_ >= 0)
         (void)::ftruncate(fd_, 0);
-    if (written_ && slots_ > 0)
-        written_(0, slots_ * SegmentSize);
+    if (written_ && SpannedSlots() > 0)
+        written_(0, SpannedSlots() * SegmentSize);
     segments_.clear();
     std::vector<std::uint64_t>().swap(freeSlots_);
-    slots_ = 0;
     std::vector<std::uint8_t>().swap(buffer_);
     bufferStart_ = 0;
     records_ = writtenRecords_ = 0;

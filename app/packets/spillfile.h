@@ -97,12 +97,13 @@ private:
     bool Create();
     bool StartSegment();
     bool Fail(const char *what, int error);
+    // Segments the file spans: those in use and those free for reuse.
+    std::uint64_t SpannedSlots() const { return segments_.size() + freeSlots_.size(); }
 
     int fd_ = -1;
     QString folder_;
     std::deque<TSegment> segments_; // oldest first; the last takes the new records
     std::vector<std::uint64_t> freeSlots_;
-    std::uint64_t slots_ = 0; // segments the file spans
     std::vector<std::uint8_t> buffer_;
     std::uint64_t bufferStart_ = 0;    // where buffer_[0] goes in the file
     std::uint64_t records_ = 0;        // appended since the last Clear

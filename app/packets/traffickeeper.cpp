@@ -64,11 +64,7 @@ void TTrafficKeeper::RowsCommitted(int first, int end)
     for (int row = std::max(first, countedRows_); row < end; ++row)
         all_.Count(list_.TrafficSample(row));
     countedRows_ = std::max(countedRows_, end);
-    if (!Separate())
-        return;
-    const int shown = list_.ShownCount();
-    for (; countedShown_ < shown; ++countedShown_)
-        shown_.Count(list_.TrafficSample(list_.ShownSourceRow(countedShown_)));
+    CountNewShown();
 }
 
 // The keep limit let the oldest rows go: they stay counted, as the traffic seen since the list
@@ -99,6 +95,11 @@ void TTrafficKeeper::CountShown()
 {
     shown_.Clear();
     countedShown_ = 0;
+    CountNewShown();
+}
+
+void TTrafficKeeper::CountNewShown()
+{
     if (!Separate())
         return;
     const int shown = list_.ShownCount();

@@ -53,6 +53,8 @@ private:
     void ListReset();
     // The rows the filter shows, counted again from the first.
     void CountShown();
+    // The rows the filter shows that are not counted yet, when the shown rows count apart.
+    void CountNewShown();
     bool Separate() const;
 
     const TPacketListModel &list_;

@@ -78,7 +78,7 @@ QVariant TTrafficTableModel::data(const QModelIndex &index, int role) const
 
 QVariant TTrafficTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    const QStringList captions = Captions();
+    const QStringList &captions = Captions();
     if (orientation != Qt::Horizontal || section < 0 || section >= captions.size())
         return {};
     if (role == Qt::InitialSortOrderRole) {

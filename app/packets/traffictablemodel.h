@@ -54,7 +54,8 @@ public:
 protected:
     const TTrafficTotals &Totals() const;
     virtual int RecordCount() const = 0;
-    virtual QStringList Captions() const = 0;
+    // The column captions, made once: views ask for the column count on every cell they index.
+    virtual const QStringList &Captions() const = 0;
     // A record's cell in the role asked (Display, ToolTip, Sort, Plain); FilterRole is asked
     // with column 0.
     virtual QVariant Cell(int record, int column, int role) const = 0;
