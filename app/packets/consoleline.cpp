@@ -2,11 +2,10 @@
 #include "consoleline.h"
 
 #include "ipheader.h"
+#include "packets/decoding/fieldtext.h"
 
 #include <charconv>
 #include <cstring>
-
-#include <arpa/inet.h>
 
 namespace {
 
@@ -28,14 +27,6 @@ void AppendAddress(std::string &out, std::uint32_t address)
     }
 }
 
-// RFC 5952, as inet_ntop writes it.
-void AppendAddress(std::string &out, const std::array<std::uint8_t, 16> &address)
-{
-    char text[INET6_ADDRSTRLEN] = {};
-    if (inet_ntop(AF_INET6, address.data(), text, sizeof text) != nullptr)
-        out += text;
-}
-
 } // namespace
 
 void TConsoleLineFormat::Append(std::string &out, const PacketFields &fields)
@@ -48,14 +39,14 @@ void TConsoleLineFormat::Append(std::string &out, const PacketFields &fields)
     out += '\t';
     if (fields.HasSource) {
         if (fields.IsIPv6())
-            AppendAddress(out, fields.Source6);
+            AppendIPv6(out, fields.Source6.data());
         else
             AppendAddress(out, fields.Source);
     }
     out += '\t';
     if (fields.HasDestination) {
         if (fields.IsIPv6())
-            AppendAddress(out, fields.Destination6);
+            AppendIPv6(out, fields.Destination6.data());
         else
             AppendAddress(out, fields.Destination);
     }
