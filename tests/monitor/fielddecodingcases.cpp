@@ -42,12 +42,7 @@ QByteArray Datagram(std::uint8_t protocol,
                     const char *source,
                     const char *destination)
 {
-    DatagramFields fields;
-    fields.Protocol = protocol;
-    fields.Source = source;
-    fields.Destination = destination;
-    fields.Transport = transport;
-    return BuildDatagram(fields);
+    return MakeDatagram(protocol, source, destination, transport);
 }
 
 QList<FieldDecodingCase> FieldDecodingCases()
