@@ -55,6 +55,21 @@ QByteArray MakeDatagram(std::uint8_t protocol,
     return BuildDatagram(fields);
 }
 
+QByteArray SizedDatagram(std::uint8_t protocol,
+                         const char *source,
+                         const char *destination,
+                         const QByteArray &transport,
+                         int totalLength)
+{
+    DatagramFields fields;
+    fields.Protocol = protocol;
+    fields.Source = source;
+    fields.Destination = destination;
+    fields.Transport = transport;
+    fields.TotalLength = totalLength;
+    return BuildDatagram(fields);
+}
+
 QByteArray Ports(std::uint16_t source, std::uint16_t destination, int rest)
 {
     QByteArray bytes(4 + rest, '\0');

@@ -34,25 +34,15 @@ namespace {
 // n-th datagram is captured at 2023-11-14 22:13:20 UTC + n seconds + n × 10 ms.
 QList<QByteArray> TestDatagrams()
 {
-    const auto make = [](std::uint8_t protocol, const char *source, const char *destination,
-                         const QByteArray &transport, int totalLength = -1) {
-        DatagramFields fields;
-        fields.Protocol = protocol;
-        fields.Source = source;
-        fields.Destination = destination;
-        fields.Transport = transport;
-        fields.TotalLength = totalLength;
-        return BuildDatagram(fields);
-    };
     return {
-        make(6, "10.0.0.1", "10.0.0.2", Ports(1025, 80, 36)),        // 0 TCP, 60
-        make(17, "10.0.0.2", "224.0.0.251", Ports(5353, 5353, 76)),  // 1 UDP, 100
-        make(1, "192.168.1.10", "10.0.0.1", QByteArray(64, 'p')),    // 2 ICMP, 84
-        make(17, "10.0.0.1", "10.0.0.3", Ports(53, 40000, 56)),      // 3 UDP, 80
-        make(41, "10.0.0.9", "10.0.0.1", QByteArray(40, 'x'), 1280), // 4 41, 1280
-        make(6, "10.0.0.3", "10.0.0.1", Ports(80, 1025, 36), 1500),  // 5 TCP, 1500
-        make(2, "192.168.1.2", "224.0.0.1", QByteArray(8, 'g')),     // 6 IGMP, 28
-        make(0, "10.0.0.80", "10.0.0.1", QByteArray(60, 'z')),       // 7 IP, 80
+        MakeDatagram(6, "10.0.0.1", "10.0.0.2", Ports(1025, 80, 36)),         // 0 TCP, 60
+        MakeDatagram(17, "10.0.0.2", "224.0.0.251", Ports(5353, 5353, 76)),   // 1 UDP, 100
+        MakeDatagram(1, "192.168.1.10", "10.0.0.1", QByteArray(64, 'p')),     // 2 ICMP, 84
+        MakeDatagram(17, "10.0.0.1", "10.0.0.3", Ports(53, 40000, 56)),       // 3 UDP, 80
+        SizedDatagram(41, "10.0.0.9", "10.0.0.1", QByteArray(40, 'x'), 1280), // 4 41, 1280
+        SizedDatagram(6, "10.0.0.3", "10.0.0.1", Ports(80, 1025, 36), 1500),  // 5 TCP, 1500
+        MakeDatagram(2, "192.168.1.2", "224.0.0.1", QByteArray(8, 'g')),      // 6 IGMP, 28
+        MakeDatagram(0, "10.0.0.80", "10.0.0.1", QByteArray(60, 'z')),        // 7 IP, 80
     };
 }
 

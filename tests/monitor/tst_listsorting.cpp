@@ -41,27 +41,17 @@ struct TRow
 // ports, no protocol name, and a datagram cut before its addresses.
 QList<TRow> SampleRows()
 {
-    const auto make = [](std::uint8_t protocol, const char *source, const char *destination,
-                         const QByteArray &transport, int totalLength = -1) {
-        DatagramFields fields;
-        fields.Protocol = protocol;
-        fields.Source = source;
-        fields.Destination = destination;
-        fields.Transport = transport;
-        fields.TotalLength = totalLength;
-        return BuildDatagram(fields);
-    };
     const std::int64_t t = 1700000000LL * 1000000;
     return {
-        {make(6, "10.0.0.10", "192.168.1.2", Ports(1025, 80, 36)), t + 5000},
-        {make(17, "10.0.0.9", "10.0.0.1", Ports(53, 40000, 56)), t + 1000},
-        {make(1, "192.168.1.10", "10.0.0.1", QByteArray(64, 'p')), t - 2500000},
-        {make(41, "9.255.255.255", "10.0.0.2", QByteArray(40, 'x'), 1280), t + 3000},
-        {make(6, "10.0.0.9", "10.0.0.10", Ports(80, 9, 16), 1500), t + 1000},
-        {make(17, "172.16.0.1", "10.0.0.1", Ports(9, 53, 8)), t + 2000},
-        {make(2, "10.0.0.9", "224.0.0.1", QByteArray(8, 'g')), t + 4000},
-        {make(17, "10.0.0.10", "10.0.0.1", Ports(53, 40000, 56)).left(15), t + 6000},
-        {make(0, "10.0.0.80", "10.0.0.3", QByteArray(60, 'z')), -7000},
+        {MakeDatagram(6, "10.0.0.10", "192.168.1.2", Ports(1025, 80, 36)), t + 5000},
+        {MakeDatagram(17, "10.0.0.9", "10.0.0.1", Ports(53, 40000, 56)), t + 1000},
+        {MakeDatagram(1, "192.168.1.10", "10.0.0.1", QByteArray(64, 'p')), t - 2500000},
+        {SizedDatagram(41, "9.255.255.255", "10.0.0.2", QByteArray(40, 'x'), 1280), t + 3000},
+        {SizedDatagram(6, "10.0.0.9", "10.0.0.10", Ports(80, 9, 16), 1500), t + 1000},
+        {MakeDatagram(17, "172.16.0.1", "10.0.0.1", Ports(9, 53, 8)), t + 2000},
+        {MakeDatagram(2, "10.0.0.9", "224.0.0.1", QByteArray(8, 'g')), t + 4000},
+        {MakeDatagram(17, "10.0.0.10", "10.0.0.1", Ports(53, 40000, 56)).left(15), t + 6000},
+        {MakeDatagram(0, "10.0.0.80", "10.0.0.3", QByteArray(60, 'z')), -7000},
     };
 }
 
