@@ -6,12 +6,12 @@
 #include "fielddecodingcases.h"
 #include "hexcolumns.h"
 #include "hexviewtesting.h"
+#include "listclicks.h"
 #include "packetrows.h"
 #include "packets/decoding/detailtext.h"
 #include "packets/decoding/fieldkey.h"
 #include "packets/packetlistmodel.h"
 #include "platform/messagebox.h"
-#include "rawcapturefile.h"
 #include "window/detailpane.h"
 #include "window/fieldtreemodel.h"
 #include "window/mainwindow.h"
@@ -118,18 +118,14 @@ void TestDetailPane::cleanup()
 
 void TestDetailPane::AddRows(const QList<QByteArray> &datagrams)
 {
-    const QString path = captureDir_.filePath(QStringLiteral("rows.pcap"));
-    QVERIFY(WriteRawCapture(path, datagrams,
-                            [](int i) { return (1700000000 + std::int64_t(i)) * 1000000; }));
-    QCOMPARE(ReadCaptureInto(*window_->PacketList(), path), int(datagrams.size()));
+    ReadDatagramsInto(*window_->PacketList(), captureDir_.filePath(QStringLiteral("rows.pcap")),
+                      datagrams);
     Settle();
 }
 
 void TestDetailPane::ClickRow(int row)
 {
-    const QRect rect = list_->visualRect(window_->PacketList()->index(row, 1));
-    QVERIFY(rect.isValid());
-    QTest::mouseClick(list_->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+    ClickListRow(*list_, row);
     Settle();
 }
 

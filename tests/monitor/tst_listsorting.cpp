@@ -7,6 +7,7 @@
 #include "datagrambuilder.h"
 #include "hexview/hexeditor.h"
 #include "ipv6packets.h"
+#include "listclicks.h"
 #include "packetrows.h"
 #include "packets/displayfilter.h"
 #include "packets/packetlistmodel.h"
@@ -306,13 +307,9 @@ void TestListSorting::selectsManyRowsWithShiftAndCtrl()
     const QList<TRow> sample = SampleRows();
     Fill(model, sample);
     model.sort(PacketTexts::Size, Qt::AscendingOrder);
-    const auto click = [&](int row, Qt::KeyboardModifiers modifiers) {
-        const QRect rect = list->visualRect(model.index(row, 1));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, rect.center());
-    };
-    click(1, Qt::NoModifier);
-    click(3, Qt::ShiftModifier);
-    click(6, Qt::ControlModifier);
+    ClickListRow(*list, 1);
+    ClickListRow(*list, 3, Qt::ShiftModifier);
+    ClickListRow(*list, 6, Qt::ControlModifier);
     QCOMPARE(list->SelectedRows(), (std::vector<int>{1, 2, 3, 6}));
     // The hex view shows the current row: the last one clicked.
     QCOMPARE(list->SelectedRow(), 6);
@@ -325,10 +322,10 @@ void TestListSorting::selectsManyRowsWithShiftAndCtrl()
     QTest::keyClick(list, Qt::Key_Up, Qt::ShiftModifier);
     QCOMPARE(list->SelectedRows(), (std::vector<int>{1, 2, 3, 6, 7}));
     QCOMPARE(hex->Document().Read(0, hex->DataSize()), BytesOf(model.Packet(7)));
-    click(0, Qt::NoModifier);
-    click(2, Qt::ControlModifier);
-    click(4, Qt::ControlModifier);
-    click(2, Qt::ControlModifier); // taken out again
+    ClickListRow(*list, 0);
+    ClickListRow(*list, 2, Qt::ControlModifier);
+    ClickListRow(*list, 4, Qt::ControlModifier);
+    ClickListRow(*list, 2, Qt::ControlModifier); // taken out again
     QCOMPARE(list->SelectedRows(), (std::vector<int>{0, 4}));
 
     // Ctrl+C: one console line per selected row, in the list's order.
@@ -362,8 +359,7 @@ void TestListSorting::hexViewShowsTheCurrentRowOfASortedList()
     auto *list = window.findChild<TPacketListView *>(QStringLiteral("ListView1"));
     auto *hex = window.findChild<THexEditor *>(QStringLiteral("HexEditor1"));
     Fill(model, SampleRows());
-    const QRect first = list->visualRect(model.index(2, 1));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, first.center());
+    ClickListRow(*list, 2);
     const int chosen = model.SourceRow(2);
     // Sorted, the chosen row moves and stays selected and current; new rows keep it so.
     model.sort(PacketTexts::SourceAddress, Qt::DescendingOrder);
@@ -373,8 +369,7 @@ void TestListSorting::hexViewShowsTheCurrentRowOfASortedList()
     QCOMPARE(model.SourceRow(list->SelectedRow()), chosen);
     QCOMPARE(list->SelectedRows().size(), 1U);
     // A click on the first row shows the row sorted first.
-    const QRect top = list->visualRect(model.index(0, 1));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, top.center());
+    ClickListRow(*list, 0);
     QCOMPARE(hex->Document().Read(0, hex->DataSize()), BytesOf(model.Packet(0)));
     QCOMPARE(model.Packet(0).Bytes, model.StoredPacket(model.Order().At(0)).Bytes);
 }

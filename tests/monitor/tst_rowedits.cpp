@@ -5,13 +5,13 @@
 // "Guardar…" writes, and goes with "Deshacer cambios del datagrama" on the row's menu.
 #include "datagrambuilder.h"
 #include "hexview/hexeditor.h"
+#include "listclicks.h"
 #include "modaldialogs.h"
 #include "packetrows.h"
 #include "packets/packetlistmodel.h"
 #include "platform/messagebox.h"
 #include "platform/shell.h"
 #include "rawcapturefile.h"
-#include "rowmenu.h"
 #include "window/editedrowdelegate.h"
 #include "window/mainwindow.h"
 #include "window/packetlistview.h"
@@ -88,8 +88,7 @@ void TestRowEdits::cleanup()
 
 void TestRowEdits::ClickRow(int row)
 {
-    QTest::mouseClick(list_->viewport(), Qt::LeftButton, {},
-                      list_->visualRect(window_->PacketList()->index(row, 1)).center());
+    ClickListRow(*list_, row);
     QCOMPARE(list_->SelectedRow(), row);
 }
 

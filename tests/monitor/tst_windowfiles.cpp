@@ -8,12 +8,12 @@
 #include "hexeditorprobe.h"
 #include "hexviewtesting.h"
 #include "ipv6packets.h"
+#include "listclicks.h"
 #include "packetrows.h"
 #include "packets/packetlistmodel.h"
 #include "pipedinput.h"
 #include "platform/messagebox.h"
 #include "rawcapturefile.h"
-#include "rowmenu.h"
 #include "window/addressitemdelegate.h"
 #include "window/includeipv6.h"
 #include "window/mainwindow.h"
@@ -142,8 +142,7 @@ void TestWindowFiles::Stage(const QList<Row> &rows)
 
 void TestWindowFiles::Select(int row)
 {
-    const QRect rect = list_->visualRect(rows_->index(row, 1));
-    QTest::mouseClick(list_->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+    ClickListRow(*list_, row);
     QCOMPARE(list_->SelectedRow(), row);
 }
 

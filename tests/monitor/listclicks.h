@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// The packet list's menu on a row, opened as a user opens it, for the window's suites.
+// A shown window's packet list as a user meets it, for the window's suites: a click on a row,
+// the row's menu.
 
 #include "window/packetlistview.h"
 
@@ -14,6 +15,15 @@
 #include <QTimer>
 
 #include <functional>
+
+// A left click on the row (on its "IP Origen"), with the keys held.
+inline void
+ClickListRow(TPacketListView &list, int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    const QRect rect = list.visualRect(list.model()->index(row, 1));
+    QVERIFY(rect.isValid());
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, modifiers, rect.center());
+}
 
 // Opens the menu of the list's row with a right click on the row and hands the menu, from the
 // menu's own loop, to `use`, which closes it or chooses one of its entries. Where no menu opens,
