@@ -45,6 +45,16 @@ QByteArray Datagram(std::uint8_t protocol,
     return MakeDatagram(protocol, source, destination, transport);
 }
 
+QByteArray FieldCaseBytes(const char *name)
+{
+    static const QList<FieldDecodingCase> cases = FieldDecodingCases();
+    for (const FieldDecodingCase &row : cases) {
+        if (QLatin1String(row.Name) == QLatin1String(name))
+            return row.Bytes;
+    }
+    qFatal("no decoding case %s", name);
+}
+
 QList<FieldDecodingCase> FieldDecodingCases()
 {
     QList<FieldDecodingCase> cases;

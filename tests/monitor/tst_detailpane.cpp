@@ -30,15 +30,6 @@
 
 namespace {
 
-QByteArray CaseBytes(const char *name)
-{
-    for (const FieldDecodingCase &row : FieldDecodingCases()) {
-        if (QLatin1String(row.Name) == QLatin1String(name))
-            return row.Bytes;
-    }
-    qFatal("no decoding case %s", name);
-}
-
 int CountPixels(const QImage &image, const std::function<bool(QColor)> &test)
 {
     int count = 0;
@@ -105,8 +96,8 @@ void TestDetailPane::init()
     hex_ = window_->findChild<THexEditor *>(QStringLiteral("HexEditor1"));
     pane_ = window_->findChild<TDetailPane *>(QStringLiteral("DetailTree"));
     QVERIFY(list_ && hex_ && pane_);
-    AddRows({CaseBytes("tcp syn with options"), CaseBytes("header checksum wrong"),
-             CaseBytes("dns answer")});
+    AddRows({FieldCaseBytes("tcp syn with options"), FieldCaseBytes("header checksum wrong"),
+             FieldCaseBytes("dns answer")});
 }
 
 void TestDetailPane::cleanup()
@@ -219,7 +210,7 @@ void TestDetailPane::fieldSelectsItsBytes()
         ClickRow(0);
     } else {
         TPacketListModel *rows = window_->PacketList();
-        StageBytes(*rows, CaseBytes(qPrintable(datagram)), 1700000100000000);
+        StageBytes(*rows, FieldCaseBytes(qPrintable(datagram)), 1700000100000000);
         rows->CommitStaged();
         Settle();
         ClickRow(rows->rowCount() - 1);

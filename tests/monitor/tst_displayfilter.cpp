@@ -52,28 +52,21 @@ constexpr std::int64_t FirstSecond = 1700000000;
 // 64 but the IGMP report, sent with 1.
 QList<QByteArray> DecodedTermDatagrams()
 {
-    const auto named = [](const char *name) {
-        for (const FieldDecodingCase &row : FieldDecodingCases()) {
-            if (QLatin1String(row.Name) == QLatin1String(name))
-                return row.Bytes;
-        }
-        qFatal("no decoding case %s", name);
-    };
-    QByteArray report = named("igmp v2 report");
+    QByteArray report = FieldCaseBytes("igmp v2 report");
     report[8] = 1;
     return {
-        named("tcp syn with options"),          // 0 SYN
-        named("tcp data, checksum right"),      // 1 PSH+ACK
-        named("tcp data, checksum wrong"),      // 2 PSH+ACK, bad
-        named("echo request"),                  // 3 ICMP 8
-        named("port unreachable, quoting UDP"), // 4 ICMP 3
-        named("dns query"),                     // 5 ejemplo.org
-        named("dns answer"),                    // 6 ejemplo.org, answered
-        named("dns name error"),                // 7 nada.ejemplo.org
-        named("header checksum wrong"),         // 8 bad
-        named("udp without a checksum"),        // 9
-        WithChecksums(report),                  // 10 TTL 1
-        named("later fragment"),                // 11
+        FieldCaseBytes("tcp syn with options"),          // 0 SYN
+        FieldCaseBytes("tcp data, checksum right"),      // 1 PSH+ACK
+        FieldCaseBytes("tcp data, checksum wrong"),      // 2 PSH+ACK, bad
+        FieldCaseBytes("echo request"),                  // 3 ICMP 8
+        FieldCaseBytes("port unreachable, quoting UDP"), // 4 ICMP 3
+        FieldCaseBytes("dns query"),                     // 5 ejemplo.org
+        FieldCaseBytes("dns answer"),                    // 6 ejemplo.org, answered
+        FieldCaseBytes("dns name error"),                // 7 nada.ejemplo.org
+        FieldCaseBytes("header checksum wrong"),         // 8 bad
+        FieldCaseBytes("udp without a checksum"),        // 9
+        WithChecksums(report),                           // 10 TTL 1
+        FieldCaseBytes("later fragment"),                // 11
     };
 }
 
