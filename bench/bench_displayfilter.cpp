@@ -10,17 +10,14 @@
 #include "benchlist.h"
 #include "packets/displayfilter.h"
 #include "packets/packetlistmodel.h"
-#include "platform/shell.h"
 #include "window/mainwindow.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QtEndian>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -31,15 +28,10 @@ std::vector<std::uint8_t> Datagram(int n, std::int64_t &timestampUs)
 {
     const bool tcp = n % 10 == 3;
     const bool icmp = n % 100 == 7;
-    std::vector<std::uint8_t> bytes(tcp ? 40 : 32, 0);
-    bytes[0] = 0x45;
-    qToBigEndian<quint16>(quint16(bytes.size()), bytes.data() + 2);
-    bytes[8] = 64;
-    bytes[9] = icmp ? 1 : tcp ? 6 : 17;
-    const std::uint8_t source[4] = {10, 0, std::uint8_t(n / 256 % 4), std::uint8_t(n % 251)};
-    const std::uint8_t destination[4] = {10, 0, 0, 1};
-    std::memcpy(bytes.data() + 12, source, 4);
-    std::memcpy(bytes.data() + 16, destination, 4);
+    const std::uint8_t protocol = icmp ? 1 : tcp ? 6 : 17;
+    std::vector<std::uint8_t> bytes
+        = Ipv4Datagram(tcp ? 40 : 32, protocol,
+                       {10, 0, std::uint8_t(n / 256 % 4), std::uint8_t(n % 251), 10, 0, 0, 1});
     if (!icmp) {
         qToBigEndian<quint16>(quint16(40000 + n % 1000), bytes.data() + 20);
         qToBigEndian<quint16>(quint16(n % 50 == 0 ? 53 : 9000), bytes.data() + 22);
@@ -58,14 +50,9 @@ struct Timing
 
 int main(int argc, char *argv[])
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("TZ", "UTC");
     const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
-    QApplication app(argc, argv);
-    RegisterFontSubstitutes();
-    TformMenuPrincipal window;
-    window.resize(1000, 700);
-    window.show();
+    TListBench bench(argc, argv, 1000, 700);
+    TformMenuPrincipal &window = bench.Window();
     TPacketListModel *model = window.PacketList();
 
     QElapsedTimer fill;

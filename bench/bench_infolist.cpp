@@ -16,11 +16,9 @@
 
 #include "packets/displayfilter.h"
 #include "packets/packetlistmodel.h"
-#include "platform/shell.h"
 #include "window/mainwindow.h"
 #include "window/packetlistview.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QScrollBar>
@@ -51,14 +49,9 @@ std::pair<double, double> Repaints(QWidget *viewport, int count)
 
 int main(int argc, char *argv[])
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("TZ", "UTC");
     const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
-    QApplication app(argc, argv);
-    RegisterFontSubstitutes();
-    TformMenuPrincipal window;
-    window.resize(1400, 900);
-    window.show();
+    TListBench bench(argc, argv, 1400, 900);
+    TformMenuPrincipal &window = bench.Window();
     TPacketListModel *model = window.PacketList();
     auto *list = window.findChild<TPacketListView *>(QStringLiteral("ListView1"));
     // The list takes the window's height, as a user gives it when looking at rows.

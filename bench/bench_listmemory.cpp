@@ -10,13 +10,13 @@
 // Build without sanitizers for figures that mean anything: AddressSanitizer brings its own
 // allocator, which keeps freed memory in quarantine.
 #include "benchlist.h"
+#include "benchmemory.h"
 #include "packets/packetlistmodel.h"
 #include "platform/shell.h"
 #include "window/mainwindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QPushButton>
 
 #include <cstdio>
@@ -41,20 +41,10 @@ struct Memory
     double HeapFreeHeldMiB = 0;
 };
 
-double KiBLine(const QByteArray &status, const char *key)
-{
-    const int at = int(status.indexOf(key));
-    if (at < 0)
-        return 0;
-    return status.mid(at + int(qstrlen(key))).trimmed().split(' ').first().toDouble();
-}
-
 Memory Measure()
 {
     Memory memory;
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly))
-        memory.RssMiB = KiBLine(status.readAll(), "VmRSS:") / 1024;
+    memory.RssMiB = ResidentMiB();
     const struct mallinfo2 info = mallinfo2();
     constexpr double MiB = 1 << 20;
     memory.HeapInUseMiB = double(info.uordblks + info.hblkhd) / MiB;
@@ -72,14 +62,7 @@ void Print(const char *step, const Memory &memory)
 // IPv4 datagrams of the given size, UDP from 10.0.0.1 to 10.0.0.2, the payload numbered.
 std::vector<std::uint8_t> Datagram(int size, int number)
 {
-    std::vector<std::uint8_t> bytes(std::size_t(size), 0);
-    bytes[0] = 0x45;
-    bytes[2] = std::uint8_t(size >> 8);
-    bytes[3] = std::uint8_t(size);
-    bytes[8] = 64;
-    bytes[9] = 17;
-    const std::uint8_t addresses[] = {10, 0, 0, 1, 10, 0, 0, 2};
-    std::copy(std::begin(addresses), std::end(addresses), bytes.begin() + 12);
+    std::vector<std::uint8_t> bytes = Ipv4Datagram(size, 17, {10, 0, 0, 1, 10, 0, 0, 2});
     for (std::size_t i = 28; i < bytes.size(); ++i)
         bytes[i] = std::uint8_t(number + int(i));
     return bytes;

@@ -11,10 +11,8 @@
 #include "benchlist.h"
 #include "packets/packetlistmodel.h"
 #include "packets/packettexts.h"
-#include "platform/shell.h"
 #include "window/mainwindow.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QtEndian>
@@ -69,14 +67,9 @@ std::vector<std::uint8_t> Datagram(TNumbers &numbers, int n, std::int64_t &times
 
 int main(int argc, char *argv[])
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("TZ", "UTC");
     const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
-    QApplication app(argc, argv);
-    RegisterFontSubstitutes();
-    TformMenuPrincipal window;
-    window.resize(1000, 700);
-    window.show();
+    TListBench bench(argc, argv, 1000, 700);
+    TformMenuPrincipal &window = bench.Window();
     TPacketListModel *model = window.PacketList();
 
     TNumbers numbers;

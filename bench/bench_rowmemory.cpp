@@ -38,14 +38,7 @@ namespace {
 // A UDP datagram of the given size between two loopback ports, numbered.
 std::vector<std::uint8_t> Datagram(int size, std::uint32_t number)
 {
-    std::vector<std::uint8_t> bytes(std::size_t(size), 0);
-    bytes[0] = 0x45;
-    bytes[2] = std::uint8_t(size >> 8);
-    bytes[3] = std::uint8_t(size);
-    bytes[8] = 64;
-    bytes[9] = 17;
-    const std::uint8_t addresses[] = {127, 0, 0, 1, 127, 0, 0, 1};
-    std::memcpy(bytes.data() + 12, addresses, 8);
+    std::vector<std::uint8_t> bytes = Ipv4Datagram(size, 17, {127, 0, 0, 1, 127, 0, 0, 1});
     bytes[20] = 0x9C;
     bytes[21] = 0x40;
     bytes[22] = 0x9C;

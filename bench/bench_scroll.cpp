@@ -8,6 +8,7 @@
 //   bench_scroll [ROWS]        (default 10000000; no root needed)
 //
 // Target: every page painted within 16 ms. Build in Release (build-bench).
+#include "benchlist.h"
 #include "benchmemory.h"
 #include "packets/packetlistmodel.h"
 #include "platform/shell.h"
@@ -27,22 +28,15 @@
 
 namespace {
 
-constexpr int BatchRows = 4096;
-
 // Mostly UDP between a few hundred addresses and ports, some TCP and ICMP; 32 to 72 bytes.
 std::vector<std::uint8_t> Datagram(int n)
 {
     const bool tcp = n % 10 == 3;
     const bool icmp = n % 100 == 7;
-    std::vector<std::uint8_t> bytes(std::size_t(32 + n % 5 * 10), 0);
-    bytes[0] = 0x45;
-    bytes[2] = std::uint8_t(bytes.size() >> 8);
-    bytes[3] = std::uint8_t(bytes.size());
-    bytes[8] = 64;
-    bytes[9] = icmp ? 1 : tcp ? 6 : 17;
-    const std::uint8_t addresses[8]
-        = {10, 0, std::uint8_t(n / 256 % 4), std::uint8_t(n % 251), 10, 0, 0, 1};
-    std::copy(std::begin(addresses), std::end(addresses), bytes.begin() + 12);
+    const std::uint8_t protocol = icmp ? 1 : tcp ? 6 : 17;
+    std::vector<std::uint8_t> bytes
+        = Ipv4Datagram(32 + n % 5 * 10, protocol,
+                       {10, 0, std::uint8_t(n / 256 % 4), std::uint8_t(n % 251), 10, 0, 0, 1});
     bytes[20] = std::uint8_t((40000 + n % 1000) >> 8);
     bytes[21] = std::uint8_t(40000 + n % 1000);
     bytes[23] = 53;

@@ -213,7 +213,7 @@ int THexEditControl::SelLength() const
 {
     if (!HasSelection(selAnchor_, selFirst_, selLast_))
         return 0;
-    return std::max(selFirst_, selLast_) - std::min(selFirst_, selLast_) + 1;
+    return selLast_ - selFirst_ + 1;
 }
 
 bool THexEditControl::IsSelected(int position) const
@@ -489,7 +489,7 @@ QByteArray THexEditControl::CopiedBytes(int &position) const
     if (DataSize() == 0)
         return QByteArray();
     if (SelLength() > 0) {
-        position = std::min(selFirst_, selLast_);
+        position = selFirst_;
         return document_.Read(position, SelLength());
     }
     position = cursor_.Position;
@@ -515,14 +515,14 @@ bool THexEditControl::Paste(const QString &text)
         return false;
     const int count = int(bytes->size());
     if (SelLength() > 0)
-        return TryReplaceSelection(bytes->constData(), count);
+        return ReplaceSelection(bytes->constData(), count);
     if (InInsertMode() || DataSize() == 0)
-        return TryInsertBuffer(bytes->constData(), count, std::min(p, DataSize()));
+        return InsertBuffer(bytes->constData(), count, std::min(p, DataSize()));
     // Overwriting is replacing the bytes from the cursor on, as many as the text has or the
     // data holds; under NoSizeChange the replacement cuts the text to them.
     SetSelStart(p);
     SetSelEnd(std::min(p + count, DataSize()) - 1);
-    return TryReplaceSelection(bytes->constData(), count);
+    return ReplaceSelection(bytes->constData(), count);
 }
 
 TCursorValues THexEditControl::CursorValues() const

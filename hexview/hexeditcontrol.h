@@ -220,10 +220,11 @@ public:
     // --- Edits, each journalled. Buffers belong to the caller and are only read; a Position
     // outside 0..DataSize raises "Invalid Position", a negative Count "Invalid Count". If a
     // write of the working file fails, the document puts the bytes back and the cursor and
-    // selection go back to where they were; the failure goes on to the caller.
+    // selection go back to where they were; the failure goes on to the caller. Insert and
+    // replace answer false when the settings refused the edit.
     void DeleteSelection();
-    void InsertBuffer(const char *buffer, int count, int position);
-    void ReplaceSelection(const char *buffer, int count);
+    bool InsertBuffer(const char *buffer, int count, int position);
+    bool ReplaceSelection(const char *buffer, int count);
     void AppendBuffer(const char *buffer, int count);
     void DeleteAtCaret(bool backspace);
     bool Undo();
@@ -265,8 +266,6 @@ private:
     void SetSelectedRun(int first, int last);
     Range EditRange();
     bool Edit(const std::function<bool(const THexDocument::ViewState &)> &edit);
-    bool TryInsertBuffer(const char *buffer, int count, int position);
-    bool TryReplaceSelection(const char *buffer, int count);
     void PlaceCursorAfterRemoval(THexCursor at);
     void RestoreView(const THexDocument::ViewState &state);
     int RowsFromLineLengths() const;

@@ -110,12 +110,7 @@ void THexEditControl::DeleteSelection()
 // The positions and counts of the public edits are checked before anything is journalled: a
 // bad one raises its message and changes nothing. A buffer inserted at the cursor comes out
 // selected; the cursor's place does not move.
-void THexEditControl::InsertBuffer(const char *buffer, int count, int position)
-{
-    TryInsertBuffer(buffer, count, position);
-}
-
-bool THexEditControl::TryInsertBuffer(const char *buffer, int count, int position)
+bool THexEditControl::InsertBuffer(const char *buffer, int count, int position)
 {
     if (position < 0 || position > DataSize())
         throw Exception(QStringLiteral("Invalid Position"));
@@ -156,16 +151,11 @@ void THexEditControl::AppendBuffer(const char *buffer, int count)
 // the selection, or the selection to the buffer from its low end. The cursor goes where the
 // removal of the selection leaves it; if it stood on the selection's first byte, it stays
 // there with the new bytes selected.
-void THexEditControl::ReplaceSelection(const char *buffer, int count)
-{
-    TryReplaceSelection(buffer, count);
-}
-
-bool THexEditControl::TryReplaceSelection(const char *buffer, int count)
+bool THexEditControl::ReplaceSelection(const char *buffer, int count)
 {
     CheckCount(count);
     if (SelLength() == 0)
-        return TryInsertBuffer(buffer, count, SelStart());
+        return InsertBuffer(buffer, count, SelStart());
     if (NoSizeChange() && count >= 1) {
         if (count > SelLength()) {
             count = SelLength();

@@ -3,12 +3,9 @@
 // tells the view, and the public calls the control answers.
 #include "hexeditor_p.h"
 
-#include "platform/exception.h"
 #include "platform/keyboard.h"
 
 #include <QFrame>
-
-#include <algorithm>
 
 THexEditor::Private::Private(THexEditor *view)
     : q(view)
@@ -414,8 +411,8 @@ void THexEditor::Private::ReportState()
     int first = -1;
     int last = -1;
     if (control.SelLength() > 0) {
-        first = std::min(control.SelFirst(), control.SelLast());
-        last = std::max(control.SelFirst(), control.SelLast());
+        first = control.SelFirst();
+        last = control.SelLast();
     }
     if (first != reportedFirst || last != reportedLast) {
         reportedFirst = first;

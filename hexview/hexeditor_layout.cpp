@@ -30,11 +30,11 @@ int THexEditor::Private::PartnerColumn(int col) const
 
 // Columns 0 and 1 stand for the row's first byte as the mapping reads them (the offset column
 // for the byte before the row).
-THexEditor::Private::Place THexEditor::Private::PlaceOf(int col, int row) const
+THexEditor::Private::Place THexEditor::Private::PlaceOf(int col) const
 {
     const int n = NibblesPerLine();
     const bool chars = col > n + 2;
-    return Place{row, chars ? col - (n + 3) : (col - 2) / 2, chars, chars ? 0 : (col - 2) % 2};
+    return Place{chars ? col - (n + 3) : (col - 2) / 2, chars, chars ? 0 : (col - 2) % 2};
 }
 
 bool THexEditor::SelectCell(int col, int row)
@@ -66,14 +66,14 @@ bool THexEditor::Private::SelectCell(int col, int row)
             int lastDigit = std::max(2, col - 1);
             if (rows.UseLineLengths)
                 lastDigit = std::min(lastDigit, 2 * rows.LineLength(row) + 1);
-            const Place place = PlaceOf(lastDigit, row);
+            const Place place = PlaceOf(lastDigit);
             landing = THexCursor{rows.LineStart(row) + place.Offset, false, place.Digit};
         }
         control.RefuseMove(landing);
         return false;
     }
-    const Place place = PlaceOf(col, row);
-    control.MoveToRow(place.Row, place.Offset, place.CharArea, place.Digit);
+    const Place place = PlaceOf(col);
+    control.MoveToRow(row, place.Offset, place.CharArea, place.Digit);
     return false;
 }
 

@@ -64,15 +64,14 @@ public:
     int NibblesPerLine() const { return Rows().NibblesPerLine(); }
     QPoint CursorCell() const;
     int PartnerColumn(int col) const;
-    // A grid cell as a place of a row: (row, byte offset in the row, area, digit).
+    // A grid cell as a place of its row: (byte offset in the row, area, digit).
     struct Place
     {
-        int Row;
         int Offset;
         bool CharArea;
         int Digit;
     };
-    Place PlaceOf(int col, int row) const;
+    Place PlaceOf(int col) const;
     // The grid asks before its current cell moves to (col, row): answered by a move of the
     // control, which puts the cell where the cursor lands.
     bool SelectCell(int col, int row);

@@ -9,7 +9,8 @@ class QTimer;
 // Tells when the machine's IPv4 and IPv6 interface addresses change (an address added or removed,
 // an interface gone), from the kernel's routing notifications (a netlink socket of the address
 // group). A burst of changes, as when an interface comes up with several addresses, is told
-// once, a moment after it ends. No widget inside; the events arrive on the thread that made it.
+// once, a moment after it ends; without netlink none is. No widget inside; the events arrive on
+// the thread that made it.
 class TAddressWatcher : public QObject
 {
     Q_OBJECT
@@ -17,9 +18,6 @@ class TAddressWatcher : public QObject
 public:
     explicit TAddressWatcher(QObject *parent = nullptr);
     ~TAddressWatcher() override;
-
-    // False when the kernel's notifications cannot be had (no netlink): no change is told.
-    bool Watching() const { return notifier_ != nullptr; }
 
 signals:
     void AddressesChanged();

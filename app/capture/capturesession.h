@@ -46,10 +46,9 @@ public:
     // "SOCKET_ERROR" for a refused filter; empty for failures before the capture is opened.
     static QString StepMessage(TCaptureFailure failure);
 
-    // The address resolved: IPv4 in network byte order (0 for an IPv6 one), of either family,
-    // and as text (an IPv6 zone by its interface's name).
+    // The address resolved: IPv4 in network byte order (0 for an IPv6 one), and as text (an
+    // IPv6 zone by its interface's name).
     std::uint32_t Address() const { return address_.IPv4(); }
-    const TIpAddress &ChosenAddress() const { return address_; }
     QString AddressText() const { return ::AddressText(address_); }
     const QString &InterfaceName() const { return interface_; }
     // Whether the capture takes IPv6 datagrams too.

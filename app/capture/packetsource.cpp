@@ -80,13 +80,8 @@ TCaptureFailure TPacketSource::OpenFile(const QString &path,
                                         TFileStaging staging)
 {
     int fd = -1;
-    struct stat input
-    {
-    };
     if (path == QLatin1String("-")) {
         fd = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
-        if (fd >= 0)
-            fstat(fd, &input);
     } else {
         // Read once up front, so that a file libpcap cannot read, or a filter it refuses for
         // the file's link type, is refused here with its reason instead of ending a read that
@@ -125,8 +120,8 @@ TCaptureFailure TPacketSource::OpenFile(const QString &path,
         staging = TFileStaging::Whole;
     fileInput_ = std::make_unique<TStreamInput>(fd);
     fileName_ = path;
-    inputDevice_ = input.st_dev;
-    inputNode_ = input.st_ino;
+    inputDevice_ = st.st_dev;
+    inputNode_ = st.st_ino;
     deliversIPv6_ = includeIPv6_;
     StartReader(*fileInput_, filter, staging, {}, false);
     return TCaptureFailure::None;

@@ -123,7 +123,8 @@ private:
     QString fileName_;
     int inPlaceFd_ = -1;
     std::uint64_t bytesToRead_ = 0;
-    // What standard input was when it was opened (device and inode), to end it for its writer.
+    // What the file read was when it was opened (device and inode): for standard input, to end
+    // it for its writer while it is still the same.
     std::uint64_t inputDevice_ = 0;
     std::uint64_t inputNode_ = 0;
     QDateTime started_;

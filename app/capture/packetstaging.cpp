@@ -45,14 +45,6 @@ TStagedDatagram TStagedDatagram::Carrying(const std::uint8_t *bytes,
     return datagram;
 }
 
-void TPacketStaging::Append(const std::uint8_t *bytes,
-                            std::uint32_t length,
-                            std::int64_t timestampUs,
-                            std::uint32_t frameLength)
-{
-    Append(TStagedDatagram::Carrying(bytes, length, timestampUs, frameLength));
-}
-
 bool TPacketStaging::HandOver()
 {
     if (batchCount_ == 0)

@@ -52,10 +52,6 @@ public:
 
     // Reading thread: adds a datagram to its batch, whole or as its place in the file.
     void Append(const TStagedDatagram &datagram);
-    void Append(const std::uint8_t *bytes,
-                std::uint32_t length,
-                std::int64_t timestampUs,
-                std::uint32_t frameLength);
     std::size_t BatchCount() const { return batchCount_; }
     std::size_t BatchBytes() const { return batch_.size(); }
     // Reading thread: hands the batch over, first waiting while the bound is reached (until

@@ -3,9 +3,10 @@
 
 #include <cstdint>
 
-// The pieces of the pcapng format (draft-ietf-opsawg-pcapng) that the writer and the comment
-// reader use. Every block is: type, total length, body, total length again, the body padded to
-// 32 bits; options are code, length, value padded to 32 bits, ended by opt_endofopt.
+// The pieces of the pcapng format (draft-ietf-opsawg-pcapng) that the writer, the comment
+// reader and the record locator use. Every block is: type, total length, body, total length
+// again, the body padded to 32 bits; options are code, length, value padded to 32 bits, ended
+// by opt_endofopt.
 namespace pcapng {
 
 constexpr std::uint32_t SectionHeaderBlock = 0x0A0D0D0A;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "recordlocator.h"
 
+#include "pcapngformat.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -10,17 +12,15 @@ namespace {
 constexpr std::uint32_t PcapMicro = 0xA1B2C3D4;
 constexpr std::uint32_t PcapNano = 0xA1B23C4D;
 constexpr std::uint32_t PcapPatched = 0xA1B2CD34; // Kuznetzov's, with 8 more bytes a record
-constexpr std::uint32_t SectionHeader = 0x0A0D0D0A;
-constexpr std::uint32_t ByteOrderMagic = 0x1A2B3C4D;
 
 constexpr std::size_t PcapFileHeader = 24;
 constexpr std::size_t PcapRecordHeader = 16;
 constexpr std::size_t PcapPatchedRecordHeader = 24;
 
-// pcapng block types that hold a frame, and the bytes of each before the frame's data.
+// pcapng block types that hold a frame (with pcapng::EnhancedPacketBlock), and the bytes of
+// each before the frame's data.
 constexpr std::uint32_t ObsoletePacketBlock = 2;
 constexpr std::uint32_t SimplePacketBlock = 3;
-constexpr std::uint32_t EnhancedPacketBlock = 6;
 constexpr std::size_t BlockHeader = 8;
 constexpr std::size_t SectionHeaderStart = 12; // type, length, byte-order magic
 constexpr std::size_t EnhancedHeader = 28;     // also the obsolete Packet Block's
@@ -96,7 +96,7 @@ void TRecordLocator::ParseMagic()
 {
     std::uint32_t magic = 0;
     std::memcpy(&magic, header_, 4);
-    if (magic == SectionHeader) {
+    if (magic == pcapng::SectionHeaderBlock) {
         state_ = TState::Block;
         need_ = SectionHeaderStart; // the byte-order magic tells how to read the length
         return;
@@ -132,23 +132,23 @@ void TRecordLocator::ParseBlock()
     // A Section Header Block reads the same in both byte orders up to its length; the
     // byte-order magic after it sets the order of the section that it opens.
     const std::uint32_t type = Word(0);
-    if (type == SectionHeader) {
+    if (type == pcapng::SectionHeaderBlock) {
         if (have_ < SectionHeaderStart) {
             need_ = SectionHeaderStart;
             return;
         }
         std::uint32_t order = 0;
         std::memcpy(&order, header_ + BlockHeader, 4);
-        if (order == ByteOrderMagic) {
+        if (order == pcapng::ByteOrderMagic) {
             swapped_ = false;
-        } else if (order == Swap(ByteOrderMagic)) {
+        } else if (order == Swap(pcapng::ByteOrderMagic)) {
             swapped_ = true;
         } else {
             Fail();
             return;
         }
     }
-    const std::size_t wanted = type == EnhancedPacketBlock || type == ObsoletePacketBlock
+    const std::size_t wanted = type == pcapng::EnhancedPacketBlock || type == ObsoletePacketBlock
                                    ? EnhancedHeader
                                : type == SimplePacketBlock ? SimpleHeader
                                                            : BlockHeader;
@@ -162,7 +162,7 @@ void TRecordLocator::ParseBlock()
         return;
     }
     const std::uint64_t start = offset_ - have_;
-    if (type == EnhancedPacketBlock || type == ObsoletePacketBlock) {
+    if (type == pcapng::EnhancedPacketBlock || type == ObsoletePacketBlock) {
         const std::uint32_t room = length - std::uint32_t(EnhancedHeader + BlockTrailer);
         places_.push_back(
             {nextFrame_++, start + EnhancedHeader, std::min(Word(20), room), Word(24)});

@@ -75,14 +75,8 @@ void TOwnerEvents::SetHelperProgram(const QString &path)
 
 bool TOwnerEvents::Fail(const QString &reason)
 {
+    Stop();
     failure_ = reason;
-    helper_.Terminate();
-    helper_.Wait(StopTimeoutMs);
-    for (int *fd : {&output_, &errors_}) {
-        if (*fd >= 0)
-            close(*fd);
-        *fd = -1;
-    }
     return false;
 }
 
@@ -90,6 +84,9 @@ bool TOwnerEvents::Start()
 {
     if (running_)
         return true;
+    // A helper that ended by itself leaves its reading thread to join, its descriptors and its
+    // process to reap.
+    Stop();
     failure_.clear();
     const QString program = HelperProgram();
     if (!helper_.Start(program.toStdString(), {}))

@@ -85,13 +85,17 @@ std::vector<TFlowOwner> TOwnerResolver::Resolve(const std::vector<TQuery> &queri
         needTcp = needTcp || query.Key.Protocol == 6;
         needUdp = needUdp || query.Key.Protocol == 17;
     }
+    // Only a table read now tells which sockets are still there; the other protocol's list
+    // from an earlier read is not looked at.
     std::string error;
-    if (needTcp && table_.Read(6, tcp_, error))
+    if (needTcp && table_.Read(6, tcp_, error)) {
         ++tableReads_;
-    if (needUdp && table_.Read(17, udp_, error))
+        Remember(tcp_);
+    }
+    if (needUdp && table_.Read(17, udp_, error)) {
         ++tableReads_;
-    Remember(tcp_);
-    Remember(udp_);
+        Remember(udp_);
+    }
 
     const std::int64_t ownUid = geteuid();
     std::vector<std::uint32_t> placed(queries.size(), 0);

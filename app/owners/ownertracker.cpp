@@ -3,13 +3,11 @@
 
 #include "ownerresolver.h"
 
+#include "capture/localaddresses.h"
+
 #include <algorithm>
 #include <cstring>
 #include <ctime>
-
-#include <arpa/inet.h>
-#include <ifaddrs.h>
-#include <netinet/in.h>
 
 namespace {
 
@@ -62,22 +60,11 @@ TOwnerTracker::~TOwnerTracker()
 void TOwnerTracker::RefreshLocalAddresses()
 {
     localIPv4_.clear();
+    for (const LocalAddress &local : LocalIPv4Addresses())
+        localIPv4_.insert(local.Address);
     localIPv6_.clear();
-    ifaddrs *list = nullptr;
-    if (getifaddrs(&list) == 0) {
-        for (const ifaddrs *item = list; item != nullptr; item = item->ifa_next) {
-            if (item->ifa_addr != nullptr && item->ifa_addr->sa_family == AF_INET) {
-                localIPv4_.insert(
-                    reinterpret_cast<const sockaddr_in *>(item->ifa_addr)->sin_addr.s_addr);
-            } else if (item->ifa_addr != nullptr && item->ifa_addr->sa_family == AF_INET6) {
-                TFlowKey::TAddress address{};
-                std::memcpy(address.data(),
-                            &reinterpret_cast<const sockaddr_in6 *>(item->ifa_addr)->sin6_addr, 16);
-                localIPv6_.push_back(address);
-            }
-        }
-        freeifaddrs(list);
-    }
+    for (const LocalIPv6Address &local : LocalIPv6Addresses())
+        localIPv6_.push_back(local.Address);
     localRead_ = Clock::now();
 }
 

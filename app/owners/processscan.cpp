@@ -148,14 +148,12 @@ TProcessScan::Find(const std::unordered_set<std::uint32_t> &inodes)
         return newA != newB ? newA : a > b;
     });
     ++scans_;
-    lastScanned_ = 0;
     std::unordered_set<std::int32_t> seen;
     for (const std::int32_t pid : pids) {
         if (seenPids_.contains(pid))
             seen.insert(pid);
     }
     for (const std::int32_t pid : pids) {
-        ++lastScanned_;
         seen.insert(pid);
         ScanProcess(proc.Get(), pid);
         for (auto it = missing.begin(); it != missing.end();) {

@@ -29,8 +29,7 @@ public:
     std::unordered_map<std::uint32_t, TProcessName>
     Find(const std::unordered_set<std::uint32_t> &inodes);
 
-    // The processes read by the last scan that had to look, and in all scans.
-    int LastScanned() const { return lastScanned_; }
+    // The scans that had to look through /proc.
     std::uint64_t Scans() const { return scans_; }
 
     // Forgets what is known of sockets that are gone: only these inodes are kept.
@@ -42,7 +41,6 @@ private:
 
     std::unordered_map<std::uint32_t, TProcessName> known_; // inode → holder
     std::unordered_set<std::int32_t> seenPids_;
-    int lastScanned_ = 0;
     std::uint64_t scans_ = 0;
 };
 

@@ -68,7 +68,7 @@ public:
     // past the end.
     void RemoveRange(int first, int endPos, int col, int row)
     {
-        const auto place = e.d_->PlaceOf(col, row);
+        const auto place = e.d_->PlaceOf(col);
         const int start = LineStart(row);
         Control().RemoveRange(first, endPos,
                               THexCursor{start + place.Offset, place.CharArea, place.Digit});
@@ -79,7 +79,6 @@ public:
     }
 
     // Internal operations.
-    int CaretPosition() { return Control().CaretPosition(); }
     bool SeekCaret(int offset, int origin, bool strict)
     {
         return Control().SeekCaret(offset, origin, strict);

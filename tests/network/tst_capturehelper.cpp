@@ -7,6 +7,7 @@
 #include "capture/helperprocess.h"
 #include "capturerights.h"
 #include "helperprocesses.h"
+#include "programrun.h"
 #include "udpendpoint.h"
 
 #include <QProcess>
@@ -142,15 +143,14 @@ void TestCaptureHelper::refusesBadArguments()
     QFETCH(QStringList, arguments);
     QFETCH(int, status);
     QFETCH(QByteArray, reason);
-    QProcess helper;
-    helper.start(Helper, arguments);
-    QVERIFY(helper.waitForFinished(10000));
-    QCOMPARE(helper.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(helper.exitCode(), status);
-    QCOMPARE(helper.readAllStandardOutput(), QByteArray());
-    const QByteArray errors = helper.readAllStandardError();
-    QCOMPARE(errors.count('\n'), 1);
-    QVERIFY2(errors.startsWith("vantrel-quilvane-capture: " + reason), errors.constData());
+    const TProgramRun run
+        = RunToEnd(Helper, arguments, QProcessEnvironment::systemEnvironment(), 10000);
+    QVERIFY(run.Finished);
+    QCOMPARE(run.Status, QProcess::NormalExit);
+    QCOMPARE(run.ExitCode, status);
+    QCOMPARE(run.Out, QByteArray());
+    QCOMPARE(run.Err.count('\n'), 1);
+    QVERIFY2(run.Err.startsWith("vantrel-quilvane-capture: " + reason), run.Err.constData());
 }
 
 void TestCaptureHelper::sessionRefusesFilterTextBeforeStarting_data()

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The program's console mode, run as a user would run it, on capture files the test writes.
 #include "capturerights.h"
+#include "consolerun.h"
 #include "datagrambuilder.h"
-#include "programrun.h"
 #include "rawcapturefile.h"
 #include "udpendpoint.h"
 
@@ -18,16 +18,6 @@
 #include <pcap/pcap.h>
 
 namespace {
-
-// Runs the program in UTC to its end; whileRunning, if given, is called once it has started
-// and gets a test of whether it still runs.
-TProgramRun RunProgram(const QStringList &arguments,
-                       const std::function<void(const std::function<bool()> &)> &whileRunning = {})
-{
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
-    return RunToEnd(QStringLiteral(VQ_PROGRAM), arguments, environment, 30000, whileRunning);
-}
 
 const QByteArray Macs = QByteArray::fromHex("00112233445566778899aabb");
 
@@ -58,13 +48,16 @@ struct TWantedAndOther
     UdpEndpoint Other{"127.0.0.1"};
 
     bool IsOpen() const { return Sender.IsOpen() && Wanted.IsOpen() && Other.IsOpen(); }
-    void Send(const std::function<bool()> &running) const
+    // The sending, as RunProgram calls it while the program runs.
+    std::function<void(const std::function<bool()> &)> Sending() const
     {
-        for (int i = 0; i < 100 && running(); ++i) {
-            Sender.SendTo("127.0.0.1", Other.Port(), QByteArray("other"));
-            Sender.SendTo("127.0.0.1", Wanted.Port(), QByteArray("wanted"));
-            QTest::qWait(50);
-        }
+        return [this](const std::function<bool()> &running) {
+            for (int i = 0; i < 100 && running(); ++i) {
+                Sender.SendTo("127.0.0.1", Other.Port(), QByteArray("other"));
+                Sender.SendTo("127.0.0.1", Wanted.Port(), QByteArray("wanted"));
+                QTest::qWait(50);
+            }
+        };
     }
 };
 
@@ -414,13 +407,10 @@ void TestConsoleMode::filtersLiveCapture()
         QSKIP("live capture needs root or CAP_NET_RAW; run ./test.sh as root to include it");
     const TWantedAndOther traffic;
     QVERIFY(traffic.IsOpen());
-    const auto send = [&traffic](const std::function<bool()> &running) {
-        traffic.Send(running);
-    };
     const TProgramRun run
         = RunProgram({"--list", "--interface", "127.0.0.1", "--count", "3", "--filter",
                       QStringLiteral("udp dst port %1").arg(traffic.Wanted.Port())},
-                     send);
+                     traffic.Sending());
     QVERIFY2(run.ExitCode == 0, run.Err.constData());
     const QList<QByteArray> lines = run.Out.trimmed().split('\n');
     QCOMPARE(lines.size(), 3);
@@ -535,16 +525,13 @@ void TestConsoleMode::showsInALiveCapture()
         QSKIP("live capture needs root or CAP_NET_RAW; run ./test.sh as root to include it");
     const TWantedAndOther traffic;
     QVERIFY(traffic.IsOpen());
-    const auto send = [&traffic](const std::function<bool()> &running) {
-        traffic.Send(running);
-    };
     const TProgramRun run = RunProgram(
         {"--list", "--interface", "127.0.0.1", "--count", "2", "--filter",
          QStringLiteral("udp port %1 or udp port %2")
              .arg(traffic.Wanted.Port())
              .arg(traffic.Other.Port()),
          "--show", QStringLiteral("dport=%1").arg(traffic.Wanted.Port()), "--export", "json"},
-        send);
+        traffic.Sending());
     QVERIFY2(run.ExitCode == 0, run.Err.constData());
     const QList<QByteArray> lines = run.Out.trimmed().split('\n');
     QCOMPARE(lines.size(), 2);

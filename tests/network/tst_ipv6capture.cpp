@@ -8,10 +8,10 @@
 #include "capture/capturesession.h"
 #include "capture/localaddresses.h"
 #include "capturerights.h"
+#include "consolerun.h"
 #include "packetrows.h"
 #include "packets/packetlistmodel.h"
 #include "platform/messagebox.h"
-#include "programrun.h"
 #include "testnetwork.h"
 #include "udpendpoint.h"
 #include "window/addressitemdelegate.h"
@@ -66,14 +66,6 @@ bool SendEcho6(const sockaddr_in6 &to, std::uint16_t identifier, const QByteArra
                       == echo.size();
     close(fd);
     return sent;
-}
-
-TProgramRun RunProgram(const QStringList &arguments,
-                       const std::function<void(const std::function<bool()> &)> &whileRunning)
-{
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
-    return RunToEnd(QStringLiteral(VQ_PROGRAM), arguments, environment, 30000, whileRunning);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // sent it, and ends on SIGTERM. Needs root (skipped without) and a helper built with libbpf.
 #include "helperprocesses.h"
 #include "owners/ownerprotocol.h"
+#include "programrun.h"
 
 #include <QFile>
 #include <QProcess>
@@ -97,13 +98,12 @@ void TestOwnersHelper::refuses()
     QFETCH(QString, program);
     QFETCH(QStringList, arguments);
     QFETCH(int, status);
-    QProcess run;
-    run.start(program, arguments);
-    QVERIFY(run.waitForFinished(10000));
-    QCOMPARE(run.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(run.exitCode(), status);
-    const QByteArray errors = run.readAllStandardError();
-    QVERIFY2(errors.startsWith("vantrel-quilvane-owners: "), errors.constData());
+    const TProgramRun run
+        = RunToEnd(program, arguments, QProcessEnvironment::systemEnvironment(), 10000);
+    QVERIFY(run.Finished);
+    QCOMPARE(run.Status, QProcess::NormalExit);
+    QCOMPARE(run.ExitCode, status);
+    QVERIFY2(run.Err.startsWith("vantrel-quilvane-owners: "), run.Err.constData());
 }
 
 void TestOwnersHelper::recordsAFlowWithNoRightLeft()

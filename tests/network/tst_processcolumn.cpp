@@ -63,6 +63,23 @@ public:
     }
 };
 
+// Whether a socket is bound to the port of 127.0.0.1 as /proc/net/tcp or /proc/net/udp lists
+// it: listening (state 0A) for TCP, unconnected (07) for UDP.
+bool Bound(bool tcp, int port)
+{
+    QFile table(tcp ? QStringLiteral("/proc/net/tcp") : QStringLiteral("/proc/net/udp"));
+    if (!table.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray local
+        = "0100007F:" + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
+    for (const QByteArray &line : table.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() > 3 && fields[1] == local && fields[3] == (tcp ? "0A" : "07"))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 class TestProcessColumn : public QObject
@@ -91,8 +108,8 @@ private:
                      const QStringList &arguments,
                      const QString &asUser = QString());
     void StartCapture(const QString &filter);
-    // A server ("tcp": vqt-tcpserver, "udp": vqt-udpecho) given time to bind, the capture of the
-    // protocol's port, then a client (vqt-tcpchat, vqt-udpchat) sending `count` requests 100 ms
+    // A server ("tcp": vqt-tcpserver, "udp": vqt-udpecho) once its port is bound, the capture of
+    // the protocol's port, then a client (vqt-tcpchat, vqt-udpchat) sending `count` requests 100 ms
     // apart; the two PIDs, -1 for one that did not start.
     std::pair<qint64, qint64>
     StartExchange(TServerPeer &server, QProcess &client, const char *protocol, int port, int count);
@@ -191,7 +208,8 @@ std::pair<qint64, qint64> TestProcessColumn::StartExchange(
         {tcp ? QStringLiteral("tcp-server") : QStringLiteral("udp-echo"), QString::number(port)});
     if (serverPid <= 0)
         return {serverPid, -1};
-    QTest::qWait(200);
+    if (!QTest::qWaitFor([&] { return Bound(tcp, port); }, 5000))
+        return {serverPid, -1};
     StartCapture(QStringLiteral("%1 port %2").arg(QLatin1String(protocol)).arg(port));
     const qint64 clientPid
         = StartPeer(client, tcp ? QStringLiteral("vqt-tcpchat") : QStringLiteral("vqt-udpchat"),

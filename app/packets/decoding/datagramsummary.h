@@ -60,15 +60,11 @@ struct TDatagramSummary
     TFieldProblem FirstProblem = TFieldProblem::None;
     bool BadChecksum = false;
 
-    // Back to a summary of nothing, keeping the texts' room.
+    // Back to a summary of nothing. Copying empty texts in keeps the texts' room, with no
+    // temporaries moved through (this runs once per row the display filter decodes).
     void Clear()
     {
-        std::string name = std::move(DnsName);
-        std::string answer = std::move(DnsAnswer);
-        *this = TDatagramSummary();
-        name.clear();
-        answer.clear();
-        DnsName = std::move(name);
-        DnsAnswer = std::move(answer);
+        static const TDatagramSummary nothing;
+        *this = nothing;
     }
 };

@@ -15,15 +15,13 @@ TDecodeContext::TDecodeContext(const std::uint8_t *bytes,
     , flows_(flows)
 {}
 
-int TDecodeContext::Add(TFieldKey key,
-                        const char *name,
-                        TFieldFormat format,
-                        std::uint32_t offset,
-                        std::uint32_t length,
-                        std::uint64_t value)
+int TDecodeContext::AddField(TFieldKey key,
+                             const char *name,
+                             TFieldFormat format,
+                             std::uint32_t offset,
+                             std::uint32_t length,
+                             std::uint64_t value)
 {
-    if (tree_ == nullptr)
-        return -1;
     TPacketField &field = tree_->Add();
     field.Key = key;
     field.Name = name;
@@ -34,15 +32,13 @@ int TDecodeContext::Add(TFieldKey key,
     return tree_->Count() - 1;
 }
 
-int TDecodeContext::AddNumber(TFieldKey key,
-                              const char *name,
-                              TFieldFormat format,
-                              std::uint32_t offset,
-                              std::uint32_t length,
-                              std::uint32_t mask)
+int TDecodeContext::AddNumberField(TFieldKey key,
+                                   const char *name,
+                                   TFieldFormat format,
+                                   std::uint32_t offset,
+                                   std::uint32_t length,
+                                   std::uint32_t mask)
 {
-    if (tree_ == nullptr)
-        return -1;
     std::uint32_t value = 0;
     for (std::uint32_t i = 0; i < length; ++i)
         value = value << 8 | bytes_[offset + i];
@@ -58,60 +54,18 @@ int TDecodeContext::AddNumber(TFieldKey key,
         length = highByte - lowByte + 1;
         mask >>= 8 * lowByte;
     }
-    const int index = Add(key, name, format, offset, length, value);
+    const int index = AddField(key, name, format, offset, length, value);
     tree_->At(index).BitMask = mask;
     if (format == TFieldFormat::Hex)
         tree_->At(index).HexDigits = std::uint8_t(digits);
     return index;
 }
 
-int TDecodeContext::Open(const char *name, std::uint32_t offset, std::uint32_t length)
+int TDecodeContext::OpenField(const char *name, std::uint32_t offset, std::uint32_t length)
 {
-    if (tree_ == nullptr)
-        return -1;
-    TPacketField &field = tree_->Open();
-    field.Name = name;
-    field.Offset = offset;
-    field.Length = length;
-    return tree_->Count() - 1;
-}
-
-void TDecodeContext::Close()
-{
-    if (tree_ != nullptr)
-        tree_->Close();
-}
-
-void TDecodeContext::Nest()
-{
-    if (tree_ != nullptr)
-        tree_->Nest();
-}
-
-void TDecodeContext::SetMeaning(int index, const char *meaning)
-{
-    if (TPacketField *field = Field(index))
-        field->Meaning = meaning;
-}
-
-void TDecodeContext::SetText(int index, std::string text)
-{
-    if (TPacketField *field = Field(index))
-        field->Text = std::move(text);
-}
-
-void TDecodeContext::SetHex(int index, int digits)
-{
-    if (TPacketField *field = Field(index)) {
-        field->Format = TFieldFormat::Hex;
-        field->HexDigits = std::uint8_t(digits);
-    }
-}
-
-void TDecodeContext::SetUnit(int index, const char *unit)
-{
-    if (TPacketField *field = Field(index))
-        field->Unit = unit;
+    const int index = AddField(TFieldKey::None, name, TFieldFormat::Node, offset, length, 0);
+    tree_->Nest();
+    return index;
 }
 
 void TDecodeContext::Problem(int index, TFieldProblem problem, const std::string &detail)
@@ -131,19 +85,4 @@ void TDecodeContext::Problem(int index, TFieldProblem problem, const std::string
     if (!field.Detail.empty())
         field.Detail += "; ";
     field.Detail += detail;
-}
-
-void TDecodeContext::Limit(std::size_t end)
-{
-    limits_.push_back(length_);
-    if (end < length_)
-        length_ = end;
-}
-
-void TDecodeContext::Unlimit()
-{
-    if (limits_.empty())
-        return;
-    length_ = limits_.back();
-    limits_.pop_back();
 }

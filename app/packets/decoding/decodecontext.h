@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
+#include <utility>
 
 class TTcpFlowBases;
 
@@ -70,11 +70,17 @@ public:
     // Whether checksums are worked out (always when fields are built).
     bool VerifiesChecksums() const { return tree_ != nullptr || verify_; }
     void SetVerifiesChecksums(bool verify) { verify_ = verify; }
-    // Reads stop at `end` (or where they stopped before, if sooner) until the matching
-    // Unlimit: a protocol's decoder sees only the bytes its header hands it, not a link
-    // layer's padding after them.
-    void Limit(std::size_t end);
-    void Unlimit();
+    // Reads stop at `end` (or where they stopped before, if sooner) until Unlimit is given the
+    // length Limit returned: a protocol's decoder sees only the bytes its header hands it, not
+    // a link layer's padding after them.
+    std::size_t Limit(std::size_t end)
+    {
+        const std::size_t before = length_;
+        if (end < length_)
+            length_ = end;
+        return before;
+    }
+    void Unlimit(std::size_t before) { length_ = before; }
     // Inside the datagram an ICMP error quotes: its fields are the quoted datagram's, and the
     // summary's own values are not theirs.
     bool Quoted() const { return quoted_ > 0; }
@@ -82,12 +88,17 @@ public:
     void LeaveQuote() { --quoted_; }
 
     // Adds a field under the open group; -1 (and nothing added) when no tree is built.
+    // The summary-only decoding calls these for every field it passes: the check for a tree
+    // is inline, the building of a field is not.
     int Add(TFieldKey key,
             const char *name,
             TFieldFormat format,
             std::uint32_t offset,
             std::uint32_t length,
-            std::uint64_t value);
+            std::uint64_t value)
+    {
+        return tree_ == nullptr ? -1 : AddField(key, name, format, offset, length, value);
+    }
     // A number read from the received bytes at `offset`, `length` bytes big-endian (1 to 4),
     // masked and shifted down when `mask` is given.
     int AddNumber(TFieldKey key,
@@ -95,25 +106,71 @@ public:
                   TFieldFormat format,
                   std::uint32_t offset,
                   std::uint32_t length,
-                  std::uint32_t mask = 0);
+                  std::uint32_t mask = 0)
+    {
+        return tree_ == nullptr ? -1 : AddNumberField(key, name, format, offset, length, mask);
+    }
     // A group of fields (a protocol, an option): Add it, and Close it after its last field.
-    int Open(const char *name, std::uint32_t offset, std::uint32_t length);
-    void Close();
+    int Open(const char *name, std::uint32_t offset, std::uint32_t length)
+    {
+        return tree_ == nullptr ? -1 : OpenField(name, offset, length);
+    }
+    void Close()
+    {
+        if (tree_ != nullptr)
+            tree_->Close();
+    }
     // The fields added until the next Close go under the last field added (a field of parts,
     // such as the flags).
-    void Nest();
+    void Nest()
+    {
+        if (tree_ != nullptr)
+            tree_->Nest();
+    }
     // The field at an index from Add or Open; nullptr for -1.
     TPacketField *Field(int index) { return index < 0 ? nullptr : &tree_->At(index); }
-    void SetMeaning(int index, const char *meaning);
-    void SetText(int index, std::string text);
-    void SetHex(int index, int digits);
-    void SetUnit(int index, const char *unit);
+    void SetMeaning(int index, const char *meaning)
+    {
+        if (TPacketField *field = Field(index))
+            field->Meaning = meaning;
+    }
+    void SetText(int index, std::string text)
+    {
+        if (TPacketField *field = Field(index))
+            field->Text = std::move(text);
+    }
+    void SetHex(int index, int digits)
+    {
+        if (TPacketField *field = Field(index)) {
+            field->Format = TFieldFormat::Hex;
+            field->HexDigits = std::uint8_t(digits);
+        }
+    }
+    void SetUnit(int index, const char *unit)
+    {
+        if (TPacketField *field = Field(index))
+            field->Unit = unit;
+    }
 
     // Records a problem in the summary and, when fields are built, on the field (the open
     // group when `index` is -1) with what it is in Spanish.
     void Problem(int index, TFieldProblem problem, const std::string &detail);
 
 private:
+    int AddField(TFieldKey key,
+                 const char *name,
+                 TFieldFormat format,
+                 std::uint32_t offset,
+                 std::uint32_t length,
+                 std::uint64_t value);
+    int AddNumberField(TFieldKey key,
+                       const char *name,
+                       TFieldFormat format,
+                       std::uint32_t offset,
+                       std::uint32_t length,
+                       std::uint32_t mask);
+    int OpenField(const char *name, std::uint32_t offset, std::uint32_t length);
+
     const std::uint8_t *bytes_;
     std::size_t length_;
     TFieldTree *tree_;
@@ -121,5 +178,4 @@ private:
     TTcpFlowBases *flows_;
     bool verify_ = true;
     int quoted_ = 0;
-    std::vector<std::size_t> limits_; // the length before each Limit
 };

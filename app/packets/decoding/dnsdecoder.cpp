@@ -310,7 +310,8 @@ bool TDnsReader::NameField(
                          "caracteres");
         return false;
     }
-    context_.SetText(field, name.Text);
+    if (context_.Detailed())
+        context_.SetText(field, name.Text);
     return true;
 }
 

@@ -8,6 +8,31 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 
+namespace {
+
+constexpr char HexDigits[] = "0123456789abcdef";
+
+bool CoveredBytesHeld(const TPacketField &field, const TFieldTree &tree)
+{
+    return field.Offset <= tree.Length() && field.Length <= tree.Length() - field.Offset;
+}
+
+// `count` bytes as pairs of hex digits, `separator` between two pairs unless it is 0.
+void AppendByteDigits(std::string &out,
+                      const std::uint8_t *bytes,
+                      std::uint32_t count,
+                      char separator)
+{
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (i > 0 && separator != 0)
+            out += separator;
+        out += HexDigits[bytes[i] >> 4];
+        out += HexDigits[bytes[i] & 0xF];
+    }
+}
+
+} // namespace
+
 void AppendDecimal(std::string &out, std::uint64_t value)
 {
     char digits[24];
@@ -17,12 +42,11 @@ void AppendDecimal(std::string &out, std::uint64_t value)
 
 void AppendHex(std::string &out, std::uint64_t value, int digits)
 {
-    static constexpr char Hex[] = "0123456789abcdef";
     out += "0x";
     if (digits < 1)
         digits = 1;
     for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
-        out += Hex[(value >> shift) & 0xF];
+        out += HexDigits[(value >> shift) & 0xF];
 }
 
 void AppendIPv4(std::string &out, std::uint32_t address)
@@ -41,14 +65,7 @@ void AppendIPv6(std::string &out, const std::uint8_t *address)
         out += text;
 }
 
-namespace {
-
-bool CoveredBytesHeld(const TPacketField &field, const TFieldTree &tree)
-{
-    return field.Offset <= tree.Length() && field.Length <= tree.Length() - field.Offset;
-}
-
-void AppendBaseValue(std::string &out, const TPacketField &field, const TFieldTree &tree)
+void AppendExportValue(std::string &out, const TPacketField &field, const TFieldTree &tree)
 {
     switch (field.Format) {
     case TFieldFormat::Node:
@@ -73,37 +90,17 @@ void AppendBaseValue(std::string &out, const TPacketField &field, const TFieldTr
         out += field.Text;
         break;
     case TFieldFormat::LinkAddress:
-        if (CoveredBytesHeld(field, tree)) {
-            static constexpr char Hex[] = "0123456789abcdef";
-            const std::uint8_t *bytes = tree.Bytes() + field.Offset;
-            for (std::uint32_t i = 0; i < field.Length; ++i) {
-                if (i > 0)
-                    out += ':';
-                out += Hex[bytes[i] >> 4];
-                out += Hex[bytes[i] & 0xF];
-            }
-        }
+        if (CoveredBytesHeld(field, tree))
+            AppendByteDigits(out, tree.Bytes() + field.Offset, field.Length, ':');
         break;
     case TFieldFormat::Bytes:
         if (field.Length == 0) {
             out += "<none>"; // as tshark writes a field of no bytes
         } else if (CoveredBytesHeld(field, tree)) {
-            static constexpr char Hex[] = "0123456789abcdef";
-            const std::uint8_t *bytes = tree.Bytes() + field.Offset;
-            for (std::uint32_t i = 0; i < field.Length; ++i) {
-                out += Hex[bytes[i] >> 4];
-                out += Hex[bytes[i] & 0xF];
-            }
+            AppendByteDigits(out, tree.Bytes() + field.Offset, field.Length, 0);
         }
         break;
     }
-}
-
-} // namespace
-
-void AppendExportValue(std::string &out, const TPacketField &field, const TFieldTree &tree)
-{
-    AppendBaseValue(out, field, tree);
 }
 
 std::string ShownValue(const TPacketField &field, const TFieldTree &tree)
@@ -115,16 +112,9 @@ std::string ShownValue(const TPacketField &field, const TFieldTree &tree)
         shown = field.Value != 0 ? "Sí" : "No";
     } else if (field.Format == TFieldFormat::Bytes) {
         // The first bytes in pairs of digits, and how many there are.
-        static constexpr char Hex[] = "0123456789abcdef";
         const std::uint32_t shownBytes = field.Length < 16 ? field.Length : 16;
         if (CoveredBytesHeld(field, tree)) {
-            const std::uint8_t *bytes = tree.Bytes() + field.Offset;
-            for (std::uint32_t i = 0; i < shownBytes; ++i) {
-                if (i > 0)
-                    shown += ' ';
-                shown += Hex[bytes[i] >> 4];
-                shown += Hex[bytes[i] & 0xF];
-            }
+            AppendByteDigits(shown, tree.Bytes() + field.Offset, shownBytes, ' ');
             if (shownBytes < field.Length)
                 shown += " …";
             shown += " (";
@@ -135,7 +125,7 @@ std::string ShownValue(const TPacketField &field, const TFieldTree &tree)
         shown += field.Length == 1 ? " byte)" : " bytes)";
         return shown;
     } else {
-        AppendBaseValue(shown, field, tree);
+        AppendExportValue(shown, field, tree);
         if (field.Unit != nullptr) {
             shown += ' ';
             shown += field.Unit;

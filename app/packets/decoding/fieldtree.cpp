@@ -37,13 +37,6 @@ TPacketField &TFieldTree::Add()
     return field;
 }
 
-TPacketField &TFieldTree::Open()
-{
-    TPacketField &field = Add();
-    open_ = count_ - 1;
-    return field;
-}
-
 void TFieldTree::Nest()
 {
     if (count_ > 0)

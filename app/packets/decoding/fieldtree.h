@@ -25,8 +25,6 @@ public:
 
     // Adds a field under the open group (at the top when none is open) and returns it.
     TPacketField &Add();
-    // Adds a field and opens it: the fields added until its Close are its descendants.
-    TPacketField &Open();
     // The fields added until the next Close go under the last field added.
     void Nest();
     void Close();

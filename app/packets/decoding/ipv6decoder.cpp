@@ -67,7 +67,6 @@ void DecodeIPv6(TDecodeContext &context, std::uint32_t offset)
         context.AddNumber(TFieldKey::Ipv6FlowLabel, "Etiqueta de flujo", TFieldFormat::Hex,
                           offset + 1, 3, 0x0FFFFF);
     }
-    const TIPv6Walk walk = WalkIPv6(context.Bytes() + offset, received);
     std::uint32_t payloadLength = 0;
     bool offloaded = false;
     int lengthField = -1;
@@ -76,10 +75,13 @@ void DecodeIPv6(TDecodeContext &context, std::uint32_t offset)
         lengthField = context.AddNumber(TFieldKey::Ipv6PayloadLength, "Longitud de la carga útil",
                                         TFieldFormat::Decimal, offset + PayloadLengthOffset, 2);
         context.SetUnit(lengthField, "bytes");
+        // Only a 0 sends the chain to be walked for a jumbogram's option.
+        const std::int64_t jumbo
+            = carried == 0 ? WalkIPv6(context.Bytes() + offset, received).PayloadLength : -1;
         if (carried != 0) {
             payloadLength = carried;
-        } else if (walk.PayloadLength >= 0) {
-            payloadLength = std::uint32_t(walk.PayloadLength);
+        } else if (jumbo >= 0) {
+            payloadLength = std::uint32_t(jumbo);
             context.SetMeaning(lengthField, "0 en la cabecera: jumbograma, la longitud la da su "
                                             "opción salto a salto");
         } else if (wholeHeader) {
@@ -142,9 +144,9 @@ void DecodeIPv6(TDecodeContext &context, std::uint32_t offset)
     payload.Length = payloadLength;
     payload.Available = end - HeaderLength;
     // The extension headers read only the payload's bytes, not a link layer's padding after it.
-    context.Limit(offset + end);
+    const std::size_t whole = context.Limit(offset + end);
     const TIPv6Chain chain = DecodeIPv6Extensions(context, payload);
-    context.Unlimit();
+    context.Unlimit(whole);
     if (TPacketField *header = context.Field(root))
         header->Length = std::min(payload.Offset, offset + end) - offset;
     context.Close();

@@ -193,6 +193,25 @@ const char *RoutingTypeMeaning(unsigned type)
     }
 }
 
+// A routing header's type and segments left, and the reserved bytes of types 0 and 2, as far as
+// they were received.
+void AddRoutingFixedFields(TDecodeContext &context, std::uint32_t at)
+{
+    if (!context.Holds(at + 2, 2))
+        return;
+    const unsigned type = context.U8(at + 2);
+    const int typeField
+        = context.AddNumber(TFieldKey::Ipv6RoutingType, "Tipo", TFieldFormat::Decimal, at + 2, 1);
+    context.SetMeaning(typeField, RoutingTypeMeaning(type));
+    context.AddNumber(TFieldKey::Ipv6RoutingSegmentsLeft, "Segmentos restantes",
+                      TFieldFormat::Decimal, at + 3, 1);
+    if ((type == 0 || type == 2) && context.Holds(at + 4, 4))
+        context.Add(type == 0 ? TFieldKey::Ipv6RoutingSourceReserved
+                              : TFieldKey::Ipv6RoutingMobileReserved,
+                    "Reservado", TFieldFormat::Bytes, at + 4, 4, 0);
+}
+
+// A whole routing header, at least 8 bytes long.
 void DecodeRouting(TDecodeContext &context,
                    std::uint32_t at,
                    std::uint32_t length,
@@ -200,19 +219,10 @@ void DecodeRouting(TDecodeContext &context,
 {
     const unsigned type = context.U8(at + 2);
     const unsigned segmentsLeft = context.U8(at + 3);
-    const int typeField
-        = context.AddNumber(TFieldKey::Ipv6RoutingType, "Tipo", TFieldFormat::Decimal, at + 2, 1);
-    context.SetMeaning(typeField, RoutingTypeMeaning(type));
-    context.AddNumber(TFieldKey::Ipv6RoutingSegmentsLeft, "Segmentos restantes",
-                      TFieldFormat::Decimal, at + 3, 1);
-    if (length < 8)
-        return;
+    AddRoutingFixedFields(context, at);
     const std::uint32_t addresses = (length - 8) / 16;
     const std::uint8_t *final = nullptr;
     if (type == 0 || type == 2) {
-        context.Add(type == 0 ? TFieldKey::Ipv6RoutingSourceReserved
-                              : TFieldKey::Ipv6RoutingMobileReserved,
-                    "Reservado", TFieldFormat::Bytes, at + 4, 4, 0);
         for (std::uint32_t i = 0; i < addresses; ++i)
             context.Add(type == 0 ? TFieldKey::Ipv6RoutingSourceAddress
                                   : TFieldKey::Ipv6RoutingHomeAddress,
@@ -270,42 +280,22 @@ void DecodeFragment(TDecodeContext &context, std::uint32_t at)
     }
 }
 
+// An authentication header's fields as far as they were received: its integrity check value
+// only when the whole header was.
 void DecodeAuthentication(TDecodeContext &context, std::uint32_t at, std::uint32_t length)
 {
+    if (!context.Holds(at + 2, 2))
+        return;
     context.Add(TFieldKey::AhReserved, "Reservado", TFieldFormat::Bytes, at + 2, 2, 0);
-    context.AddNumber(TFieldKey::AhSpi, "Índice de parámetros de seguridad (SPI)",
-                      TFieldFormat::Hex, at + 4, 4);
-    context.AddNumber(TFieldKey::AhSequence, "Número de secuencia", TFieldFormat::Decimal, at + 8,
-                      4);
-    if (length > 12)
+    if (context.Holds(at + 4, 4))
+        context.AddNumber(TFieldKey::AhSpi, "Índice de parámetros de seguridad (SPI)",
+                          TFieldFormat::Hex, at + 4, 4);
+    if (context.Holds(at + 8, 4))
+        context.AddNumber(TFieldKey::AhSequence, "Número de secuencia", TFieldFormat::Decimal,
+                          at + 8, 4);
+    if (length > 12 && context.Holds(at, length))
         context.Add(TFieldKey::AhIcv, "Valor de comprobación de integridad (ICV)",
                     TFieldFormat::Bytes, at + 12, length - 12, 0);
-}
-
-// The fixed fields of a routing or authentication header cut short, as far as they were
-// received.
-void DecodeHeldFields(TDecodeContext &context, std::uint8_t type, std::uint32_t at)
-{
-    if (type == Routing && context.Holds(at + 2, 2)) {
-        const int typeField = context.AddNumber(TFieldKey::Ipv6RoutingType, "Tipo",
-                                                TFieldFormat::Decimal, at + 2, 1);
-        context.SetMeaning(typeField, RoutingTypeMeaning(context.U8(at + 2)));
-        context.AddNumber(TFieldKey::Ipv6RoutingSegmentsLeft, "Segmentos restantes",
-                          TFieldFormat::Decimal, at + 3, 1);
-        const unsigned routing = context.U8(at + 2);
-        if ((routing == 0 || routing == 2) && context.Holds(at + 4, 4))
-            context.Add(routing == 0 ? TFieldKey::Ipv6RoutingSourceReserved
-                                     : TFieldKey::Ipv6RoutingMobileReserved,
-                        "Reservado", TFieldFormat::Bytes, at + 4, 4, 0);
-    } else if (type == Authentication && context.Holds(at + 2, 2)) {
-        context.Add(TFieldKey::AhReserved, "Reservado", TFieldFormat::Bytes, at + 2, 2, 0);
-        if (context.Holds(at + 4, 4))
-            context.AddNumber(TFieldKey::AhSpi, "Índice de parámetros de seguridad (SPI)",
-                              TFieldFormat::Hex, at + 4, 4);
-        if (context.Holds(at + 8, 4))
-            context.AddNumber(TFieldKey::AhSequence, "Número de secuencia", TFieldFormat::Decimal,
-                              at + 8, 4);
-    }
 }
 
 // The smallest header of each kind that holds its fixed fields.
@@ -370,8 +360,10 @@ TIPv6Chain DecodeIPv6Extensions(TDecodeContext &context, TNetworkPayload &payloa
                          + " bytes sigue más allá de los " + std::to_string(held) + " recibidos";
             }
             // What the cut header still holds of its fixed fields.
-            if (problem == TFieldProblem::MissingBytes)
-                DecodeHeldFields(context, type, at);
+            if (problem == TFieldProblem::MissingBytes && type == Routing)
+                AddRoutingFixedFields(context, at);
+            else if (problem == TFieldProblem::MissingBytes && type == Authentication)
+                DecodeAuthentication(context, at, length);
             // A quoted datagram may well be cut short; what it says is wrong is still wrong.
             if (!quoted || problem != TFieldProblem::MissingBytes)
                 context.Problem(header, problem, detail);

@@ -117,9 +117,9 @@ void DecodeNdOptions(TDecodeContext &context, std::uint32_t at, std::uint32_t en
             context.Add(TFieldKey::None, "Reservado", TFieldFormat::Bytes, at + 2, 6, 0);
             if (!context.Quoted()) {
                 context.EnterQuote();
-                context.Limit(at + length);
+                const std::size_t received = context.Limit(at + length);
                 DecodeNetworkLayer(context, at + 8);
-                context.Unlimit();
+                context.Unlimit(received);
                 context.LeaveQuote();
             } else {
                 context.Add(TFieldKey::None, "Datos citados", TFieldFormat::Bytes, at + 8,

@@ -95,9 +95,9 @@ void DecodeTransport(TDecodeContext &context, const TNetworkPayload &payload)
     const std::uint8_t family = payload.Family == 6 ? OverIPv6 : OverIPv4;
     for (const TTransportEntry &entry : TransportDecoders) {
         if (entry.Protocol == payload.Protocol && (entry.Families & family) != 0) {
-            context.Limit(payload.Offset + payload.Available);
+            const std::size_t received = context.Limit(payload.Offset + payload.Available);
             entry.Decode(context, payload);
-            context.Unlimit();
+            context.Unlimit(received);
             return;
         }
     }
