@@ -11,6 +11,12 @@ QByteArray Be16(std::uint16_t value)
     return bytes;
 }
 
+void PutBe16(QByteArray &bytes, qsizetype at, std::uint16_t value)
+{
+    bytes[at] = char(value >> 8);
+    bytes[at + 1] = char(value & 0xFF);
+}
+
 QByteArray Be32(std::uint32_t value)
 {
     return Be16(std::uint16_t(value >> 16)) + Be16(std::uint16_t(value & 0xFFFF));
@@ -28,21 +34,11 @@ std::uint16_t ModelChecksum(const QByteArray &bytes)
     return std::uint16_t(~sum & 0xFFFF);
 }
 
-namespace {
-
-void Put16(QByteArray &bytes, qsizetype at, std::uint16_t value)
-{
-    bytes[at] = char(value >> 8);
-    bytes[at + 1] = char(value & 0xFF);
-}
-
-} // namespace
-
 QByteArray WithHeaderChecksum(QByteArray datagram)
 {
     const int header = (std::uint8_t(datagram[0]) & 0x0F) * 4;
-    Put16(datagram, 10, 0);
-    Put16(datagram, 10, ModelChecksum(datagram.left(header)));
+    PutBe16(datagram, 10, 0);
+    PutBe16(datagram, 10, ModelChecksum(datagram.left(header)));
     return datagram;
 }
 
@@ -58,15 +54,15 @@ QByteArray WithChecksums(QByteArray datagram)
                                   + QByteArray(1, char(protocol))
                                   + Be16(std::uint16_t(payload.size()));
         if (protocol == 6 && payload.size() >= 20) {
-            Put16(payload, 16, 0);
-            Put16(payload, 16, ModelChecksum(pseudo + payload));
+            PutBe16(payload, 16, 0);
+            PutBe16(payload, 16, ModelChecksum(pseudo + payload));
         } else if (protocol == 17 && payload.size() >= 8) {
-            Put16(payload, 6, 0);
+            PutBe16(payload, 6, 0);
             const std::uint16_t sum = ModelChecksum(pseudo + payload);
-            Put16(payload, 6, sum == 0 ? 0xFFFF : sum);
+            PutBe16(payload, 6, sum == 0 ? 0xFFFF : sum);
         } else if ((protocol == 1 || protocol == 2) && payload.size() >= 4) {
-            Put16(payload, 2, 0);
-            Put16(payload, 2, ModelChecksum(payload));
+            PutBe16(payload, 2, 0);
+            PutBe16(payload, 2, ModelChecksum(payload));
         }
     }
     return WithHeaderChecksum(datagram.left(header) + payload);

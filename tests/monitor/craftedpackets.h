@@ -43,6 +43,7 @@ QByteArray DnsHeader(std::uint16_t id,
                      int answers,
                      int authorities = 0,
                      int additional = 0);
-// Big-endian numbers.
+// Big-endian numbers, and one written over two bytes at `at`.
 QByteArray Be16(std::uint16_t value);
 QByteArray Be32(std::uint32_t value);
+void PutBe16(QByteArray &bytes, qsizetype at, std::uint16_t value);

@@ -2,6 +2,9 @@
 #include "craftedtraffic.h"
 
 #include "datagrambuilder.h"
+#include "rawcapturefile.h"
+
+#include <pcap/dlt.h>
 
 QByteArray UdpHeader(std::uint16_t source, std::uint16_t destination, int payload)
 {
@@ -43,4 +46,11 @@ QList<QPair<QByteArray, int>> CraftedTrafficFrames()
         {EthernetFrame(BuildDatagram(shortHeader)), -1},
         {EthernetFrame(MakeDatagram(6, "10.0.0.2", "10.0.0.1", Ports(80, 1025, 36))), -1},
     };
+}
+
+bool WriteCraftedTrafficFile(const QString &path)
+{
+    return WriteFrames(path, DLT_EN10MB, CraftedTrafficFrames(), [](int i) {
+        return 1700000000LL * 1000000 + i * 250000 + (i == 7 ? 5000000 : 0);
+    });
 }

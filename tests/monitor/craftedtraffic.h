@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QPair>
+#include <QString>
 
 #include <cstdint>
 
@@ -13,6 +14,9 @@
 // headers that tshark and the totals both refuse. Each is a frame and how many of its bytes the
 // record keeps (-1: all), for WriteFrames.
 QList<QPair<QByteArray, int>> CraftedTrafficFrames();
+// Writes those frames to an Ethernet capture file, one every 250 ms from 2023-11-14 22:13:20
+// UTC but the eighth, 5 s later than its turn. False when the file cannot be written.
+bool WriteCraftedTrafficFile(const QString &path);
 
 // A UDP header whose length field covers the payload of zero bytes that follows it, as tshark
 // checks.

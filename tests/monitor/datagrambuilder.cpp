@@ -1,17 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "datagrambuilder.h"
 
+#include "craftedpackets.h"
+
 #include <cstring>
 
 #include <arpa/inet.h>
 
 namespace {
-
-void PutBigEndian16(QByteArray &bytes, int offset, std::uint16_t value)
-{
-    bytes[offset] = char(value >> 8);
-    bytes[offset + 1] = char(value & 0xFF);
-}
 
 void PutAddress(QByteArray &bytes, int offset, const char *text)
 {
@@ -30,13 +26,13 @@ QByteArray BuildDatagram(const DatagramFields &fields)
     bytes[0] = char(0x40 | (words & 0x0F));
     bytes[8] = 64; // time to live
     bytes[9] = char(fields.Protocol);
-    PutBigEndian16(bytes, 6, fields.FragmentWord);
+    PutBe16(bytes, 6, fields.FragmentWord);
     PutAddress(bytes, 12, fields.Source);
     PutAddress(bytes, 16, fields.Destination);
     bytes += fields.Options;
     bytes += fields.Transport;
     const int total = fields.TotalLength >= 0 ? fields.TotalLength : int(bytes.size());
-    PutBigEndian16(bytes, 2, std::uint16_t(total));
+    PutBe16(bytes, 2, std::uint16_t(total));
     return bytes;
 }
 
@@ -55,11 +51,26 @@ QByteArray MakeDatagram(std::uint8_t protocol,
     return BuildDatagram(fields);
 }
 
+QByteArray SizedDatagram(std::uint8_t protocol,
+                         const char *source,
+                         const char *destination,
+                         const QByteArray &transport,
+                         int totalLength)
+{
+    DatagramFields fields;
+    fields.Protocol = protocol;
+    fields.Source = source;
+    fields.Destination = destination;
+    fields.Transport = transport;
+    fields.TotalLength = totalLength;
+    return BuildDatagram(fields);
+}
+
 QByteArray Ports(std::uint16_t source, std::uint16_t destination, int rest)
 {
     QByteArray bytes(4 + rest, '\0');
-    PutBigEndian16(bytes, 0, source);
-    PutBigEndian16(bytes, 2, destination);
+    PutBe16(bytes, 0, source);
+    PutBe16(bytes, 2, destination);
     return bytes;
 }
 

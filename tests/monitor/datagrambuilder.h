@@ -28,6 +28,12 @@ QByteArray MakeDatagram(std::uint8_t protocol,
                         const char *destination,
                         const QByteArray &transport,
                         std::uint16_t fragmentWord = 0);
+// The same, whose total length field says `totalLength` whatever its real length.
+QByteArray SizedDatagram(std::uint8_t protocol,
+                         const char *source,
+                         const char *destination,
+                         const QByteArray &transport,
+                         int totalLength);
 
 // A TCP or UDP header start: the two ports followed by `rest` zero bytes.
 QByteArray Ports(std::uint16_t source, std::uint16_t destination, int rest);

@@ -42,12 +42,17 @@ QByteArray Datagram(std::uint8_t protocol,
                     const char *source,
                     const char *destination)
 {
-    DatagramFields fields;
-    fields.Protocol = protocol;
-    fields.Source = source;
-    fields.Destination = destination;
-    fields.Transport = transport;
-    return BuildDatagram(fields);
+    return MakeDatagram(protocol, source, destination, transport);
+}
+
+QByteArray FieldCaseBytes(const char *name)
+{
+    static const QList<FieldDecodingCase> cases = FieldDecodingCases();
+    for (const FieldDecodingCase &row : cases) {
+        if (QLatin1String(row.Name) == QLatin1String(name))
+            return row.Bytes;
+    }
+    qFatal("no decoding case %s", name);
 }
 
 QList<FieldDecodingCase> FieldDecodingCases()

@@ -25,6 +25,9 @@ QList<FieldDecodingCase> FieldDecodingCases();
 // The IPv6 cases alone (each extension header and chains of them, fragments, AH, ESP, ICMPv6
 // with neighbour discovery, jumbograms, cuts at each header boundary).
 QList<FieldDecodingCase> Ipv6FieldDecodingCases();
+// The bytes of the case of that name, for suites that take a few cases as their rows; a name no
+// case has ends the suite at once (a renamed case is a fault of its own, not a failed test).
+QByteArray FieldCaseBytes(const char *name);
 
 // Collects the cases as QTest's rows are written: add(name) << bytes << fields << info <<
 // problems.

@@ -54,12 +54,6 @@ QByteArray OptionsHeader(std::uint8_t next, QByteArray options)
     return QByteArray(1, char(next)) + QByteArray(1, char((2 + options.size()) / 8 - 1)) + options;
 }
 
-void Put16(QByteArray &bytes, qsizetype at, std::uint16_t value)
-{
-    bytes[at] = char(value >> 8);
-    bytes[at + 1] = char(value & 0xFF);
-}
-
 } // namespace
 
 QByteArray HopByHopHeader(std::uint8_t next, const QByteArray &options)
@@ -134,15 +128,15 @@ QByteArray WithIpv6Checksums(QByteArray datagram)
     const QByteArray pseudo = datagram.mid(8, 16) + destination + Be32(std::uint32_t(upper.size()))
                               + QByteArray(3, '\0') + QByteArray(1, char(next));
     if (next == 6 && upper.size() >= 20) {
-        Put16(upper, 16, 0);
-        Put16(upper, 16, ModelChecksum(pseudo + upper));
+        PutBe16(upper, 16, 0);
+        PutBe16(upper, 16, ModelChecksum(pseudo + upper));
     } else if (next == 17 && upper.size() >= 8) {
-        Put16(upper, 6, 0);
+        PutBe16(upper, 6, 0);
         const std::uint16_t sum = ModelChecksum(pseudo + upper);
-        Put16(upper, 6, sum == 0 ? 0xFFFF : sum);
+        PutBe16(upper, 6, sum == 0 ? 0xFFFF : sum);
     } else if (next == 58 && upper.size() >= 4) {
-        Put16(upper, 2, 0);
-        Put16(upper, 2, ModelChecksum(pseudo + upper));
+        PutBe16(upper, 2, 0);
+        PutBe16(upper, 2, ModelChecksum(pseudo + upper));
     }
     return datagram.left(at) + upper;
 }

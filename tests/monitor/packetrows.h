@@ -7,11 +7,13 @@
 #include "capture/packetcapture.h"
 #include "capture/packetcopy.h"
 #include "packets/packetlistmodel.h"
+#include "rawcapturefile.h"
 
 #include <QByteArray>
 #include <QLocale>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 
 // The bytes a row holds.
 inline QByteArray BytesOf(const PacketCopy &copy)
@@ -80,4 +82,14 @@ inline int ReadCaptureInto(TPacketListModel &rows, const QString &path)
     }
     rows.CommitStaged();
     return taken;
+}
+
+// Writes the datagrams to a raw-IP capture file at `path`, one a second from 2023-11-14 22:13:20
+// UTC, and brings its rows in as above.
+inline void
+ReadDatagramsInto(TPacketListModel &rows, const QString &path, const QList<QByteArray> &datagrams)
+{
+    QVERIFY(WriteRawCapture(path, datagrams,
+                            [](int i) { return (1700000000 + std::int64_t(i)) * 1000000; }));
+    QCOMPARE(ReadCaptureInto(rows, path), int(datagrams.size()));
 }

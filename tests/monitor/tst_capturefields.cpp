@@ -12,14 +12,14 @@
 #include "packets/decoding/jsonlineformat.h"
 #include "packets/decoding/tcpsequencetable.h"
 #include "packets/packetfields.h"
+#include "programrun.h"
 #include "rawcapturefile.h"
+#include "tsharktables.h"
 
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -105,8 +105,7 @@ QStringList AllKeys()
 
 // tshark's values of the keys for each frame of the file that the display filter shows (IPv4
 // frames by default), in order: occurrences joined by the unit separator.
-QList<QMap<QString, QStringList>> TsharkValues(const QString &tshark,
-                                               const QString &path,
+QList<QMap<QString, QStringList>> TsharkValues(const QString &path,
                                                const QStringList &keys,
                                                QString &error,
                                                const QString &filter = QStringLiteral("ip"))
@@ -134,19 +133,17 @@ QList<QMap<QString, QStringList>> TsharkValues(const QString &tshark,
                           "aggregator=\x1f"};
     for (const QString &key : keys)
         arguments << "-e" << key;
-    QProcess process;
     // tshark's own preferences, not the user's.
     QTemporaryDir config;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("WIRESHARK_CONFIG_DIR"), config.path());
-    process.setProcessEnvironment(environment);
-    process.start(tshark, arguments);
-    if (!process.waitForFinished(60000) || process.exitCode() != 0) {
-        error = QString::fromLocal8Bit(process.readAllStandardError());
+    const TProgramRun run = RunToEnd(QStringLiteral("tshark"), arguments, environment, 60000);
+    if (run.ExitCode != 0) {
+        error = QString::fromLocal8Bit(run.Err);
         return {};
     }
     QList<QMap<QString, QStringList>> frames;
-    for (const QByteArray &line : process.readAllStandardOutput().split('\n')) {
+    for (const QByteArray &line : run.Out.split('\n')) {
         if (line.isEmpty())
             continue;
         const QList<QByteArray> columns = line.split('\t');
@@ -329,7 +326,7 @@ void TestCaptureFields::exportEqualsTshark_data()
     QTest::addColumn<QString>("capture");
     if (!QDir(QStringLiteral(VQ_CAPTURES_DIR)).exists())
         QSKIP("the shared capture files (" VQ_CAPTURES_DIR ") are not beside this checkout");
-    if (QStandardPaths::findExecutable(QStringLiteral("tshark")).isEmpty())
+    if (!TsharkInstalled())
         QSKIP("tshark is not installed: nothing to compare the export with");
     const QStringList files = QDir(QStringLiteral(VQ_CAPTURES_DIR))
                                   .entryList({QStringLiteral("*.pcap")}, QDir::Files, QDir::Name);
@@ -347,8 +344,7 @@ void TestCaptureFields::exportEqualsTshark()
     QCOMPARE(ours.size(), datagrams.size());
     const QStringList keys = AllKeys();
     QString error;
-    const auto theirs = TsharkValues(QStandardPaths::findExecutable(QStringLiteral("tshark")),
-                                     CapturePath(capture), keys, error);
+    const auto theirs = TsharkValues(CapturePath(capture), keys, error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QCOMPARE(ours.size(), theirs.size());
 
@@ -381,8 +377,7 @@ void TestCaptureFields::exportEqualsTshark()
 // the same values as tshark's, or a difference listed above with its reason.
 void TestCaptureFields::craftedIpv6EqualsTshark()
 {
-    const QString tshark = QStandardPaths::findExecutable(QStringLiteral("tshark"));
-    if (tshark.isEmpty())
+    if (!TsharkInstalled())
         QSKIP("tshark is not installed: nothing to compare the export with");
     const QList<FieldDecodingCase> cases = Ipv6FieldDecodingCases();
     QList<QByteArray> datagrams;
@@ -398,7 +393,7 @@ void TestCaptureFields::craftedIpv6EqualsTshark()
     QCOMPARE(ours.size(), cases.size());
     const QStringList keys = AllKeys();
     QString error;
-    const auto theirs = TsharkValues(tshark, path, keys, error, QStringLiteral("frame"));
+    const auto theirs = TsharkValues(path, keys, error, QStringLiteral("frame"));
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QCOMPARE(theirs.size(), cases.size());
 

@@ -5,9 +5,7 @@
 // end (root only); the arguments it refuses.
 #include "capturerights.h"
 #include "craftedtraffic.h"
-#include "datagrambuilder.h"
 #include "programrun.h"
-#include "rawcapturefile.h"
 #include "tsharkfilerows.h"
 #include "tsharktables.h"
 #include "udpendpoint.h"
@@ -16,8 +14,6 @@
 #include <QHash>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <pcap/dlt.h>
 
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -67,8 +63,7 @@ QHash<QString, TTable> TablesOf(const QByteArray &output, QString &problem)
 QString CraftedFile(const QTemporaryDir &folder)
 {
     const QString file = folder.filePath(QStringLiteral("crafted.pcap"));
-    WriteFrames(file, DLT_EN10MB, CraftedTrafficFrames(),
-                [](int i) { return 1700000000LL * 1000000 + i * 250000 + (i == 7 ? 5000000 : 0); });
+    WriteCraftedTrafficFile(file);
     return file;
 }
 

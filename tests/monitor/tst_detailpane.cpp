@@ -6,12 +6,12 @@
 #include "fielddecodingcases.h"
 #include "hexcolumns.h"
 #include "hexviewtesting.h"
+#include "listclicks.h"
 #include "packetrows.h"
 #include "packets/decoding/detailtext.h"
 #include "packets/decoding/fieldkey.h"
 #include "packets/packetlistmodel.h"
 #include "platform/messagebox.h"
-#include "rawcapturefile.h"
 #include "window/detailpane.h"
 #include "window/fieldtreemodel.h"
 #include "window/mainwindow.h"
@@ -29,15 +29,6 @@
 #include <QTest>
 
 namespace {
-
-QByteArray CaseBytes(const char *name)
-{
-    for (const FieldDecodingCase &row : FieldDecodingCases()) {
-        if (QLatin1String(row.Name) == QLatin1String(name))
-            return row.Bytes;
-    }
-    qFatal("no decoding case %s", name);
-}
 
 int CountPixels(const QImage &image, const std::function<bool(QColor)> &test)
 {
@@ -105,8 +96,8 @@ void TestDetailPane::init()
     hex_ = window_->findChild<THexEditor *>(QStringLiteral("HexEditor1"));
     pane_ = window_->findChild<TDetailPane *>(QStringLiteral("DetailTree"));
     QVERIFY(list_ && hex_ && pane_);
-    AddRows({CaseBytes("tcp syn with options"), CaseBytes("header checksum wrong"),
-             CaseBytes("dns answer")});
+    AddRows({FieldCaseBytes("tcp syn with options"), FieldCaseBytes("header checksum wrong"),
+             FieldCaseBytes("dns answer")});
 }
 
 void TestDetailPane::cleanup()
@@ -118,18 +109,14 @@ void TestDetailPane::cleanup()
 
 void TestDetailPane::AddRows(const QList<QByteArray> &datagrams)
 {
-    const QString path = captureDir_.filePath(QStringLiteral("rows.pcap"));
-    QVERIFY(WriteRawCapture(path, datagrams,
-                            [](int i) { return (1700000000 + std::int64_t(i)) * 1000000; }));
-    QCOMPARE(ReadCaptureInto(*window_->PacketList(), path), int(datagrams.size()));
+    ReadDatagramsInto(*window_->PacketList(), captureDir_.filePath(QStringLiteral("rows.pcap")),
+                      datagrams);
     Settle();
 }
 
 void TestDetailPane::ClickRow(int row)
 {
-    const QRect rect = list_->visualRect(window_->PacketList()->index(row, 1));
-    QVERIFY(rect.isValid());
-    QTest::mouseClick(list_->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+    ClickListRow(*list_, row);
     Settle();
 }
 
@@ -223,7 +210,7 @@ void TestDetailPane::fieldSelectsItsBytes()
         ClickRow(0);
     } else {
         TPacketListModel *rows = window_->PacketList();
-        StageBytes(*rows, CaseBytes(qPrintable(datagram)), 1700000100000000);
+        StageBytes(*rows, FieldCaseBytes(qPrintable(datagram)), 1700000100000000);
         rows->CommitStaged();
         Settle();
         ClickRow(rows->rowCount() - 1);

@@ -34,25 +34,15 @@ namespace {
 // n-th datagram is captured at 2023-11-14 22:13:20 UTC + n seconds + n × 10 ms.
 QList<QByteArray> TestDatagrams()
 {
-    const auto make = [](std::uint8_t protocol, const char *source, const char *destination,
-                         const QByteArray &transport, int totalLength = -1) {
-        DatagramFields fields;
-        fields.Protocol = protocol;
-        fields.Source = source;
-        fields.Destination = destination;
-        fields.Transport = transport;
-        fields.TotalLength = totalLength;
-        return BuildDatagram(fields);
-    };
     return {
-        make(6, "10.0.0.1", "10.0.0.2", Ports(1025, 80, 36)),        // 0 TCP, 60
-        make(17, "10.0.0.2", "224.0.0.251", Ports(5353, 5353, 76)),  // 1 UDP, 100
-        make(1, "192.168.1.10", "10.0.0.1", QByteArray(64, 'p')),    // 2 ICMP, 84
-        make(17, "10.0.0.1", "10.0.0.3", Ports(53, 40000, 56)),      // 3 UDP, 80
-        make(41, "10.0.0.9", "10.0.0.1", QByteArray(40, 'x'), 1280), // 4 41, 1280
-        make(6, "10.0.0.3", "10.0.0.1", Ports(80, 1025, 36), 1500),  // 5 TCP, 1500
-        make(2, "192.168.1.2", "224.0.0.1", QByteArray(8, 'g')),     // 6 IGMP, 28
-        make(0, "10.0.0.80", "10.0.0.1", QByteArray(60, 'z')),       // 7 IP, 80
+        MakeDatagram(6, "10.0.0.1", "10.0.0.2", Ports(1025, 80, 36)),         // 0 TCP, 60
+        MakeDatagram(17, "10.0.0.2", "224.0.0.251", Ports(5353, 5353, 76)),   // 1 UDP, 100
+        MakeDatagram(1, "192.168.1.10", "10.0.0.1", QByteArray(64, 'p')),     // 2 ICMP, 84
+        MakeDatagram(17, "10.0.0.1", "10.0.0.3", Ports(53, 40000, 56)),       // 3 UDP, 80
+        SizedDatagram(41, "10.0.0.9", "10.0.0.1", QByteArray(40, 'x'), 1280), // 4 41, 1280
+        SizedDatagram(6, "10.0.0.3", "10.0.0.1", Ports(80, 1025, 36), 1500),  // 5 TCP, 1500
+        MakeDatagram(2, "192.168.1.2", "224.0.0.1", QByteArray(8, 'g')),      // 6 IGMP, 28
+        MakeDatagram(0, "10.0.0.80", "10.0.0.1", QByteArray(60, 'z')),        // 7 IP, 80
     };
 }
 
@@ -62,28 +52,21 @@ constexpr std::int64_t FirstSecond = 1700000000;
 // 64 but the IGMP report, sent with 1.
 QList<QByteArray> DecodedTermDatagrams()
 {
-    const auto named = [](const char *name) {
-        for (const FieldDecodingCase &row : FieldDecodingCases()) {
-            if (QLatin1String(row.Name) == QLatin1String(name))
-                return row.Bytes;
-        }
-        qFatal("no decoding case %s", name);
-    };
-    QByteArray report = named("igmp v2 report");
+    QByteArray report = FieldCaseBytes("igmp v2 report");
     report[8] = 1;
     return {
-        named("tcp syn with options"),          // 0 SYN
-        named("tcp data, checksum right"),      // 1 PSH+ACK
-        named("tcp data, checksum wrong"),      // 2 PSH+ACK, bad
-        named("echo request"),                  // 3 ICMP 8
-        named("port unreachable, quoting UDP"), // 4 ICMP 3
-        named("dns query"),                     // 5 ejemplo.org
-        named("dns answer"),                    // 6 ejemplo.org, answered
-        named("dns name error"),                // 7 nada.ejemplo.org
-        named("header checksum wrong"),         // 8 bad
-        named("udp without a checksum"),        // 9
-        WithChecksums(report),                  // 10 TTL 1
-        named("later fragment"),                // 11
+        FieldCaseBytes("tcp syn with options"),          // 0 SYN
+        FieldCaseBytes("tcp data, checksum right"),      // 1 PSH+ACK
+        FieldCaseBytes("tcp data, checksum wrong"),      // 2 PSH+ACK, bad
+        FieldCaseBytes("echo request"),                  // 3 ICMP 8
+        FieldCaseBytes("port unreachable, quoting UDP"), // 4 ICMP 3
+        FieldCaseBytes("dns query"),                     // 5 ejemplo.org
+        FieldCaseBytes("dns answer"),                    // 6 ejemplo.org, answered
+        FieldCaseBytes("dns name error"),                // 7 nada.ejemplo.org
+        FieldCaseBytes("header checksum wrong"),         // 8 bad
+        FieldCaseBytes("udp without a checksum"),        // 9
+        WithChecksums(report),                           // 10 TTL 1
+        FieldCaseBytes("later fragment"),                // 11
     };
 }
 

@@ -5,10 +5,10 @@
 #include "hexeditorprobe.h"
 #include "hexview/hexprompt.h"
 #include "hexviewtesting.h"
+#include "listclicks.h"
 #include "packetrows.h"
 #include "packets/packetlistmodel.h"
 #include "platform/messagebox.h"
-#include "rawcapturefile.h"
 #include "window/mainwindow.h"
 #include "window/packetlistview.h"
 
@@ -143,18 +143,14 @@ void TestInspection::cleanup()
 // capture is, staged and committed.
 void TestInspection::AddRows(const QList<QByteArray> &datagrams)
 {
-    const QString path = captureDir_.filePath(QStringLiteral("rows.pcap"));
-    QVERIFY(WriteRawCapture(path, datagrams,
-                            [](int i) { return (1700000000 + std::int64_t(i)) * 1000000; }));
-    QCOMPARE(ReadCaptureInto(*window_->PacketList(), path), int(datagrams.size()));
+    ReadDatagramsInto(*window_->PacketList(), captureDir_.filePath(QStringLiteral("rows.pcap")),
+                      datagrams);
     Settle();
 }
 
 void TestInspection::ClickRow(int row)
 {
-    const QRect rect = list_->visualRect(window_->PacketList()->index(row, 1));
-    QVERIFY(rect.isValid());
-    QTest::mouseClick(list_->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+    ClickListRow(*list_, row);
     Settle();
 }
 

@@ -4,6 +4,7 @@
 // answered with save, discard or cancel, and the rows, the saved file and the stream checked
 // afterwards.
 #include "datagrambuilder.h"
+#include "listclicks.h"
 #include "modaldialogs.h"
 #include "packetrows.h"
 #include "packets/packetlistmodel.h"
@@ -147,8 +148,7 @@ void TestKeepRows::OpenAndEditFile()
     QTRY_COMPARE(window_->PacketList()->TotalRows(), 4);
     QVERIFY(!window_->HasUnsavedRows()); // a file can be read again
     auto *list = window_->findChild<TPacketListView *>(QStringLiteral("ListView1"));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                      list->visualRect(window_->PacketList()->index(0, 1)).center());
+    ClickListRow(*list, 0);
     auto *hex = window_->findChild<QWidget *>(QStringLiteral("HexEditor1"));
     hex->setFocus();
     QTest::keyClicks(hex, QStringLiteral("f")); // 0x45 becomes 0xF5

@@ -7,6 +7,7 @@
 #include "datagrambuilder.h"
 #include "hexview/hexeditor.h"
 #include "ipv6packets.h"
+#include "listclicks.h"
 #include "packetrows.h"
 #include "packets/displayfilter.h"
 #include "packets/packetlistmodel.h"
@@ -41,27 +42,17 @@ struct TRow
 // ports, no protocol name, and a datagram cut before its addresses.
 QList<TRow> SampleRows()
 {
-    const auto make = [](std::uint8_t protocol, const char *source, const char *destination,
-                         const QByteArray &transport, int totalLength = -1) {
-        DatagramFields fields;
-        fields.Protocol = protocol;
-        fields.Source = source;
-        fields.Destination = destination;
-        fields.Transport = transport;
-        fields.TotalLength = totalLength;
-        return BuildDatagram(fields);
-    };
     const std::int64_t t = 1700000000LL * 1000000;
     return {
-        {make(6, "10.0.0.10", "192.168.1.2", Ports(1025, 80, 36)), t + 5000},
-        {make(17, "10.0.0.9", "10.0.0.1", Ports(53, 40000, 56)), t + 1000},
-        {make(1, "192.168.1.10", "10.0.0.1", QByteArray(64, 'p')), t - 2500000},
-        {make(41, "9.255.255.255", "10.0.0.2", QByteArray(40, 'x'), 1280), t + 3000},
-        {make(6, "10.0.0.9", "10.0.0.10", Ports(80, 9, 16), 1500), t + 1000},
-        {make(17, "172.16.0.1", "10.0.0.1", Ports(9, 53, 8)), t + 2000},
-        {make(2, "10.0.0.9", "224.0.0.1", QByteArray(8, 'g')), t + 4000},
-        {make(17, "10.0.0.10", "10.0.0.1", Ports(53, 40000, 56)).left(15), t + 6000},
-        {make(0, "10.0.0.80", "10.0.0.3", QByteArray(60, 'z')), -7000},
+        {MakeDatagram(6, "10.0.0.10", "192.168.1.2", Ports(1025, 80, 36)), t + 5000},
+        {MakeDatagram(17, "10.0.0.9", "10.0.0.1", Ports(53, 40000, 56)), t + 1000},
+        {MakeDatagram(1, "192.168.1.10", "10.0.0.1", QByteArray(64, 'p')), t - 2500000},
+        {SizedDatagram(41, "9.255.255.255", "10.0.0.2", QByteArray(40, 'x'), 1280), t + 3000},
+        {SizedDatagram(6, "10.0.0.9", "10.0.0.10", Ports(80, 9, 16), 1500), t + 1000},
+        {MakeDatagram(17, "172.16.0.1", "10.0.0.1", Ports(9, 53, 8)), t + 2000},
+        {MakeDatagram(2, "10.0.0.9", "224.0.0.1", QByteArray(8, 'g')), t + 4000},
+        {MakeDatagram(17, "10.0.0.10", "10.0.0.1", Ports(53, 40000, 56)).left(15), t + 6000},
+        {MakeDatagram(0, "10.0.0.80", "10.0.0.3", QByteArray(60, 'z')), -7000},
     };
 }
 
@@ -316,13 +307,9 @@ void TestListSorting::selectsManyRowsWithShiftAndCtrl()
     const QList<TRow> sample = SampleRows();
     Fill(model, sample);
     model.sort(PacketTexts::Size, Qt::AscendingOrder);
-    const auto click = [&](int row, Qt::KeyboardModifiers modifiers) {
-        const QRect rect = list->visualRect(model.index(row, 1));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, rect.center());
-    };
-    click(1, Qt::NoModifier);
-    click(3, Qt::ShiftModifier);
-    click(6, Qt::ControlModifier);
+    ClickListRow(*list, 1);
+    ClickListRow(*list, 3, Qt::ShiftModifier);
+    ClickListRow(*list, 6, Qt::ControlModifier);
     QCOMPARE(list->SelectedRows(), (std::vector<int>{1, 2, 3, 6}));
     // The hex view shows the current row: the last one clicked.
     QCOMPARE(list->SelectedRow(), 6);
@@ -335,10 +322,10 @@ void TestListSorting::selectsManyRowsWithShiftAndCtrl()
     QTest::keyClick(list, Qt::Key_Up, Qt::ShiftModifier);
     QCOMPARE(list->SelectedRows(), (std::vector<int>{1, 2, 3, 6, 7}));
     QCOMPARE(hex->Document().Read(0, hex->DataSize()), BytesOf(model.Packet(7)));
-    click(0, Qt::NoModifier);
-    click(2, Qt::ControlModifier);
-    click(4, Qt::ControlModifier);
-    click(2, Qt::ControlModifier); // taken out again
+    ClickListRow(*list, 0);
+    ClickListRow(*list, 2, Qt::ControlModifier);
+    ClickListRow(*list, 4, Qt::ControlModifier);
+    ClickListRow(*list, 2, Qt::ControlModifier); // taken out again
     QCOMPARE(list->SelectedRows(), (std::vector<int>{0, 4}));
 
     // Ctrl+C: one console line per selected row, in the list's order.
@@ -372,8 +359,7 @@ void TestListSorting::hexViewShowsTheCurrentRowOfASortedList()
     auto *list = window.findChild<TPacketListView *>(QStringLiteral("ListView1"));
     auto *hex = window.findChild<THexEditor *>(QStringLiteral("HexEditor1"));
     Fill(model, SampleRows());
-    const QRect first = list->visualRect(model.index(2, 1));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, first.center());
+    ClickListRow(*list, 2);
     const int chosen = model.SourceRow(2);
     // Sorted, the chosen row moves and stays selected and current; new rows keep it so.
     model.sort(PacketTexts::SourceAddress, Qt::DescendingOrder);
@@ -383,8 +369,7 @@ void TestListSorting::hexViewShowsTheCurrentRowOfASortedList()
     QCOMPARE(model.SourceRow(list->SelectedRow()), chosen);
     QCOMPARE(list->SelectedRows().size(), 1U);
     // A click on the first row shows the row sorted first.
-    const QRect top = list->visualRect(model.index(0, 1));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, top.center());
+    ClickListRow(*list, 0);
     QCOMPARE(hex->Document().Read(0, hex->DataSize()), BytesOf(model.Packet(0)));
     QCOMPARE(model.Packet(0).Bytes, model.StoredPacket(model.Order().At(0)).Bytes);
 }

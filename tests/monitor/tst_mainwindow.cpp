@@ -30,10 +30,7 @@ namespace {
 // the classic layout as a menu stands outside a window's client area.
 int MenuBarHeight(const QWidget *window)
 {
-    const auto *menu = window->findChild<QMenuBar *>(QStringLiteral("MainMenu1"));
-    if (!menu)
-        qFatal("no menu bar");
-    return menu->height();
+    return WindowControl<QMenuBar>(window, "MainMenu1")->height();
 }
 
 QRect GeometryInWindow(const QWidget *widget)

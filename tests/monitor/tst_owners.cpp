@@ -16,9 +16,9 @@
 #include "packetrows.h"
 #include "packets/displayfilter.h"
 #include "packets/packetlistmodel.h"
+#include "programrun.h"
+#include "tsharktables.h"
 
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -587,15 +587,14 @@ void TestOwners::pcapngRoundTrip()
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.read(4), QByteArray("\xd4\xc3\xb2\xa1", 4)); // pcap, microseconds
 
-    const QString tshark = QStandardPaths::findExecutable(QStringLiteral("tshark"));
-    if (tshark.isEmpty())
+    if (!TsharkInstalled())
         QSKIP("tshark is not installed: the file's comments were not checked by it");
-    QProcess run;
-    run.start(tshark, {QStringLiteral("-r"), ng, QStringLiteral("-T"), QStringLiteral("fields"),
-                       QStringLiteral("-e"), QStringLiteral("frame.comment")});
-    QVERIFY(run.waitForFinished(30000));
-    QCOMPARE(run.exitCode(), 0);
-    QCOMPARE(QString::fromUtf8(run.readAllStandardOutput()).split(u'\n'),
+    const TProgramRun run
+        = RunToEnd(QStringLiteral("tshark"), {"-r", ng, "-T", "fields", "-e", "frame.comment"},
+                   QProcessEnvironment::systemEnvironment(), 30000);
+    QVERIFY(run.Finished);
+    QCOMPARE(run.ExitCode, 0);
+    QCOMPARE(QString::fromUtf8(run.Out).split(u'\n'),
              (QStringList{comments[0], QString(), comments[2], QString()}));
 }
 

@@ -5,6 +5,7 @@
 // "Guardar…" writes, and goes with "Deshacer cambios del datagrama" on the row's menu.
 #include "datagrambuilder.h"
 #include "hexview/hexeditor.h"
+#include "listclicks.h"
 #include "modaldialogs.h"
 #include "packetrows.h"
 #include "packets/packetlistmodel.h"
@@ -17,10 +18,8 @@
 #include "window/packetlistview.h"
 
 #include <QLineEdit>
-#include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 namespace {
 
@@ -55,8 +54,6 @@ private:
     void Type(const QString &digits);
     QByteArray Shown() const { return hex_->Document().Read(0, hex_->DataSize()); }
     QByteArray Row(int row) const { return BytesOf(window_->PacketList()->Packet(row)); }
-    // Chooses the entry of the row's menu (a right click on the row).
-    void ChooseFromRowMenu(int row, const QString &entry);
 
     std::unique_ptr<TformMenuPrincipal> window_;
     TPacketListView *list_ = nullptr;
@@ -92,8 +89,7 @@ void TestRowEdits::cleanup()
 
 void TestRowEdits::ClickRow(int row)
 {
-    QTest::mouseClick(list_->viewport(), Qt::LeftButton, {},
-                      list_->visualRect(window_->PacketList()->index(row, 1)).center());
+    ClickListRow(*list_, row);
     QCOMPARE(list_->SelectedRow(), row);
 }
 
@@ -101,31 +97,6 @@ void TestRowEdits::Type(const QString &digits)
 {
     hex_->setFocus();
     QTest::keyClicks(hex_, digits);
-}
-
-void TestRowEdits::ChooseFromRowMenu(int row, const QString &entry)
-{
-    const QRect rect = list_->visualRect(window_->PacketList()->index(row, 2));
-    bool chosen = false;
-    QTimer::singleShot(100, this, [&] {
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        if (!menu)
-            return;
-        for (QAction *action : menu->actions()) {
-            if (action->text() == entry && action->isEnabled()) {
-                chosen = true;
-                menu->setActiveAction(action);
-                QTest::keyClick(menu, Qt::Key_Return);
-                return;
-            }
-        }
-        menu->close();
-    });
-    QTest::mousePress(list_->viewport(), Qt::RightButton, Qt::NoModifier, rect.center());
-    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, rect.center(),
-                                list_->viewport()->mapToGlobal(rect.center()));
-    QApplication::sendEvent(list_->viewport(), &menuEvent);
-    QVERIFY2(chosen, qPrintable(entry));
 }
 
 void TestRowEdits::editStaysWithItsRow()
@@ -237,23 +208,16 @@ void TestRowEdits::rowMenuRestoresTheCapturedBytes()
     QVERIFY(window_->PacketList()->Edited(1));
     // Offered only for an edited row.
     bool offered = true;
-    QTimer::singleShot(100, this, [&] {
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        for (QAction *action : menu ? menu->actions() : QList<QAction *>()) {
+    UseRowMenu(*list_, 2, [&](QMenu &menu) {
+        for (QAction *action : menu.actions()) {
             if (action->text() == QStringLiteral("Deshacer cambios del datagrama"))
                 offered = action->isEnabled();
         }
-        if (menu)
-            menu->close();
+        menu.close();
     });
-    const QRect other = list_->visualRect(window_->PacketList()->index(2, 2));
-    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, other.center(),
-                                list_->viewport()->mapToGlobal(other.center()));
-    QTest::mousePress(list_->viewport(), Qt::RightButton, Qt::NoModifier, other.center());
-    QApplication::sendEvent(list_->viewport(), &menuEvent);
     QVERIFY(!offered);
 
-    ChooseFromRowMenu(1, QStringLiteral("Deshacer cambios del datagrama"));
+    QVERIFY(ChooseFromRowMenu(*list_, 1, QStringLiteral("Deshacer cambios del datagrama")));
     QVERIFY(!window_->PacketList()->Edited(1));
     QCOMPARE(Row(1), Udp(5001));
     // The row is the one the view shows, which shows it as captured.

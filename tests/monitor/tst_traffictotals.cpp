@@ -408,8 +408,7 @@ void TestTrafficTotals::filesAgainstTshark()
     QTemporaryDir folder;
     if (file.isEmpty()) {
         file = folder.filePath(QStringLiteral("crafted.pcap"));
-        QVERIFY(WriteFrames(file, DLT_EN10MB, CraftedTrafficFrames(),
-                            [](int i) { return TimeOf(i * 0.25 + (i == 7 ? 5.0 : 0.0)); }));
+        QVERIFY(WriteCraftedTrafficFile(file));
     }
     const TTrafficTotals ours = TotalsOfFile(file);
     const TSharkTables ip = RunTshark(file, QStringLiteral("ip"), tsharkArguments);

@@ -8,6 +8,7 @@
 #include "hexeditorprobe.h"
 #include "hexviewtesting.h"
 #include "ipv6packets.h"
+#include "listclicks.h"
 #include "packetrows.h"
 #include "packets/packetlistmodel.h"
 #include "pipedinput.h"
@@ -24,13 +25,11 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QMenu>
 #include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <pcap/pcap.h>
 
@@ -143,8 +142,7 @@ void TestWindowFiles::Stage(const QList<Row> &rows)
 
 void TestWindowFiles::Select(int row)
 {
-    const QRect rect = list_->visualRect(rows_->index(row, 1));
-    QTest::mouseClick(list_->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+    ClickListRow(*list_, row);
     QCOMPARE(list_->SelectedRow(), row);
 }
 
@@ -386,27 +384,7 @@ void TestWindowFiles::copiesTheRowAndItsBytes()
     QCOMPARE(QApplication::clipboard()->text(), RowTexts(*rows_, 1).join(u'\t'));
 
     // The menu on row 0 selects that row and acts on it.
-    const QRect rect = list_->visualRect(rows_->index(0, 2));
-    QString chosen;
-    QTimer::singleShot(100, this, [&] {
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        if (!menu)
-            return;
-        for (QAction *action : menu->actions()) {
-            if (action->text() == QStringLiteral("Copiar bytes (hex)")) {
-                chosen = action->text();
-                menu->setActiveAction(action);
-                QTest::keyClick(menu, Qt::Key_Return);
-                return;
-            }
-        }
-        menu->close();
-    });
-    QTest::mousePress(list_->viewport(), Qt::RightButton, Qt::NoModifier, rect.center());
-    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, rect.center(),
-                                list_->viewport()->mapToGlobal(rect.center()));
-    QApplication::sendEvent(list_->viewport(), &menuEvent);
-    QCOMPARE(chosen, QStringLiteral("Copiar bytes (hex)"));
+    QVERIFY(ChooseFromRowMenu(*list_, 0, QStringLiteral("Copiar bytes (hex)")));
     QCOMPARE(list_->SelectedRow(), 0);
     QCOMPARE(QApplication::clipboard()->text(), QString::fromLatin1(rows[0].Bytes.toHex()));
 }

@@ -4,6 +4,7 @@
 #include "datagrambuilder.h"
 #include "hexeditorprobe.h"
 #include "hexview/hexprompt.h"
+#include "listclicks.h"
 #include "modaldialogs.h"
 #include "packetrows.h"
 #include "packets/packetlistmodel.h"
@@ -488,8 +489,7 @@ void TestWindowKeys::ctrlTabLeavesTheHexView()
     QFETCH(int, modifiers);
     QFETCH(QString, focused);
     StageRows(1);
-    QTest::mouseClick(list_->viewport(), Qt::LeftButton, {},
-                      list_->visualRect(window_->PacketList()->index(0, 1)).center());
+    ClickListRow(*list_, 0);
     auto *hex = Control<THexEditor>("HexEditor1");
     hex->setFocus();
     QVERIFY(hex->hasFocus());
@@ -503,8 +503,7 @@ void TestWindowKeys::ctrlTabLeavesTheHexView()
 void TestWindowKeys::tabStaysInTheHexView()
 {
     StageRows(1);
-    QTest::mouseClick(list_->viewport(), Qt::LeftButton, {},
-                      list_->visualRect(window_->PacketList()->index(0, 1)).center());
+    ClickListRow(*list_, 0);
     auto *hex = Control<THexEditor>("HexEditor1");
     hex->setFocus();
     const HexEditorProbe probe(*hex);
@@ -557,8 +556,7 @@ void TestWindowKeys::aboutNamesVersionLicenceAndPrograms()
 void TestWindowKeys::goToAndFindKeepTheirOwnText()
 {
     StageRows(1);
-    QTest::mouseClick(list_->viewport(), Qt::LeftButton, {},
-                      list_->visualRect(window_->PacketList()->index(0, 1)).center());
+    ClickListRow(*list_, 0);
     auto *hex = Control<THexEditor>("HexEditor1");
     hex->setFocus();
     QTest::keyClick(hex, Qt::Key_F, Qt::ControlModifier);

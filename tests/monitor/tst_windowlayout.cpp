@@ -5,6 +5,7 @@
 // is paused, the title naming the file, the file dialogs starting where the last file was.
 #include "datagrambuilder.h"
 #include "hexview/hexeditor.h"
+#include "listclicks.h"
 #include "modaldialogs.h"
 #include "packetrows.h"
 #include "packets/packetlistmodel.h"
@@ -107,8 +108,7 @@ void TestWindowLayout::cleanup()
 
 void TestWindowLayout::ClickRow(int row)
 {
-    QTest::mouseClick(list_->viewport(), Qt::LeftButton, {},
-                      list_->visualRect(window_->PacketList()->index(row, 1)).center());
+    ClickListRow(*list_, row);
     QCOMPARE(list_->SelectedRow(), row);
 }
 

@@ -7,6 +7,7 @@
 #include "datagrambuilder.h"
 #include "hexeditorprobe.h"
 #include "hexviewtesting.h"
+#include "listclicks.h"
 #include "modaldialogs.h"
 #include "packetrows.h"
 #include "packets/keeplimit.h"
@@ -170,8 +171,7 @@ void TestWindowRows::fileCutShortUnderTheList()
     auto *hex = window_->findChild<THexEditor *>(QStringLiteral("HexEditor1"));
     const auto click = [this](int row) {
         list_->scrollTo(rows_->index(row, 1));
-        const QRect rect = list_->visualRect(rows_->index(row, 1));
-        QTest::mouseClick(list_->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+        ClickListRow(*list_, row);
         QCOMPARE(list_->SelectedRow(), row);
     };
     click(Rows - 1);
